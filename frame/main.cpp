@@ -1,0 +1,7 @@
+#include "frame/file_system.h"
+#include "frame/program.h"
+
+int main() {
+  pexolin::installBreakHandler();
+  return pexolin::runProgram(pexolin::hostFileSystem());
+}

@@ -1,0 +1,205 @@
+#include "network/load_network.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "network/network_state.h"
+#include "testing/memory_file_system.h"
+#include "testing/network_text.h"
+#include "testing/stop_trap.h"
+
+namespace pexolin {
+namespace {
+
+using Op = MemoryFileSystem::Operation;
+
+std::optional<Stopped> load(MemoryFileSystem& fs) {
+  zeroNetworkState();
+  return catchStop([&] { loadNetwork(fs); });
+}
+
+std::optional<Stopped> loadText(const std::string& input) {
+  MemoryFileSystem fs;
+  fs.files[kInputFileName] = input;
+  return load(fs);
+}
+
+struct StopCase {
+  const char* name;
+  std::string input;
+  Stopped stop;
+};
+
+const StopCase kStopCases[] = {
+    // The header.
+    {"bad node count token", "1x 0\r\n", {106, Site::LoadHeader}},
+    {"bad edge count token", "1 x\r\n", {106, Site::LoadHeader}},
+    {"negative node count", "-1 0\r\n", {201, Site::LoadNodeCount}},
+    {"node count beyond 16 bits", "65536 0\r\n", {201, Site::LoadNodeCount}},
+    {"edge count beyond 16 bits", "0 65536\r\n", {201, Site::LoadEdgeCount}},
+    {"range check before status", "65536 x\r\n", {201, Site::LoadNodeCount}},
+    {"a bad token yields 0, which passes", "x 65536\r\n", {106, Site::LoadHeader}},
+    {"edge count above 32767", "2 32768\r\n1 2 0 0\r\n", {201, Site::LoadEdgeBound}},
+    {"edge count 65535", "2 65535\r\n", {201, Site::LoadEdgeBound}},
+
+    // Edge line values, checked as soon as they are read.
+    {"first node 300", "2 1\r\n300 x 0 0\r\n", {201, Site::LoadFrom}},
+    {"second node 256", "2 1\r\n1 256 0 0\r\n", {201, Site::LoadTo}},
+    {"selected cost 32768", "2 1\r\n1 2 32768 0\r\n", {201, Site::LoadSelectedCost}},
+    {"unselected cost -32769", "2 1\r\n1 2 0 -32769\r\n", {201, Site::LoadUnselectedCost}},
+    {"bad cost token", "2 1\r\n1 2 x 300\r\n", {106, Site::LoadEdgeLine}},
+
+    // Node numbers meet the table only after the whole line is read.
+    {"first node 0", "2 1\r\n0 1 0 0\r\n", {201, Site::LoadMarkFrom}},
+    {"first node 0, line read first", "2 1\r\n0 1 0 x\r\n", {106, Site::LoadEdgeLine}},
+    {"first node 150", "2 1\r\n150 1 0 0\r\n", {201, Site::LoadMarkFrom}},
+    {"second node 0", "2 1\r\n1 0 0 0\r\n", {201, Site::LoadMarkTo}},
+    {"second node 101", "2 1\r\n1 101 0 0\r\n", {201, Site::LoadMarkTo}},
+    {"a missing edge line reads as 0 0", "3 2\r\n1 2 0 0\r\n", {201, Site::LoadMarkFrom}},
+    {"LF line ends read as one line", "2 1\n1 2 3 4\n", {201, Site::LoadMarkFrom}},
+
+    // The completion.
+    {"node count 101", "101 0\r\n", {201, Site::CompletionSecond}},
+    {"node count 32767", "32767 0\r\n", {201, Site::CompletionSecond}},
+    {"node count 32768", "32768 0\r\n", {201, Site::LoadNodeBound}},
+    {"one self-loop too many", "100 51\r\n" + repeatedLine("7 7 0 0", 51),
+     {201, Site::CompletionSlot}},
+    {"repeated pairs crowd the table", "100 60\r\n" + repeatedLine("1 2 0 0", 60),
+     {201, Site::CompletionSlot}},
+    {"edges of nodes above the count", "99 150\r\n" + repeatedLine("100 1 0 0", 150),
+     {201, Site::CompletionSlot}},
+};
+
+TEST(LoadNetwork, BadInputStopsAtItsCheck) {
+  for (const StopCase& c : kStopCases) {
+    EXPECT_EQ(loadText(c.input), std::optional<Stopped>(c.stop)) << c.name;
+  }
+}
+
+TEST(LoadNetwork, MissingFileStopsWith2) {
+  MemoryFileSystem fs;
+  EXPECT_EQ(load(fs), (Stopped{2, Site::LoadOpen}));
+}
+
+TEST(LoadNetwork, TooManyLinesStopOnceTheTableIsFull) {
+  // Line 5001 is never read: its bad token would show as 106.
+  MemoryFileSystem fs;
+  fs.files[kInputFileName] =
+      "100 5001\r\n" + repeatedLine("1 2 0 0", 5000) + "x\r\n";
+  EXPECT_EQ(load(fs), (Stopped{201, Site::LoadSlot}));
+  EXPECT_EQ(Network.EdgeList[5000].from, 1);
+}
+
+TEST(LoadNetwork, FullTableOfSelfLoopsAndPairsFits) {
+  EXPECT_EQ(loadText("100 50\r\n" + repeatedLine("7 7 0 0", 50)), std::nullopt);
+  EXPECT_EQ(Network.EdgeCount, 5000);
+}
+
+TEST(LoadNetwork, CompletionStopComesAfterTheClose) {
+  MemoryFileSystem fs;
+  fs.files[kInputFileName] = "32768 0\r\n";
+  EXPECT_EQ(load(fs), (Stopped{201, Site::LoadNodeBound}));
+  EXPECT_EQ(fs.calls(Op::Close), 1u);
+  EXPECT_EQ(fs.openHandles(), 0u);
+}
+
+TEST(LoadNetwork, FileFailuresStopWithTheirNumbers) {
+  struct {
+    Op operation;
+    int error;
+    Stopped stop;
+  } const cases[] = {
+      {Op::OpenForReading, EACCES, {5, Site::LoadOpen}},
+      {Op::OpenForReading, EMFILE, {24, Site::LoadOpen}},
+      {Op::Read, EIO, {162, Site::LoadHeader}},
+      {Op::Close, EIO, {162, Site::LoadClose}},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    fs.files[kInputFileName] = "2 0\r\n";
+    fs.failCall(c.operation, 1, c.error);
+    EXPECT_EQ(load(fs), c.stop) << c.stop;
+  }
+}
+
+TEST(LoadNetwork, HundredNodesWithoutLinesCompleteEveryPair) {
+  ASSERT_EQ(loadText("100 0\r\n"), std::nullopt);
+  ASSERT_EQ(Network.EdgeCount, 4950);
+  int slot = 0;
+  for (int i = 1; i <= 100; ++i) {
+    for (int j = i + 1; j <= 100; ++j) {
+      const Edge& e = Network.EdgeList[++slot];
+      ASSERT_EQ(e.from, i);
+      ASSERT_EQ(e.to, j);
+      ASSERT_EQ(e.weight, 0);
+    }
+  }
+}
+
+TEST(LoadNetwork, NamedPairIsNotCompletedInEitherOrientation) {
+  ASSERT_EQ(loadText("3 1 header rest\r\n3 1 5 2 line rest\r\n"), std::nullopt);
+  EXPECT_EQ(Network.NodeCount, 3);
+  ASSERT_EQ(Network.EdgeCount, 3);
+  EXPECT_EQ(Network.EdgeList[1].from, 3);
+  EXPECT_EQ(Network.EdgeList[1].to, 1);
+  EXPECT_EQ(Network.EdgeList[1].weight, 3);
+  EXPECT_EQ(Network.EdgeList[2].from, 1);
+  EXPECT_EQ(Network.EdgeList[2].to, 2);
+  EXPECT_EQ(Network.EdgeList[3].from, 2);
+  EXPECT_EQ(Network.EdgeList[3].to, 3);
+  EXPECT_TRUE(Network.PairMarks[1][3]);
+  EXPECT_TRUE(Network.PairMarks[3][1]);
+  EXPECT_FALSE(Network.PairMarks[1][2]);
+}
+
+TEST(LoadNetwork, CountsOfStoredAndCompletedEdges) {
+  struct {
+    const char* name;
+    std::string input;
+    uint16_t edgeCount;
+  } const cases[] = {
+      {"no nodes", "0 0\r\n", 0},
+      {"one node", "1 0\r\n", 0},
+      {"one node, lines kept", "1 2\r\n1 1 0 0\r\n1 5 0 0\r\n", 2},
+      {"self-loop takes a slot, saves none", "5 1\r\n4 4 1 0\r\n", 11},
+      {"repeated pair stored twice", "3 2\r\n1 2 1 0\r\n2 1 0 0\r\n", 4},
+      {"node above the count", "2 1\r\n1 50 0 0\r\n", 2},
+      {"numbers spread over lines", "2\r\n1\r\n1\r\n2\r\n7\r\n3\r\n", 1},
+      {"end-of-file mark ends the input", "2 0\r\n\x1a garbage", 1},
+      {"nothing after the last line is read", "2 1\r\n1 2 0 0\r\nx y z\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(loadText(c.input), std::nullopt) << c.name;
+    EXPECT_EQ(Network.EdgeCount, c.edgeCount) << c.name;
+  }
+}
+
+TEST(LoadNetwork, WeightIsTheTrueDifferenceOfTheCosts) {
+  const struct {
+    const char* line;
+    int32_t weight;
+  } cases[] = {
+      {"1 2 9 5", 4},
+      {"1 2 -3 0", -3},
+      {"1 2 32767 -1", 32768},
+      {"1 2 -32768 32767", -65535},
+      {"1 2 $7FFF -$8000", 65535},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(loadText(std::string("2 1\r\n") + c.line + "\r\n"), std::nullopt) << c.line;
+    EXPECT_EQ(Network.EdgeList[1].weight, c.weight) << c.line;
+  }
+}
+
+TEST(LoadNetwork, SelfLoopMarksItsOwnPair) {
+  ASSERT_EQ(loadText("5 1\r\n4 4 1 0\r\n"), std::nullopt);
+  EXPECT_TRUE(Network.PairMarks[4][4]);
+  EXPECT_EQ(Network.UnionCount, 0);
+  EXPECT_EQ(Network.NodeLabels[4], 0);
+}
+
+}  // namespace
+}  // namespace pexolin

@@ -1,0 +1,134 @@
+#include "solver/charge_and_write.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "network/load_network.h"
+#include "solver/result_file.h"
+#include "testing/memory_file_system.h"
+#include "testing/network_text.h"
+#include "testing/program_run.h"
+
+namespace pexolin {
+namespace {
+
+using Op = MemoryFileSystem::Operation;
+
+TEST(ChargeAndWrite, WritesTheTotalOfEveryLineByItsMark) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::string result;
+  } cases[] = {
+      {"three nodes", "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n", "7\r\n"},
+      {"negative total", "2 1\r\n1 2 -3 0\r\n", "-3\r\n"},
+      {"two nodes, no lines", "2 0\r\n", "0\r\n"},
+      {"no nodes", "0 0\r\n", "NU\r\n"},
+      {"no nodes, lines ignored", "0 1\r\n1 2 -7 3\r\n", "NU\r\n"},
+      {"one node and a node above it", "1 1\r\n1 2 5 0\r\n", "5\r\n"},
+      {"marked repeated pair charges every line selected",
+       "2 2\r\n1 2 1 7\r\n2 1 3 9\r\n", "4\r\n"},
+      {"unmarked repeated pair charges every line unselected",
+       "3 2\r\n1 2 9 1\r\n2 1 8 1\r\n", "2\r\n"},
+      {"weight does not wrap", "3 1\r\n1 2 32767 -1\r\n", "-1\r\n"},
+      {"weight does not wrap the other way", "3 1\r\n1 2 -32768 1\r\n", "-32768\r\n"},
+      {"self-loop charged unselected unless negative",
+       "2 2\r\n1 1 4 6\r\n2 2 9 3\r\n", "7\r\n"},
+      {"the order of ties decides",
+       "1 3\r\n5 1 1 0\r\n6 1 1 0\r\n1 7 1 0\r\n", "3\r\n"},
+      {"the order of ties decides, other orientation",
+       "1 3\r\n1 5 1 0\r\n1 6 1 0\r\n7 1 1 0\r\n", "1\r\n"},
+      {"most negative total",
+       "1 5000\r\n" + repeatedLine("1 2 -32768 32767", 5000), "-163840000\r\n"},
+      {"largest total",
+       "1 5000\r\n" + repeatedLine("5 5 32767 32767", 5000), "163835000\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(answerFor(c.input), c.result) << c.name;
+  }
+}
+
+TEST(ChargeAndWrite, ShortVerdictDoesNotReadAgain) {
+  MemoryFileSystem fs;
+  fs.files[kInputFileName] = "0 0\r\n";
+  EXPECT_EQ(runOn(fs), std::nullopt);
+  EXPECT_EQ(fs.calls(Op::OpenForReading), 1u);
+  EXPECT_EQ(fs.files[kResultFileName], "NU\r\n");
+}
+
+TEST(ChargeAndWrite, JoinedVerdictReadsAgainAndTruncates) {
+  MemoryFileSystem fs;
+  fs.files[kInputFileName] = "2 0\r\n";
+  fs.files[kResultFileName] = "an older and longer answer\r\n";
+  EXPECT_EQ(runOn(fs), std::nullopt);
+  EXPECT_EQ(fs.calls(Op::OpenForReading), 2u);
+  EXPECT_EQ(fs.files[kResultFileName], "0\r\n");
+  EXPECT_EQ(fs.openHandles(), 0u);
+}
+
+TEST(ChargeAndWrite, FailuresStopWithTheirNumbers) {
+  const std::string earlier = "earlier\r\n";
+  const struct {
+    const char* name;
+    std::string input;
+    Op operation;
+    uint32_t nth;
+    int error;
+    Stopped stop;
+    std::string result;  // the result file afterwards
+  } cases[] = {
+      // Reading fails: the earlier result stays.
+      {"second open", "2 0\r\n", Op::OpenForReading, 2, EACCES, {5, Site::ChargeOpen}, earlier},
+      {"second close", "2 0\r\n", Op::Close, 2, EIO, {162, Site::ChargeClose}, earlier},
+      // Creating fails: the earlier result stays.
+      {"create denied", "2 0\r\n", Op::Create, 1, EACCES, {5, Site::ResultCreate}, earlier},
+      {"create on read-only disk", "0 0\r\n", Op::Create, 1, EROFS, {150, Site::ResultCreate}, earlier},
+      // Writing fails: shown at the close, the file left empty.
+      {"disk full", "2 0\r\n", Op::Write, 1, ENOSPC, {101, Site::ResultClose}, ""},
+      {"write error", "0 0\r\n", Op::Write, 1, EIO, {162, Site::ResultClose}, ""},
+      {"close fails", "2 0\r\n", Op::Close, 3, ENOSPC, {101, Site::ResultClose}, "0\r\n"},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    fs.files[kInputFileName] = c.input;
+    fs.files[kResultFileName] = earlier;
+    fs.failCall(c.operation, c.nth, c.error);
+    EXPECT_EQ(runOn(fs), std::optional<Stopped>(c.stop)) << c.name;
+    EXPECT_EQ(fs.files[kResultFileName], c.result) << c.name;
+    EXPECT_EQ(fs.openHandles(), 0u) << c.name;
+  }
+}
+
+TEST(ChargeAndWrite, ShortWriteStopsWith101) {
+  MemoryFileSystem fs;
+  fs.files[kInputFileName] = "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n";
+  fs.writeLimit = 1;
+  EXPECT_EQ(runOn(fs), (Stopped{101, Site::ResultClose}));
+  EXPECT_EQ(fs.files[kResultFileName], "7");
+}
+
+TEST(ChargeAndWrite, FailedCloseWinsOverFailedWrite) {
+  MemoryFileSystem fs;
+  fs.files[kInputFileName] = "0 0\r\n";
+  fs.failCall(Op::Write, 1, ENOSPC);
+  fs.failCall(Op::Close, 2, EIO);
+  EXPECT_EQ(runOn(fs), (Stopped{162, Site::ResultClose}));
+}
+
+TEST(ResultFile, DecimalHasNoPlusNoPaddingAndAMinus) {
+  const struct {
+    int32_t value;
+    const char* text;
+  } cases[] = {{0, "0"}, {7, "7"}, {-3, "-3"}, {1000, "1000"},
+               {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
+  for (const auto& c : cases) {
+    char out[11];
+    EXPECT_EQ(std::string(out, formatDecimal(c.value, out)), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace pexolin

@@ -1,0 +1,24 @@
+// Puts the edge list in ascending order of weight, so that the selection
+// meets the cheapest edges first. Edges of equal weight end in the order the
+// exchange sort below leaves them in; the selection, and with repeated pairs
+// the answer, depend on that order, so it is part of the program's behaviour.
+#ifndef PEXOLIN_SOLVER_ORDER_EDGES_H_
+#define PEXOLIN_SOLVER_ORDER_EDGES_H_
+
+#include <cstdint>
+
+#include "network/network_state.h"
+
+namespace pexolin {
+
+// The exchange sort over slots[1..count]: for every i < j in order, the
+// records in slots i and j are exchanged when slot i is heavier. Requires
+// count <= kMaxEdges.
+void exchangeSortEdges(Edge* slots, uint16_t count);
+
+// Orders Network.EdgeList[1..EdgeCount] exactly as exchangeSortEdges does.
+void orderEdges();
+
+}  // namespace pexolin
+
+#endif  // PEXOLIN_SOLVER_ORDER_EDGES_H_

@@ -1,0 +1,89 @@
+#include "textio/number_reader.h"
+
+#include "frame/host_errors.h"
+#include "textio/convert_token.h"
+
+namespace pexolin {
+namespace {
+
+constexpr uint8_t kCarriageReturn = 13;
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kLastBlank = 32;
+
+}  // namespace
+
+void NumberReader::open(FileSystem& fileSystem, const char* name) {
+  fileSystem_ = &fileSystem;
+  status_ = 0;
+  atEnd_ = false;
+  position_ = 0;
+  length_ = 0;
+  handle_ = fileSystem_->openForReading(name);
+  if (handle_ < 0) {
+    status_ = errorNumberFor(-handle_);
+    handle_ = -1;
+  }
+}
+
+bool NumberReader::refill() {
+  if (atEnd_ || status_ != 0 || handle_ < 0) return false;
+  const int32_t n = fileSystem_->read(handle_, buffer_, kBlockSize);
+  if (n < 0) {
+    status_ = errorNumberFor(-n);
+    return false;
+  }
+  if (n == 0) {
+    atEnd_ = true;
+    return false;
+  }
+  position_ = 0;
+  length_ = static_cast<uint32_t>(n);
+  return true;
+}
+
+int32_t NumberReader::readNumber() {
+  if (status_ != 0) return 0;
+  for (;;) {
+    if (!more()) return 0;
+    const uint8_t b = buffer_[position_];
+    if (b == kEndOfFileMark) return 0;
+    if (b > kLastBlank) break;
+    ++position_;
+  }
+  uint8_t token[kMaxTokenLength];
+  uint32_t length = 0;
+  while (length < kMaxTokenLength && more()) {
+    const uint8_t b = buffer_[position_];
+    if (b <= kLastBlank) break;  // blanks and the mark both end a token
+    token[length++] = b;
+    ++position_;
+  }
+  int32_t value = 0;
+  if (!convertToken(token, length, &value)) {
+    status_ = kBadNumber;
+    return 0;
+  }
+  return value;
+}
+
+void NumberReader::skipLine() {
+  if (status_ != 0) return;
+  while (more()) {
+    const uint8_t b = buffer_[position_];
+    if (b == kEndOfFileMark) return;
+    ++position_;
+    if (b == kCarriageReturn) {
+      if (more() && buffer_[position_] == kLineFeed) ++position_;
+      return;
+    }
+  }
+}
+
+void NumberReader::close() {
+  if (handle_ < 0) return;
+  const int32_t result = fileSystem_->close(handle_);
+  handle_ = -1;
+  if (result < 0) status_ = errorNumberFor(-result);
+}
+
+}  // namespace pexolin

@@ -1,0 +1,69 @@
+// Reads the input text file as a stream of 32-bit signed numbers.
+//
+// Tokens are runs of bytes above 32, at most 32 bytes long (a longer run is
+// cut and its rest is the next token). Every other byte is blank, except 26,
+// the end-of-file mark: it acts as the end of the file, is never consumed,
+// and nothing behind it is read. Lines end in CR, or CR LF; a lone LF does not
+// end a line, only `skipLine` cares about lines at all.
+//
+// The reader carries a file status, 0 while all is well. Once it is non-zero
+// every operation does nothing (readNumber yields 0) until the caller checks
+// it and stops.
+#ifndef PEXOLIN_TEXTIO_NUMBER_READER_H_
+#define PEXOLIN_TEXTIO_NUMBER_READER_H_
+
+#include <cstdint>
+
+#include "frame/file_system.h"
+
+namespace pexolin {
+
+inline constexpr uint8_t kEndOfFileMark = 26;
+inline constexpr uint32_t kMaxTokenLength = 32;
+
+class NumberReader {
+ public:
+  NumberReader() = default;
+  NumberReader(const NumberReader&) = delete;
+  NumberReader& operator=(const NumberReader&) = delete;
+
+  // Opens `name` of `fileSystem` for reading and resets the status to 0; on
+  // failure the status becomes the error number (2 when the file does not
+  // exist). Requires that no file is open.
+  void open(FileSystem& fileSystem, const char* name);
+
+  // The next token's value. The end of the file or the mark yields 0 and
+  // leaves the status alone; an invalid token yields 0 with status 106; a
+  // failed read sets the host's error number, though bytes collected before
+  // it are still converted (and an invalid part gives 106 instead).
+  int32_t readNumber();
+
+  // Consumes up to and including the next CR, and an LF right behind it.
+  // Stops before the mark and at the end of the file.
+  void skipLine();
+
+  // Closes the file; a failure sets the status to its error number.
+  void close();
+
+  uint8_t status() const { return status_; }
+
+ private:
+  static constexpr uint32_t kBlockSize = 1u << 16;
+
+  // Makes buffer_[position_] valid. False at the end of the file or after a
+  // failed read (which sets the status).
+  bool refill();
+  bool more() { return position_ < length_ || refill(); }
+
+  FileSystem* fileSystem_ = nullptr;
+  int32_t handle_ = -1;
+  uint8_t status_ = 0;
+  bool atEnd_ = false;
+  uint32_t position_ = 0;
+  uint32_t length_ = 0;
+  uint8_t buffer_[kBlockSize];
+};
+
+}  // namespace pexolin
+
+#endif  // PEXOLIN_TEXTIO_NUMBER_READER_H_

@@ -1,0 +1,195 @@
+#include "textio/number_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "testing/memory_file_system.h"
+
+namespace pexolin {
+namespace {
+
+using Op = MemoryFileSystem::Operation;
+
+// Runs `script` over `input`: 'n' reads a number (its value is collected),
+// 's' skips a line. Returns the values; *status gets the final status.
+std::vector<int32_t> runScript(MemoryFileSystem& fs, const std::string& input,
+                               const std::string& script, uint8_t* status) {
+  fs.files["in"] = input;
+  static NumberReader reader;
+  reader.open(fs, "in");
+  std::vector<int32_t> values;
+  for (char op : script) {
+    if (op == 'n') values.push_back(reader.readNumber());
+    if (op == 's') reader.skipLine();
+  }
+  *status = reader.status();
+  reader.close();
+  return values;
+}
+
+struct ReaderCase {
+  std::string input;
+  std::string script;
+  std::vector<int32_t> values;
+  uint8_t status;
+};
+
+const ReaderCase kReaderCases[] = {
+    // Token forms.
+    {"007 +5 -0 $1f -$10", "nnnnn", {7, 5, 0, 31, -16}, 0},
+    {"$aBcD +$7FFFFFFF", "nn", {0xABCD, 0x7FFFFFFF}, 0},
+    {"-00000", "n", {0}, 0},
+
+    // Invalid tokens yield 0, set 106, and the status sticks.
+    {"-", "n", {0}, 106},
+    {"+", "n", {0}, 106},
+    {"$", "n", {0}, 106},
+    {"+$", "n", {0}, 106},
+    {"5x", "n", {0}, 106},
+    {"--5", "n", {0}, 106},
+    {"1.5", "n", {0}, 106},
+    {"$1G", "n", {0}, 106},
+    {"$-5", "n", {0}, 106},
+    {"x 5", "nn", {0, 0}, 106},
+    {"\x7f", "n", {0}, 106},
+    {"5\x80", "n", {0}, 106},
+    {"\xff", "n", {0}, 106},
+
+    // Decimal limits: the magnitude must never wrap back into range.
+    {"2147483647", "n", {2147483647}, 0},
+    {"2147483648", "n", {0}, 106},
+    {"-2147483648", "n", {INT32_MIN}, 0},
+    {"-2147483649", "n", {0}, 106},
+    {"4294967296", "n", {0}, 106},
+    {"4294967297", "n", {0}, 106},
+    {"42949672960", "n", {0}, 106},
+
+    // Hexadecimal: 32 bits taken as two's complement, no range test.
+    {"$FFFFFFFF", "n", {-1}, 0},
+    {"$80000000", "n", {INT32_MIN}, 0},
+    {"-$80000000", "n", {INT32_MIN}, 0},
+    {"-$FFFFFFFF", "n", {1}, 0},
+    {"$0000000000000000000000000000001", "n", {1}, 0},
+    {"$00000000000000000000000000000001", "nn", {0, 1}, 0},
+    {"$100000000", "n", {0}, 106},
+
+    // Tokens are cut after 32 bytes; the rest is the next token.
+    {"0000000000000000000000000000000512345678", "nn", {5, 12345678}, 0},
+    {"1234567890123456789012345678901234567890", "n", {0}, 106},
+    {"00000000000000000000000000000007-", "nn", {7, 0}, 106},
+
+    // Blanks are bytes 0..32 except 26.
+    {std::string("\0\x01\t\x1f 7", 6), "n", {7}, 0},
+    {"\r\n1\r\n\r\n2\n3", "nnn", {1, 2, 3}, 0},
+
+    // The end of the file and the mark yield 0 without error, again and again.
+    {"", "nnn", {0, 0, 0}, 0},
+    {"  \r\n ", "nsn", {0, 0}, 0},
+    {"5\x1a" "6", "nnn", {5, 0, 0}, 0},
+    {"12\x1a", "nsnn", {12, 0, 0}, 0},
+    {" \x1a 7", "n", {0}, 0},
+    {"1\r\x1a" "2", "nsn", {1, 0}, 0},
+
+    // Lines end in CR, with an LF behind it taken along; a lone LF does not.
+    {"1 2 junk\r\n3", "nsn", {1, 3}, 0},
+    {"1 2\n3\r\n4", "nsn", {1, 4}, 0},
+    {"1\r\r2", "nsn", {1, 2}, 0},
+    {"1\r\n\n2", "nsn", {1, 2}, 0},
+    {"1\rx\r\n2", "nssn", {1, 2}, 0},
+    {"2 1\n1 2 3 4\n", "nnsn", {2, 1, 0}, 0},
+    {"1\r\n", "nsssn", {1, 0}, 0},
+
+    // A skipped line may hold anything, even what no token may.
+    {"1 \xff\x80 -- $\r\n2", "nsn", {1, 2}, 0},
+};
+
+class NumberReaderTest : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(NumberReaderTest, FollowsTokenAndLineRules) {
+  for (const ReaderCase& c : kReaderCases) {
+    MemoryFileSystem fs;
+    fs.readChunk = GetParam();
+    uint8_t status = 0;
+    const std::vector<int32_t> values = runScript(fs, c.input, c.script, &status);
+    EXPECT_EQ(values, c.values) << "input: " << ::testing::PrintToString(c.input);
+    EXPECT_EQ(status, c.status) << "input: " << ::testing::PrintToString(c.input);
+  }
+}
+
+// Small chunks put every token and line end across a read boundary.
+INSTANTIATE_TEST_SUITE_P(ReadChunks, NumberReaderTest,
+                         ::testing::Values(1u, 2u, 7u, 1u << 20));
+
+TEST(NumberReaderBlocks, TokenAcrossTheBlockBufferReadsWhole) {
+  MemoryFileSystem fs;
+  const std::string input = std::string(65534, ' ') + "123 4 " +
+                            std::string(70000, 'x') + "\r\n56";
+  uint8_t status = 0;
+  EXPECT_EQ(runScript(fs, input, "nnsn", &status),
+            (std::vector<int32_t>{123, 4, 56}));
+  EXPECT_EQ(status, 0);
+}
+
+struct FailureCase {
+  const char* name;
+  std::string input;
+  uint32_t readChunk;
+  Op operation;
+  uint32_t nth;
+  int error;
+  std::string script;
+  std::vector<int32_t> values;
+  uint8_t status;
+};
+
+const FailureCase kFailureCases[] = {
+    {"first read fails", "12 3", 100, Op::Read, 1, EIO, "nn", {0, 0}, 162},
+    {"valid part before a failure", "12345 6", 2, Op::Read, 2, EIO, "nn", {12, 0}, 162},
+    {"invalid part before a failure", "1x34", 2, Op::Read, 2, EIO, "n", {0}, 106},
+    {"failure between tokens", "12 34", 3, Op::Read, 2, ENOSPC, "nn", {12, 0}, 101},
+    {"failure while skipping", "1 abc\r\n2", 3, Op::Read, 2, EACCES, "nsn", {1, 0}, 5},
+    {"failure right after a CR", "1\r\n2", 2, Op::Read, 2, EIO, "nsn", {1, 0}, 162},
+    {"other numbers pass through", "1", 10, Op::Read, 1, EISDIR, "n", {0}, 21},
+    {"missing file", "", 10, Op::OpenForReading, 1, ENOENT, "n", {0}, 2},
+    {"open denied", "", 10, Op::OpenForReading, 1, EACCES, "n", {0}, 5},
+    {"too many files", "", 10, Op::OpenForReading, 1, EMFILE, "n", {0}, 24},
+};
+
+TEST(NumberReaderFailures, HostFailuresBecomeTheStatus) {
+  for (const FailureCase& c : kFailureCases) {
+    MemoryFileSystem fs;
+    fs.readChunk = c.readChunk;
+    fs.failCall(c.operation, c.nth, c.error);
+    uint8_t status = 0;
+    EXPECT_EQ(runScript(fs, c.input, c.script, &status), c.values) << c.name;
+    EXPECT_EQ(status, c.status) << c.name;
+  }
+}
+
+TEST(NumberReaderFailures, NothingIsReadOnceTheStatusIsSet) {
+  MemoryFileSystem fs;
+  fs.readChunk = 1;
+  uint8_t status = 0;
+  runScript(fs, "x 1 2 3 4 5", "nnsnsn", &status);
+  EXPECT_EQ(status, 106);
+  EXPECT_EQ(fs.calls(Op::Read), 2u);  // "x", then the blank that ends it
+}
+
+TEST(NumberReaderFailures, FailedCloseSetsTheStatus) {
+  MemoryFileSystem fs;
+  fs.files["in"] = "1";
+  fs.failCall(Op::Close, 1, EIO);
+  NumberReader reader;
+  reader.open(fs, "in");
+  EXPECT_EQ(reader.readNumber(), 1);
+  reader.close();
+  EXPECT_EQ(reader.status(), 162);
+  EXPECT_EQ(fs.openHandles(), 0u);
+}
+
+}  // namespace
+}  // namespace pexolin
