@@ -2,6 +2,6 @@
 #include "frame/program.h"
 
 int main() {
-  pexolin::installBreakHandler();
+  pexolin::installSignalHandlers();
   return pexolin::runProgram(pexolin::hostFileSystem());
 }

@@ -2,6 +2,7 @@
 // exit status, the exact bytes on standard output and the result file.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,8 +52,9 @@ struct Outcome {
   std::string output;
 };
 
-// Runs the binary with `dir` as working directory and no arguments.
-Outcome runIn(const TempDir& dir) {
+// Runs the binary with `dir` as working directory and no arguments;
+// `prepare`, if given, runs in the child just before the program starts.
+Outcome runIn(const TempDir& dir, void (*prepare)() = nullptr) {
   int pipeEnds[2];
   EXPECT_EQ(pipe(pipeEnds), 0);
   const pid_t child = fork();
@@ -61,6 +63,7 @@ Outcome runIn(const TempDir& dir) {
     close(pipeEnds[0]);
     close(pipeEnds[1]);
     if (chdir(dir.path().c_str()) != 0) _exit(127);
+    if (prepare != nullptr) prepare();
     execl(PEXOLIN_BINARY, PEXOLIN_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -71,7 +74,8 @@ Outcome runIn(const TempDir& dir) {
   close(pipeEnds[0]);
   int wait = 0;
   waitpid(child, &wait, 0);
-  return Outcome{WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, output};
+  // A death by signal shows as its negated number.
+  return Outcome{WIFEXITED(wait) ? WEXITSTATUS(wait) : -WTERMSIG(wait), output};
 }
 
 struct BinaryCase {
@@ -116,6 +120,29 @@ TEST(PexolinBinary, ExitStatusOutputAndResultFile) {
     EXPECT_EQ(outcome.output, c.output) << c.name;
     EXPECT_EQ(readFile(dir.file(kResult)), c.result) << c.name;
   }
+}
+
+TEST(PexolinBinary, FileSizeLimitIsADiskFullStop) {
+  TempDir dir;
+  writeFile(dir.file(kInput), "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n");
+  const Outcome outcome = runIn(dir, [] {
+    const rlimit none = {0, 0};
+    setrlimit(RLIMIT_FSIZE, &none);
+  });
+  EXPECT_EQ(outcome.status, 101);
+  EXPECT_EQ(outcome.output, "Runtime error 101 at 0005:0002.\r\n");
+  EXPECT_EQ(readFile(dir.file(kResult)), "");
+}
+
+TEST(PexolinBinary, ClosedStandardOutputKeepsTheStopNumber) {
+  TempDir dir;  // no input: the stop message goes to a pipe nobody reads
+  const Outcome outcome = runIn(dir, [] {
+    int ends[2];
+    if (pipe(ends) != 0) _exit(127);
+    close(ends[0]);
+    dup2(ends[1], STDOUT_FILENO);
+  });
+  EXPECT_EQ(outcome.status, 2);
 }
 
 TEST(PexolinBinary, BundledExamplesGiveTheirAnswers) {

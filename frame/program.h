@@ -8,8 +8,9 @@
 namespace pexolin {
 
 // Makes a user break (SIGINT) end the process at once with status 255 and no
-// message, even inside a blocking open.
-void installBreakHandler();
+// message, even inside a blocking open; keeps SIGXFSZ and SIGPIPE from ending
+// it, so that their failures reach the caller as errors.
+void installSignalHandlers();
 
 // Runs every phase over `fileSystem`. Returns 0 (the exit status) after a
 // normal run; every failure ends in RuntimeStop instead.

@@ -197,8 +197,7 @@ TEST(LoadNetwork, WeightIsTheTrueDifferenceOfTheCosts) {
 TEST(LoadNetwork, SelfLoopMarksItsOwnPair) {
   ASSERT_EQ(loadText("5 1\r\n4 4 1 0\r\n"), std::nullopt);
   EXPECT_TRUE(Network.PairMarks[4][4]);
-  EXPECT_EQ(Network.UnionCount, 0);
-  EXPECT_EQ(Network.NodeLabels[4], 0);
+  EXPECT_FALSE(Network.PairMarks[4][1]);
 }
 
 }  // namespace

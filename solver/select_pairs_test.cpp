@@ -88,8 +88,9 @@ TEST(SelectPairs, MarksTheMergesAndEveryNegativeEdge) {
 }
 
 TEST(SelectPairs, RelabelsAboveTheCountOnlyThroughMerges) {
-  // (4, 1) merges first and ends the scan at once: node 1..3 keep their
-  // labels, nodes above the count keep 0.
+  // The first (4, 1) merges and relabels the nodes of label 0 among 1..3,
+  // which are none; the second merges again and ends the scan. Nodes 1..3
+  // keep their labels, nodes above the count keep 0.
   selectFor("3 2\r\n4 1 0 0\r\n4 1 0 0\r\n");
   EXPECT_EQ(Network.NodeLabels[1], 1);
   EXPECT_EQ(Network.NodeLabels[2], 2);
