@@ -167,7 +167,16 @@ Outcome runInjected(const TempDir& dir, const Injection& injection, std::string*
   const Outcome outcome =
       run(dir, {*strace, "-o", traceFile, "-P", injection.file,
                 "-e", std::string("trace=") + injection.syscall, "-e", inject, "--",
-                PEXOLIN_BINARY});
+                PEXOLIN_BINARY},
+          [] {
+            // LeakSanitizer cannot work under ptrace and would end every
+            // normal exit of a sanitized binary with status 1; the leak
+            // check of those runs is left to the tests without strace.
+            const char* options = std::getenv("ASAN_OPTIONS");
+            const std::string quiet =
+                std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+            setenv("ASAN_OPTIONS", quiet.c_str(), 1);
+          });
   *trace = readFile(traceFile).value_or("");
   std::remove(traceFile.c_str());
   return outcome;
