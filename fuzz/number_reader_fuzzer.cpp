@@ -1,0 +1,208 @@
+// The number reader on arbitrary bytes, checked against a second, plain
+// implementation of its rules that works on the whole file at once.
+//
+// Input: byte 0 picks the read chunk size and, maybe, a read call that fails
+// with EIO; byte 1 seeds the order of readNumber and skipLine calls; the rest
+// is the file.
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "fuzz/fuzz_check.h"
+#include "testing/memory_file_system.h"
+#include "textio/convert_token.h"
+#include "textio/number_reader.h"
+
+namespace {
+
+using pexolin::MemoryFileSystem;
+
+constexpr uint8_t kMark = 26;
+constexpr uint8_t kEioNumber = 162;
+constexpr uint8_t kBadToken = 106;
+
+int32_t digitValue(uint8_t b, uint32_t base) {
+  int32_t d = -1;
+  if (b >= '0' && b <= '9') d = b - '0';
+  if (base == 16 && b >= 'A' && b <= 'F') d = b - 'A' + 10;
+  if (base == 16 && b >= 'a' && b <= 'f') d = b - 'a' + 10;
+  return d;
+}
+
+// The token rules, by exact value: leading zeros carry nothing; a decimal
+// value must lie in the 32-bit signed range, a hexadecimal one must fit 32
+// bits and is taken as two's complement.
+bool referenceConvert(const uint8_t* token, uint32_t length, int32_t* value) {
+  uint32_t i = 0;
+  bool negative = false;
+  if (token[0] == '+' || token[0] == '-') {
+    negative = token[0] == '-';
+    i = 1;
+  }
+  const bool hex = i < length && token[i] == '$';
+  if (hex) ++i;
+  if (i == length) return false;
+  const uint32_t base = hex ? 16 : 10;
+  const uint32_t maxSignificant = hex ? 8 : 10;
+  uint64_t exact = 0;
+  uint32_t significant = 0;
+  for (; i < length; ++i) {
+    const int32_t digit = digitValue(token[i], base);
+    if (digit < 0) return false;
+    if (exact != 0 || digit != 0) ++significant;
+    if (significant > maxSignificant) return false;
+    exact = exact * base + static_cast<uint64_t>(digit);
+  }
+  if (hex) {
+    // Negation modulo 2^32, as the bits are two's complement.
+    const uint32_t bits = static_cast<uint32_t>(exact);
+    const uint32_t signedBits = negative ? 0u - bits : bits;
+    std::memcpy(value, &signedBits, sizeof signedBits);
+    return true;
+  }
+  const int64_t signedValue = negative ? -static_cast<int64_t>(exact) : static_cast<int64_t>(exact);
+  if (signedValue < INT32_MIN || signedValue > INT32_MAX) return false;
+  *value = static_cast<int32_t>(signedValue);
+  return true;
+}
+
+// The reader's rules over the whole file. Reads deliver `limit` bytes; the
+// next one fails when `failing`, else it finds the end of the file.
+class ModelReader {
+ public:
+  ModelReader(const std::string& bytes, size_t limit, bool failing)
+      : bytes_(bytes), limit_(limit), failing_(failing) {}
+
+  int32_t readNumber() {
+    if (status_ != 0) return 0;
+    for (;;) {
+      const int b = peek();
+      if (b < 0 || b == kMark) return 0;
+      if (b > 32) break;
+      ++position_;
+    }
+    uint8_t token[pexolin::kMaxTokenLength];
+    uint32_t length = 0;
+    while (length < pexolin::kMaxTokenLength) {
+      const int b = peek();
+      if (b <= 32) break;  // the end, a failed read, a blank or the mark
+      token[length++] = static_cast<uint8_t>(b);
+      ++position_;
+    }
+    int32_t value = 0;
+    if (!referenceConvert(token, length, &value)) {
+      status_ = kBadToken;
+      return 0;
+    }
+    return value;
+  }
+
+  void skipLine() {
+    if (status_ != 0) return;
+    for (;;) {
+      const int b = peek();
+      if (b < 0 || b == kMark) return;
+      ++position_;
+      if (b == '\r') {
+        if (peek() == '\n') ++position_;
+        return;
+      }
+    }
+  }
+
+  uint8_t status() const { return status_; }
+  bool exhausted() const {
+    return status_ != 0 || position_ >= limit_ || bytes_[position_] == kMark;
+  }
+
+ private:
+  // The byte at the position, or -1 at the end or where the reads fail.
+  int peek() {
+    if (position_ < limit_) return static_cast<uint8_t>(bytes_[position_]);
+    if (failing_ && status_ == 0) status_ = kEioNumber;
+    return -1;
+  }
+
+  const std::string& bytes_;
+  size_t limit_;
+  bool failing_;
+  size_t position_ = 0;
+  uint8_t status_ = 0;
+};
+
+// Fills the reader's whole block buffer with digits, so that a byte it uses
+// from beyond what its last read delivered shows as a wrong number.
+void poison(pexolin::NumberReader& reader) {
+  static MemoryFileSystem fs;
+  if (fs.files.empty()) fs.files["poison"] = std::string(1u << 16, '7');
+  reader.open(fs, "poison");
+  reader.readNumber();
+  reader.close();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  static constexpr uint32_t kChunks[] = {1, 2, 3, 5, 7, 32, 33, 1u << 16};
+  const uint32_t chunk = kChunks[data[0] & 7];
+  const uint32_t failingRead = (data[0] >> 3) & 7;  // 0: no read fails
+  uint8_t script = data[1];
+  const std::string file(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  // Every token form on its own, blanks and all, outside the reader too.
+  if (!file.empty()) {
+    const auto* token = reinterpret_cast<const uint8_t*>(file.data());
+    const auto length = static_cast<uint32_t>(std::min<size_t>(file.size(), 32));
+    int32_t real = 12345;
+    int32_t expected = 12345;
+    const bool valid = pexolin::convertToken(token, length, &real);
+    FUZZ_REQUIRE(valid == referenceConvert(token, length, &expected), "token validity");
+    FUZZ_REQUIRE(real == expected, "token value, or an invalid token's value was touched");
+  }
+
+  // Reads hand out `chunk` bytes each; call `failingRead` fails where it
+  // would begin, be it a data read or the one that finds the end.
+  const size_t dataReads = (file.size() + chunk - 1) / chunk;
+  size_t limit = file.size();
+  bool failing = false;
+  if (failingRead != 0 && failingRead <= dataReads + 1) {
+    limit = std::min<size_t>(file.size(), size_t{failingRead - 1} * chunk);
+    failing = true;
+  }
+
+  static pexolin::NumberReader reader;  // its block buffer stays out of the stack
+  poison(reader);
+  MemoryFileSystem fs;
+  fs.files["in"] = file;
+  fs.readChunk = chunk;
+  if (failing) fs.failCall(MemoryFileSystem::Operation::Read, failingRead, EIO);
+  reader.open(fs, "in");
+  FUZZ_REQUIRE(reader.status() == 0, "open");
+
+  ModelReader model(file, limit, failing);
+  // Every call takes at least one byte until the model is exhausted; a few
+  // more show that the end stays the end.
+  size_t extra = 3;
+  for (size_t calls = 0; calls < file.size() + 8 && extra > 0; ++calls) {
+    if (model.exhausted()) --extra;
+    script = static_cast<uint8_t>(script * 109u + 89u);  // wraps: a byte-sized LCG
+    if ((script & 3) == 0) {
+      reader.skipLine();
+      model.skipLine();
+    } else {
+      const int32_t value = reader.readNumber();
+      FUZZ_REQUIRE(value == model.readNumber(), "readNumber value");
+      FUZZ_REQUIRE(reader.status() != kBadToken || value == 0, "a bad token yields 0");
+    }
+    FUZZ_REQUIRE(reader.status() == model.status(), "status");
+  }
+  FUZZ_REQUIRE(fs.calls(MemoryFileSystem::Operation::Read) <= dataReads + 1,
+               "a read after the end of the file");
+  reader.close();
+  FUZZ_REQUIRE(reader.status() == model.status(), "status after close");
+  FUZZ_REQUIRE(fs.openHandles() == 0, "close");
+  return 0;
+}
