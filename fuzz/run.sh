@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer, then runs each for a
 # bounded time (seconds, default 60) from the seed corpus in fuzz/corpus.
-# New inputs collect in build/fuzz/corpus, crashes in build/fuzz/findings;
+# New inputs collect in build-fuzz/corpus, crashes in build-fuzz/findings;
 # the seed corpus is only read. Fails when any target finds something.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-build=build/fuzz
+build=build-fuzz
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
       -DPEXOLIN_FUZZ=ON >/dev/null
