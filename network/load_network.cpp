@@ -64,18 +64,25 @@ void completePairs() {
 
 }  // namespace
 
-void loadNetwork(FileSystem& fileSystem) {
-  static NumberReader reader;  // its block buffer stays out of the stack
+void openInputAndReadHeader(NumberReader& reader, FileSystem& fileSystem,
+                            const HeaderSites& sites) {
   reader.open(fileSystem, kInputFileName);
-  checkStatus(reader.status(), Site::LoadOpen);
+  checkStatus(reader.status(), sites.open);
   const int32_t nodes = reader.readNumber();
-  checkRange(nodes, 0, 65535, Site::LoadNodeCount);
+  checkRange(nodes, 0, 65535, sites.nodeCount);
   Network.NodeCount = static_cast<uint16_t>(nodes);
   const int32_t lines = reader.readNumber();
-  checkRange(lines, 0, 65535, Site::LoadEdgeCount);
+  checkRange(lines, 0, 65535, sites.edgeCount);
   Network.EdgeCount = static_cast<uint16_t>(lines);
   reader.skipLine();
-  checkStatus(reader.status(), Site::LoadHeader);
+  checkStatus(reader.status(), sites.header);
+}
+
+void loadNetwork(FileSystem& fileSystem) {
+  static NumberReader reader;  // its block buffer stays out of the stack
+  openInputAndReadHeader(reader, fileSystem,
+                         {Site::LoadOpen, Site::LoadNodeCount, Site::LoadEdgeCount,
+                          Site::LoadHeader});
 
   readEdgeLines(reader);
   reader.close();

@@ -42,16 +42,11 @@ void chargeAndWrite(FileSystem& fileSystem, Verdict verdict) {
   }
 
   static NumberReader reader;  // its block buffer stays out of the stack
-  reader.open(fileSystem, kInputFileName);
-  checkStatus(reader.status(), Site::ChargeOpen);
-  const int32_t nodes = reader.readNumber();
-  checkRange(nodes, 0, 65535, Site::ChargeNodeCount);
-  Network.NodeCount = static_cast<uint16_t>(nodes);
-  const int32_t lines = reader.readNumber();
-  checkRange(lines, 0, 65535, Site::ChargeEdgeCount);
-  Network.EdgeCount = static_cast<uint16_t>(lines);
-  reader.skipLine();
-  checkStatus(reader.status(), Site::ChargeHeader);
+  // The header is read again: EdgeCount holds the number of edge lines once
+  // more, without the completion pairs.
+  openInputAndReadHeader(reader, fileSystem,
+                         {Site::ChargeOpen, Site::ChargeNodeCount, Site::ChargeEdgeCount,
+                          Site::ChargeHeader});
   chargeLines(reader);
   reader.close();
   checkStatus(reader.status(), Site::ChargeClose);
