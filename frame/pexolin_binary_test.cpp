@@ -1,81 +1,29 @@
 // Runs the real pexolin binary in a fresh temporary directory and checks its
 // exit status, the exact bytes on standard output and the result file.
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "testing/binary_run.h"
+
+namespace pexolin {
 namespace {
 
 constexpr char kInput[] = "8-pexo~1.in";
 constexpr char kResult[] = "pexolin.out";
 
-std::optional<std::string> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/pexolin-test-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  const std::string& path() const { return path_; }
-  std::string file(const char* name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-struct Outcome {
-  int status;
-  std::string output;
-};
-
-// Runs the binary with `dir` as working directory and no arguments;
-// `prepare`, if given, runs in the child just before the program starts.
+// Runs the binary in `dir`; `prepare`, if given, runs in the child just
+// before the program starts.
 Outcome runIn(const TempDir& dir, void (*prepare)() = nullptr) {
-  int pipeEnds[2];
-  EXPECT_EQ(pipe(pipeEnds), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(pipeEnds[1], STDOUT_FILENO);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    if (chdir(dir.path().c_str()) != 0) _exit(127);
+  return run(dir, {PEXOLIN_BINARY}, [prepare] {
     if (prepare != nullptr) prepare();
-    execl(PEXOLIN_BINARY, PEXOLIN_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeEnds[1]);
-  std::string output;
-  char buffer[256];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
-  close(pipeEnds[0]);
-  int wait = 0;
-  waitpid(child, &wait, 0);
-  // A death by signal shows as its negated number.
-  return Outcome{WIFEXITED(wait) ? WEXITSTATUS(wait) : -WTERMSIG(wait), output};
+  });
 }
 
 struct BinaryCase {
@@ -170,3 +118,4 @@ TEST(PexolinBinary, BundledExamplesGiveTheirAnswers) {
 }
 
 }  // namespace
+}  // namespace pexolin

@@ -28,6 +28,9 @@
 #include <thread>
 #include <vector>
 
+#include "testing/binary_run.h"
+
+namespace pexolin {
 namespace {
 
 constexpr char kInput[] = "8-pexo~1.in";
@@ -37,18 +40,6 @@ constexpr char kResult[] = "pexolin.out";
 const std::string kThreeNodes = "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n";
 const std::string kAnswer = "7\r\n";
 const std::string kEarlier = "an earlier answer\r\n";
-
-std::optional<std::string> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // The full path of `tool` from PATH or the usual places, or nothing.
 std::optional<std::string> findTool(const std::string& tool) {
@@ -60,71 +51,6 @@ std::optional<std::string> findTool(const std::string& tool) {
     if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return std::nullopt;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/pexolin-fault-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  const std::string& path() const { return path_; }
-  std::string file(const char* name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-struct Outcome {
-  int status;  // the exit status, or -1 when a signal ended the child
-  std::string output;
-};
-
-// Starts `argv` in `dir` with standard output on a pipe; `prepare` runs in
-// the child just before the exec. Returns the child's id and the pipe's read
-// end.
-pid_t start(const TempDir& dir, const std::vector<std::string>& argv, int* outputEnd,
-            const std::function<void()>& prepare = [] {}) {
-  int pipeEnds[2];
-  EXPECT_EQ(pipe(pipeEnds), 0);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(pipeEnds[1], STDOUT_FILENO);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    // strace reports where it resolved -P paths on standard error; only the
-    // program's own output belongs on the pipe.
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, STDERR_FILENO);
-    if (chdir(dir.path().c_str()) != 0) _exit(127);
-    prepare();
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(pipeEnds[1]);
-  *outputEnd = pipeEnds[0];
-  return child;
-}
-
-Outcome finish(pid_t child, int outputEnd) {
-  std::string output;
-  char buffer[256];
-  for (ssize_t n; (n = read(outputEnd, buffer, sizeof buffer)) > 0;) output.append(buffer, n);
-  close(outputEnd);
-  int wait = 0;
-  waitpid(child, &wait, 0);
-  return Outcome{WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, output};
-}
-
-Outcome run(const TempDir& dir, const std::vector<std::string>& argv,
-            const std::function<void()>& prepare = [] {}) {
-  int outputEnd = -1;
-  const pid_t child = start(dir, argv, &outputEnd, prepare);
-  return finish(child, outputEnd);
 }
 
 std::string stopMessage(int number, const std::string& site) {
@@ -378,10 +304,11 @@ TEST(PexolinFaults, BreakWhileWaitingForAFifoEndsWith255) {
   char buffer[256];
   for (ssize_t n; (n = read(outputEnd, buffer, sizeof buffer)) > 0;) output.append(buffer, n);
   close(outputEnd);
-  const Outcome outcome{WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, output};
+  const Outcome outcome{WIFEXITED(wait) ? WEXITSTATUS(wait) : -WTERMSIG(wait), output};
   EXPECT_EQ(outcome.status, 255);
   EXPECT_EQ(outcome.output, "");
   EXPECT_EQ(readFile(dir.file(kResult)), kEarlier);
 }
 
 }  // namespace
+}  // namespace pexolin
