@@ -8,10 +8,11 @@
 // Only the sum of the rotations a queue meets between two of its appends
 // matters, and that sum is the number of lighter edges dealt in between,
 // taken modulo the queue's length. A run of equal weights in neighbouring
-// slots meets no lighter edge inside it, so the work is done per run: sort the
-// runs' weights (radix sort), count the lighter edges dealt so far with a
-// Fenwick tree over the weight ranks, and keep each queue as a ring in its
-// final place.
+// slots meets no lighter edge inside it, so the work goes per run: sort the
+// runs' weights (radix sort), count the lighter edges dealt so far per weight
+// rank, and keep each queue as a ring in the place where it ends up. A queue
+// of one edge never changes, which spares most of the work on lists of
+// distinct weights.
 #include <cstdint>
 
 #include "network/network_state.h"
@@ -22,33 +23,50 @@ namespace {
 
 constexpr uint32_t kDigitBits = 11;
 constexpr uint32_t kDigitMask = (1u << kDigitBits) - 1;
+constexpr uint32_t kMaxDigits = 3;  // 3 * 11 bits cover any 32-bit key
 
-// Per run of equal weights in neighbouring slots; run r covers slots
-// RunFirst[r] .. RunFirst[r + 1] - 1.
+// The lighter-edge counts are kept per rank and per block of ranks, so a
+// count costs two additions and a query at most a block's and a table's
+// worth of additions.
+constexpr uint32_t kBlockBits = 6;
+
+// Run r covers slots RunFirst[r] .. RunFirst[r + 1] - 1, all of one weight.
 uint16_t RunFirst[kMaxEdges + 1];
-uint32_t RunKey[kMaxEdges];    // weight minus the least weight
-uint16_t RunRank[kMaxEdges];   // index of its weight among the distinct ones
+int32_t RunWeight[kMaxEdges];
+uint32_t RunKey[kMaxEdges];   // weight minus the least weight
+uint16_t RunRank[kMaxEdges];  // index of its weight among the distinct ones
 uint16_t SortedRuns[kMaxEdges];
 uint16_t SpareRuns[kMaxEdges];
-uint16_t Buckets[kDigitMask + 1];
+uint16_t Buckets[kMaxDigits][kDigitMask + 1];
 
-// Per distinct weight, in ascending order. The queue's ring lives in
-// Ring[QueueStart .. QueueStart + QueueSize), where it ends up in the result;
-// QueueStart is also the number of edges lighter than the queue's weight.
-uint16_t QueueStart[kMaxEdges];
-uint16_t QueueSize[kMaxEdges];
-uint16_t QueueFill[kMaxEdges];
-uint16_t QueueFront[kMaxEdges];
-uint16_t LighterSeen[kMaxEdges];  // lighter edges dealt at its last append
-uint16_t Fenwick[kMaxEdges + 1];  // edges dealt per rank, indexed rank + 1
+// One queue per distinct weight, in ascending order. Its ring lives in
+// Ring[start .. start + size), where the queue ends up; start is also the
+// number of edges lighter than the queue's weight.
+struct Queue {
+  uint16_t start;
+  uint16_t size;
+  uint16_t fill;
+  uint16_t front;
+  uint16_t lighterSeen;  // lighter edges dealt at its last append
+};
+Queue Queues[kMaxEdges];
+uint16_t LongQueues[kMaxEdges];  // ranks of the queues of two or more edges
+uint16_t DealtPerRank[kMaxEdges];
+uint16_t DealtPerBlock[(kMaxEdges >> kBlockBits) + 1];
 Edge Ring[kMaxEdges];
 
 // Splits slots[1..count] (count >= 1) into runs. Returns the number of runs.
 uint32_t findRuns(const Edge* slots, uint32_t count) {
-  uint32_t runs = 0;
-  RunFirst[runs++] = 1;
+  int32_t weight = slots[1].weight;
+  RunFirst[0] = 1;
+  RunWeight[0] = weight;
+  uint32_t runs = 1;
   for (uint32_t s = 2; s <= count; ++s) {
-    if (slots[s].weight != slots[s - 1].weight) RunFirst[runs++] = static_cast<uint16_t>(s);
+    if (slots[s].weight == weight) continue;
+    weight = slots[s].weight;
+    RunFirst[runs] = static_cast<uint16_t>(s);
+    RunWeight[runs] = weight;
+    ++runs;
   }
   RunFirst[runs] = static_cast<uint16_t>(count + 1);
   return runs;
@@ -57,152 +75,152 @@ uint32_t findRuns(const Edge* slots, uint32_t count) {
 // Sorts the run numbers stably by weight, least significant digit first, with
 // only as many digits as the spread of the weights needs. Returns the sorted
 // numbers (SortedRuns or SpareRuns).
-const uint16_t* sortRuns(const Edge* slots, uint32_t runs) {
-  int32_t least = slots[RunFirst[0]].weight;
+const uint16_t* sortRuns(uint32_t runs) {
+  int32_t least = RunWeight[0];
   int32_t most = least;
   for (uint32_t r = 1; r < runs; ++r) {
-    const int32_t w = slots[RunFirst[r]].weight;
-    if (w < least) least = w;
-    if (w > most) most = w;
+    if (RunWeight[r] < least) least = RunWeight[r];
+    if (RunWeight[r] > most) most = RunWeight[r];
   }
-  // Both differences are taken in unsigned 32 bits: with w >= least they are
-  // exact, even across the whole int32 range.
+  // Taken in unsigned 32 bits: with w >= least the difference is exact, even
+  // across the whole int32 range.
   const uint32_t spread = static_cast<uint32_t>(most) - static_cast<uint32_t>(least);
-  for (uint32_t r = 0; r < runs; ++r) {
-    RunKey[r] = static_cast<uint32_t>(slots[RunFirst[r]].weight) - static_cast<uint32_t>(least);
-    SortedRuns[r] = static_cast<uint16_t>(r);
+  uint32_t digits = 1;
+  while (digits < kMaxDigits && (spread >> (digits * kDigitBits)) != 0) ++digits;
+  uint32_t topDigit[kMaxDigits];
+  for (uint32_t d = 0; d < digits; ++d) {
+    const uint32_t rest = spread >> (d * kDigitBits);
+    topDigit[d] = rest < kDigitMask ? rest : kDigitMask;
+    for (uint32_t b = 0; b <= topDigit[d]; ++b) Buckets[d][b] = 0;
   }
-  uint16_t* from = SortedRuns;
-  uint16_t* to = SpareRuns;
-  for (uint32_t shift = 0;; shift += kDigitBits) {
-    const uint32_t rest = spread >> shift;
-    const uint32_t topDigit = rest < kDigitMask ? rest : kDigitMask;
-    for (uint32_t b = 0; b <= topDigit; ++b) Buckets[b] = 0;
-    for (uint32_t k = 0; k < runs; ++k) ++Buckets[(RunKey[from[k]] >> shift) & kDigitMask];
+  for (uint32_t r = 0; r < runs; ++r) {
+    const uint32_t key = static_cast<uint32_t>(RunWeight[r]) - static_cast<uint32_t>(least);
+    RunKey[r] = key;
+    for (uint32_t d = 0; d < digits; ++d) ++Buckets[d][(key >> (d * kDigitBits)) & kDigitMask];
+  }
+  for (uint32_t d = 0; d < digits; ++d) {
     uint32_t place = 0;
-    for (uint32_t b = 0; b <= topDigit; ++b) {
-      const uint32_t n = Buckets[b];
-      Buckets[b] = static_cast<uint16_t>(place);
+    for (uint32_t b = 0; b <= topDigit[d]; ++b) {
+      const uint32_t n = Buckets[d][b];
+      Buckets[d][b] = static_cast<uint16_t>(place);
       place += n;
     }
+  }
+  uint16_t* to = SortedRuns;
+  for (uint32_t r = 0; r < runs; ++r) to[Buckets[0][RunKey[r] & kDigitMask]++] = static_cast<uint16_t>(r);
+  for (uint32_t d = 1; d < digits; ++d) {
+    const uint16_t* const from = to;
+    to = from == SortedRuns ? SpareRuns : SortedRuns;
+    const uint32_t shift = d * kDigitBits;
     for (uint32_t k = 0; k < runs; ++k) {
       const uint16_t r = from[k];
-      to[Buckets[(RunKey[r] >> shift) & kDigitMask]++] = r;
+      to[Buckets[d][(RunKey[r] >> shift) & kDigitMask]++] = r;
     }
-    uint16_t* const done = to;
-    to = from;
-    from = done;
-    if (rest <= kDigitMask) return from;  // this was the top digit
   }
+  return to;
 }
 
-// Numbers the distinct weights, sizes their queues and ranks every run.
-// Returns the number of distinct weights.
-uint32_t rankWeights(const uint16_t* sorted, uint32_t runs) {
+// Numbers the distinct weights, sizes their queues, ranks every run and lists
+// the long queues. Returns the number of distinct weights; *longQueues gets
+// the number of long ones.
+uint32_t rankWeights(const uint16_t* sorted, uint32_t runs, uint32_t* longQueues) {
   uint32_t ranks = 0;
+  uint32_t longOnes = 0;
   uint32_t place = 0;
+  uint32_t key = RunKey[sorted[0]];
+  Queue* queue = &Queues[0];
+  *queue = Queue{0, 0, 0, 0, 0};
   for (uint32_t k = 0; k < runs; ++k) {
     const uint16_t r = sorted[k];
-    if (k == 0 || RunKey[r] != RunKey[sorted[k - 1]]) {
-      QueueStart[ranks] = static_cast<uint16_t>(place);
-      QueueSize[ranks] = 0;
-      QueueFill[ranks] = 0;
-      QueueFront[ranks] = 0;
-      LighterSeen[ranks] = 0;
-      ++ranks;
+    if (RunKey[r] != key) {
+      key = RunKey[r];
+      if (queue->size > 1) LongQueues[longOnes++] = static_cast<uint16_t>(ranks);
+      queue = &Queues[++ranks];
+      *queue = Queue{static_cast<uint16_t>(place), 0, 0, 0, 0};
     }
     const uint32_t length = RunFirst[r + 1] - RunFirst[r];
-    RunRank[r] = static_cast<uint16_t>(ranks - 1);
-    QueueSize[ranks - 1] = static_cast<uint16_t>(QueueSize[ranks - 1] + length);
+    RunRank[r] = static_cast<uint16_t>(ranks);
+    queue->size = static_cast<uint16_t>(queue->size + length);
     place += length;
   }
-  return ranks;
+  if (queue->size > 1) LongQueues[longOnes++] = static_cast<uint16_t>(ranks);
+  *longQueues = longOnes;
+  return ranks + 1;
 }
 
 // Edges dealt so far whose rank is below `rank`.
 uint32_t lighterDealt(uint32_t rank) {
+  const uint32_t block = rank >> kBlockBits;
   uint32_t sum = 0;
-  for (uint32_t i = rank; i > 0; i &= i - 1) sum += Fenwick[i];
+  for (uint32_t b = 0; b < block; ++b) sum += DealtPerBlock[b];
+  for (uint32_t i = block << kBlockBits; i < rank; ++i) sum += DealtPerRank[i];
   return sum;
 }
 
-void countDealt(uint32_t rank, uint32_t n, uint32_t ranks) {
-  // i & (0 - i) is the lowest set bit of i; the negation wraps on purpose.
-  for (uint32_t i = rank + 1; i <= ranks; i += i & (0u - i)) {
-    Fenwick[i] = static_cast<uint16_t>(Fenwick[i] + n);
-  }
-}
-
 // Moves `steps` front edges of a queue that is not yet full to its back.
-void rotateQueue(uint32_t rank, uint32_t steps) {
-  Edge* const ring = Ring + QueueStart[rank];
-  const uint32_t size = QueueSize[rank];
-  const uint32_t fill = QueueFill[rank];
-  uint32_t front = QueueFront[rank];
-  uint32_t back = front + fill;
+void rotateQueue(Queue& queue, uint32_t steps) {
+  Edge* const ring = Ring + queue.start;
+  const uint32_t size = queue.size;
+  uint32_t front = queue.front;
+  uint32_t back = front + queue.fill;
   if (back >= size) back -= size;
   for (; steps > 0; --steps) {
     ring[back] = ring[front];
     if (++back == size) back = 0;
     if (++front == size) front = 0;
   }
-  QueueFront[rank] = static_cast<uint16_t>(front);
+  queue.front = static_cast<uint16_t>(front);
 }
 
-void appendRun(const Edge* slots, uint32_t run) {
-  const uint32_t rank = RunRank[run];
-  Edge* const ring = Ring + QueueStart[rank];
-  const uint32_t size = QueueSize[rank];
-  uint32_t back = QueueFront[rank] + QueueFill[rank];
-  if (back >= size) back -= size;
-  const uint32_t first = RunFirst[run];
-  const uint32_t end = RunFirst[run + 1];
-  for (uint32_t s = first; s < end; ++s) {
-    ring[back] = slots[s];
-    if (++back == size) back = 0;
-  }
-  QueueFill[rank] = static_cast<uint16_t>(QueueFill[rank] + (end - first));
-}
-
-// Deals every run in slot order into the rings, with the rotations each queue
-// meets before its appends.
-void dealRuns(const Edge* slots, uint32_t runs, uint32_t ranks, bool anyLongQueue) {
-  if (!anyLongQueue) {
-    // Queues of one edge never change under rotation.
-    for (uint32_t r = 0; r < runs; ++r) appendRun(slots, r);
+// Deals every run in slot order into the rings, with the rotations each long
+// queue meets before its appends.
+void dealRuns(const Edge* slots, uint32_t runs, uint32_t ranks, uint32_t longQueues) {
+  if (longQueues == 0) {
+    for (uint32_t r = 0; r < runs; ++r) Ring[Queues[RunRank[r]].start] = slots[RunFirst[r]];
     return;
   }
-  for (uint32_t i = 1; i <= ranks; ++i) Fenwick[i] = 0;
+  for (uint32_t i = 0; i < ranks; ++i) DealtPerRank[i] = 0;
+  for (uint32_t b = 0; b <= (ranks >> kBlockBits); ++b) DealtPerBlock[b] = 0;
   for (uint32_t r = 0; r < runs; ++r) {
     const uint32_t rank = RunRank[r];
-    if (QueueSize[rank] > 1) {
+    Queue& queue = Queues[rank];
+    const uint32_t first = RunFirst[r];
+    const uint32_t length = RunFirst[r + 1] - first;
+    if (queue.size == 1) {
+      Ring[queue.start] = slots[first];
+    } else {
       const uint32_t lighter = lighterDealt(rank);
-      const uint32_t fill = QueueFill[rank];
-      if (fill > 0) rotateQueue(rank, (lighter - LighterSeen[rank]) % fill);
-      LighterSeen[rank] = static_cast<uint16_t>(lighter);
+      if (queue.fill > 0) rotateQueue(queue, (lighter - queue.lighterSeen) % queue.fill);
+      queue.lighterSeen = static_cast<uint16_t>(lighter);
+      Edge* const ring = Ring + queue.start;
+      const uint32_t size = queue.size;
+      uint32_t back = queue.front + queue.fill;
+      if (back >= size) back -= size;
+      for (uint32_t s = first; s < first + length; ++s) {
+        ring[back] = slots[s];
+        if (++back == size) back = 0;
+      }
+      queue.fill = static_cast<uint16_t>(queue.fill + length);
     }
-    appendRun(slots, r);
-    countDealt(rank, RunFirst[r + 1] - RunFirst[r], ranks);
-  }
-  // Every lighter edge has been dealt by now: QueueStart of them. A full ring
-  // rotates by moving its front alone.
-  for (uint32_t rank = 0; rank < ranks; ++rank) {
-    const uint32_t size = QueueSize[rank];
-    if (size < 2) continue;
-    const uint32_t steps = (QueueStart[rank] - LighterSeen[rank]) % size;
-    uint32_t front = QueueFront[rank] + steps;
-    if (front >= size) front -= size;
-    QueueFront[rank] = static_cast<uint16_t>(front);
+    DealtPerRank[rank] = static_cast<uint16_t>(DealtPerRank[rank] + length);
+    DealtPerBlock[rank >> kBlockBits] =
+        static_cast<uint16_t>(DealtPerBlock[rank >> kBlockBits] + length);
   }
 }
 
-// Copies every queue, front first, into its place in slots[1..].
-void emitQueues(Edge* slots, uint32_t ranks) {
-  for (uint32_t rank = 0; rank < ranks; ++rank) {
-    const Edge* const ring = Ring + QueueStart[rank];
-    Edge* out = slots + 1 + QueueStart[rank];
-    const uint32_t size = QueueSize[rank];
-    const uint32_t front = QueueFront[rank];
+// Copies the rings back into slots[1..count], each long queue front first.
+// Every lighter edge has been dealt by then (queue.start of them), and a full
+// ring rotates by moving its front alone.
+void emitQueues(Edge* slots, uint32_t count, uint32_t longQueues) {
+  for (uint32_t k = 0; k < count; ++k) slots[k + 1] = Ring[k];
+  for (uint32_t i = 0; i < longQueues; ++i) {
+    const Queue& queue = Queues[LongQueues[i]];
+    const uint32_t size = queue.size;
+    uint32_t front = queue.front + (queue.start - queue.lighterSeen) % size;
+    if (front >= size) front -= size;
+    if (front == 0) continue;
+    const Edge* const ring = Ring + queue.start;
+    Edge* out = slots + 1 + queue.start;
     for (uint32_t k = front; k < size; ++k) *out++ = ring[k];
     for (uint32_t k = 0; k < front; ++k) *out++ = ring[k];
   }
@@ -214,10 +232,11 @@ void fastOrderEdges(Edge* slots, uint16_t count) {
   if (count < 2) return;
   const uint32_t runs = findRuns(slots, count);
   if (runs == 1) return;  // one weight: the exchange sort exchanges nothing
-  const uint16_t* const sorted = sortRuns(slots, runs);
-  const uint32_t ranks = rankWeights(sorted, runs);
-  dealRuns(slots, runs, ranks, ranks < count);
-  emitQueues(slots, ranks);
+  const uint16_t* const sorted = sortRuns(runs);
+  uint32_t longQueues = 0;
+  const uint32_t ranks = rankWeights(sorted, runs, &longQueues);
+  dealRuns(slots, runs, ranks, longQueues);
+  emitQueues(slots, count, longQueues);
 }
 
 }  // namespace pexolin

@@ -4,20 +4,13 @@
 #include "textio/convert_token.h"
 
 namespace pexolin {
-namespace {
-
-constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kLastBlank = 32;
-
-}  // namespace
-
 void NumberReader::open(FileSystem& fileSystem, const char* name) {
   fileSystem_ = &fileSystem;
   status_ = 0;
   atEnd_ = false;
   position_ = 0;
   length_ = 0;
+  buffer_[0] = kEndOfFileMark;
   handle_ = fileSystem_->openForReading(name);
   if (handle_ < 0) {
     status_ = errorNumberFor(-handle_);
@@ -38,17 +31,18 @@ bool NumberReader::refill() {
   }
   position_ = 0;
   length_ = static_cast<uint32_t>(n);
+  buffer_[length_] = kEndOfFileMark;
   return true;
 }
 
-int32_t NumberReader::readNumber() {
+int32_t NumberReader::readNumberGenerally() {
   if (status_ != 0) return 0;
   for (;;) {
-    if (!more()) return 0;
-    const uint8_t b = buffer_[position_];
-    if (b == kEndOfFileMark) return 0;
-    if (b > kLastBlank) break;
-    ++position_;
+    uint32_t p = position_;
+    while (buffer_[p] <= kLastBlank && buffer_[p] != kEndOfFileMark) ++p;
+    position_ = p;
+    if (buffer_[p] != kEndOfFileMark) break;
+    if (p < length_ || !refill()) return 0;  // the real mark, or nothing left
   }
   uint8_t token[kMaxTokenLength];
   uint32_t length = 0;
@@ -66,16 +60,18 @@ int32_t NumberReader::readNumber() {
   return value;
 }
 
-void NumberReader::skipLine() {
+void NumberReader::skipLineGenerally() {
   if (status_ != 0) return;
-  while (more()) {
-    const uint8_t b = buffer_[position_];
-    if (b == kEndOfFileMark) return;
-    ++position_;
-    if (b == kCarriageReturn) {
+  for (;;) {
+    uint32_t p = position_;
+    while (buffer_[p] != kCarriageReturn && buffer_[p] != kEndOfFileMark) ++p;
+    if (buffer_[p] == kCarriageReturn) {
+      position_ = p + 1;
       if (more() && buffer_[position_] == kLineFeed) ++position_;
       return;
     }
+    position_ = p;
+    if (p < length_ || !refill()) return;  // the real mark, or nothing left
   }
 }
 

@@ -36,11 +36,48 @@ class NumberReader {
   // leaves the status alone; an invalid token yields 0 with status 106; a
   // failed read sets the host's error number, though bytes collected before
   // it are still converted (and an invalid part gives 106 instead).
-  int32_t readNumber();
+  int32_t readNumber() {
+    // Inline, the common token costs a few instructions a byte: blanks, an
+    // optional sign and one to nine digits (which cannot overflow), ended by
+    // a blank or the real mark inside this block. Anything else goes the
+    // general way from the token's first byte.
+    if (status_ == 0) {
+      const uint8_t* q = buffer_ + position_;
+      while (*q <= kLastBlank && *q != kEndOfFileMark) ++q;
+      const uint8_t* const start = q;
+      const bool negative = *q == '-';
+      if (negative || *q == '+') ++q;
+      const uint8_t* const digits = q;
+      uint32_t magnitude = 0;
+      // Wraps harmlessly on long digit runs: those go the general way.
+      for (uint32_t d; (d = static_cast<uint32_t>(*q) - '0') < 10; ++q) {
+        magnitude = magnitude * 10 + d;
+      }
+      const auto digitCount = static_cast<uint32_t>(q - digits);
+      if (digitCount - 1 < 9 && *q <= kLastBlank && q != buffer_ + length_) {
+        position_ = static_cast<uint32_t>(q - buffer_);
+        return negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
+      }
+      position_ = static_cast<uint32_t>(start - buffer_);
+    }
+    return readNumberGenerally();
+  }
 
   // Consumes up to and including the next CR, and an LF right behind it.
   // Stops before the mark and at the end of the file.
-  void skipLine();
+  void skipLine() {
+    if (status_ == 0) {
+      const uint8_t* q = buffer_ + position_;
+      while (*q != kCarriageReturn && *q != kEndOfFileMark) ++q;
+      // A real CR lies before the mark at length_, so q[1] is in the buffer.
+      if (*q == kCarriageReturn && q[1] == kLineFeed) {
+        position_ = static_cast<uint32_t>(q + 2 - buffer_);
+        return;
+      }
+      position_ = static_cast<uint32_t>(q - buffer_);
+    }
+    skipLineGenerally();
+  }
 
   // Closes the file; a failure sets the status to its error number.
   void close();
@@ -54,6 +91,13 @@ class NumberReader {
   // failed read (which sets the status).
   bool refill();
   bool more() { return position_ < length_ || refill(); }
+  static constexpr uint8_t kCarriageReturn = 13;
+  static constexpr uint8_t kLineFeed = 10;
+  static constexpr uint8_t kLastBlank = 32;
+
+  // readNumber and skipLine for every case, across block ends and failures.
+  int32_t readNumberGenerally();
+  void skipLineGenerally();
 
   FileSystem* fileSystem_ = nullptr;
   int32_t handle_ = -1;
@@ -61,7 +105,10 @@ class NumberReader {
   bool atEnd_ = false;
   uint32_t position_ = 0;
   uint32_t length_ = 0;
-  uint8_t buffer_[kBlockSize];
+  // buffer_[length_] always holds the mark: every scan stops there without a
+  // bound test of its own, and only then asks whether the mark is real
+  // (position_ < length_) or the block is used up.
+  uint8_t buffer_[kBlockSize + 1];
 };
 
 }  // namespace pexolin
