@@ -14,6 +14,7 @@
 // of one edge never changes, which spares most of the work on lists of
 // distinct weights.
 #include <cstdint>
+#include <cstring>
 
 #include "network/network_state.h"
 #include "solver/order_edges.h"
@@ -21,8 +22,10 @@
 namespace pexolin {
 namespace {
 
+// Keys that fit one wide digit take a single pass; wider ones take 11-bit
+// digits, whose counting tables stay short.
+constexpr uint32_t kWideDigitBits = 13;
 constexpr uint32_t kDigitBits = 11;
-constexpr uint32_t kDigitMask = (1u << kDigitBits) - 1;
 constexpr uint32_t kMaxDigits = 3;  // 3 * 11 bits cover any 32-bit key
 
 // The lighter-edge counts are kept per rank and per block of ranks, so a
@@ -37,7 +40,7 @@ uint32_t RunKey[kMaxEdges];   // weight minus the least weight
 uint16_t RunRank[kMaxEdges];  // index of its weight among the distinct ones
 uint16_t SortedRuns[kMaxEdges];
 uint16_t SpareRuns[kMaxEdges];
-uint16_t Buckets[kMaxDigits][kDigitMask + 1];
+uint16_t Buckets[kMaxDigits][1u << kWideDigitBits];
 
 // One queue per distinct weight, in ascending order. Its ring lives in
 // Ring[start .. start + size), where the queue ends up; start is also the
@@ -85,36 +88,38 @@ const uint16_t* sortRuns(uint32_t runs) {
   // Taken in unsigned 32 bits: with w >= least the difference is exact, even
   // across the whole int32 range.
   const uint32_t spread = static_cast<uint32_t>(most) - static_cast<uint32_t>(least);
+  const uint32_t bits = (spread >> kWideDigitBits) == 0 ? kWideDigitBits : kDigitBits;
+  const uint32_t mask = (1u << bits) - 1;
   uint32_t digits = 1;
-  while (digits < kMaxDigits && (spread >> (digits * kDigitBits)) != 0) ++digits;
-  uint32_t topDigit[kMaxDigits];
-  for (uint32_t d = 0; d < digits; ++d) {
-    const uint32_t rest = spread >> (d * kDigitBits);
-    topDigit[d] = rest < kDigitMask ? rest : kDigitMask;
-    for (uint32_t b = 0; b <= topDigit[d]; ++b) Buckets[d][b] = 0;
-  }
+  while (digits < kMaxDigits && (spread >> (digits * bits)) != 0) ++digits;
   for (uint32_t r = 0; r < runs; ++r) {
-    const uint32_t key = static_cast<uint32_t>(RunWeight[r]) - static_cast<uint32_t>(least);
-    RunKey[r] = key;
-    for (uint32_t d = 0; d < digits; ++d) ++Buckets[d][(key >> (d * kDigitBits)) & kDigitMask];
-  }
-  for (uint32_t d = 0; d < digits; ++d) {
-    uint32_t place = 0;
-    for (uint32_t b = 0; b <= topDigit[d]; ++b) {
-      const uint32_t n = Buckets[d][b];
-      Buckets[d][b] = static_cast<uint16_t>(place);
-      place += n;
-    }
+    RunKey[r] = static_cast<uint32_t>(RunWeight[r]) - static_cast<uint32_t>(least);
   }
   uint16_t* to = SortedRuns;
-  for (uint32_t r = 0; r < runs; ++r) to[Buckets[0][RunKey[r] & kDigitMask]++] = static_cast<uint16_t>(r);
-  for (uint32_t d = 1; d < digits; ++d) {
+  for (uint32_t d = 0; d < digits; ++d) {
+    const uint32_t shift = d * bits;
+    const uint32_t rest = spread >> shift;
+    const uint32_t topDigit = rest < mask ? rest : mask;
+    uint16_t* const buckets = Buckets[d];
+    for (uint32_t b = 0; b <= topDigit; ++b) buckets[b] = 0;
+    for (uint32_t r = 0; r < runs; ++r) ++buckets[(RunKey[r] >> shift) & mask];
+    uint32_t place = 0;
+    for (uint32_t b = 0; b <= topDigit; ++b) {
+      const uint32_t n = buckets[b];
+      buckets[b] = static_cast<uint16_t>(place);
+      place += n;
+    }
+    if (d == 0) {
+      for (uint32_t r = 0; r < runs; ++r) {
+        to[buckets[RunKey[r] & mask]++] = static_cast<uint16_t>(r);
+      }
+      continue;
+    }
     const uint16_t* const from = to;
     to = from == SortedRuns ? SpareRuns : SortedRuns;
-    const uint32_t shift = d * kDigitBits;
     for (uint32_t k = 0; k < runs; ++k) {
       const uint16_t r = from[k];
-      to[Buckets[d][(RunKey[r] >> shift) & kDigitMask]++] = r;
+      to[buckets[(RunKey[r] >> shift) & mask]++] = r;
     }
   }
   return to;
@@ -146,6 +151,17 @@ uint32_t rankWeights(const uint16_t* sorted, uint32_t runs, uint32_t* longQueues
   if (queue->size > 1) LongQueues[longOnes++] = static_cast<uint16_t>(ranks);
   *longQueues = longOnes;
   return ranks + 1;
+}
+
+// Copies whole records as 64-bit words, padding included, which the compiler
+// can move several at a time; a record-wise copy it moves one by one.
+void copyEdges(const Edge* from, Edge* to, uint32_t count) {
+  static_assert(sizeof(Edge) == sizeof(uint64_t));
+  for (uint32_t k = 0; k < count; ++k) {
+    uint64_t word;
+    std::memcpy(&word, from + k, sizeof word);
+    std::memcpy(to + k, &word, sizeof word);
+  }
 }
 
 // Edges dealt so far whose rank is below `rank`.
@@ -196,10 +212,11 @@ void dealRuns(const Edge* slots, uint32_t runs, uint32_t ranks, uint32_t longQue
       const uint32_t size = queue.size;
       uint32_t back = queue.front + queue.fill;
       if (back >= size) back -= size;
-      for (uint32_t s = first; s < first + length; ++s) {
-        ring[back] = slots[s];
-        if (++back == size) back = 0;
-      }
+      // The run goes in as up to two straight copies, split where the ring
+      // wraps.
+      const uint32_t beforeWrap = size - back < length ? size - back : length;
+      copyEdges(slots + first, ring + back, beforeWrap);
+      copyEdges(slots + first + beforeWrap, ring, length - beforeWrap);
       queue.fill = static_cast<uint16_t>(queue.fill + length);
     }
     DealtPerRank[rank] = static_cast<uint16_t>(DealtPerRank[rank] + length);
@@ -212,7 +229,7 @@ void dealRuns(const Edge* slots, uint32_t runs, uint32_t ranks, uint32_t longQue
 // Every lighter edge has been dealt by then (queue.start of them), and a full
 // ring rotates by moving its front alone.
 void emitQueues(Edge* slots, uint32_t count, uint32_t longQueues) {
-  for (uint32_t k = 0; k < count; ++k) slots[k + 1] = Ring[k];
+  copyEdges(Ring, slots + 1, count);
   for (uint32_t i = 0; i < longQueues; ++i) {
     const Queue& queue = Queues[LongQueues[i]];
     const uint32_t size = queue.size;
@@ -220,9 +237,9 @@ void emitQueues(Edge* slots, uint32_t count, uint32_t longQueues) {
     if (front >= size) front -= size;
     if (front == 0) continue;
     const Edge* const ring = Ring + queue.start;
-    Edge* out = slots + 1 + queue.start;
-    for (uint32_t k = front; k < size; ++k) *out++ = ring[k];
-    for (uint32_t k = 0; k < front; ++k) *out++ = ring[k];
+    Edge* const out = slots + 1 + queue.start;
+    copyEdges(ring + front, out, size - front);
+    copyEdges(ring, out + (size - front), front);
   }
 }
 
