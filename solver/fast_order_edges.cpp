@@ -125,10 +125,23 @@ const uint16_t* sortRuns(uint32_t runs) {
   return to;
 }
 
+// Copies whole records as 64-bit words, padding included, which the compiler
+// can move several at a time; a record-wise copy it moves one by one.
+void copyEdges(const Edge* from, Edge* to, uint32_t count) {
+  static_assert(sizeof(Edge) == sizeof(uint64_t));
+  for (uint32_t k = 0; k < count; ++k) {
+    uint64_t word;
+    std::memcpy(&word, from + k, sizeof word);
+    std::memcpy(to + k, &word, sizeof word);
+  }
+}
+
 // Numbers the distinct weights, sizes their queues, ranks every run and lists
-// the long queues. Returns the number of distinct weights; *longQueues gets
-// the number of long ones.
-uint32_t rankWeights(const uint16_t* sorted, uint32_t runs, uint32_t* longQueues) {
+// the long queues. Copies the runs into Ring in sorted order, which leaves
+// every queue of one edge in its final place. Returns the number of distinct
+// weights; *longQueues gets the number of long ones.
+uint32_t rankWeights(const Edge* slots, const uint16_t* sorted, uint32_t runs,
+                     uint32_t* longQueues) {
   uint32_t ranks = 0;
   uint32_t longOnes = 0;
   uint32_t place = 0;
@@ -143,25 +156,20 @@ uint32_t rankWeights(const uint16_t* sorted, uint32_t runs, uint32_t* longQueues
       queue = &Queues[++ranks];
       *queue = Queue{static_cast<uint16_t>(place), 0, 0, 0, 0};
     }
-    const uint32_t length = RunFirst[r + 1] - RunFirst[r];
+    const uint32_t first = RunFirst[r];
+    const uint32_t length = RunFirst[r + 1] - first;
     RunRank[r] = static_cast<uint16_t>(ranks);
     queue->size = static_cast<uint16_t>(queue->size + length);
+    if (length == 1) {
+      Ring[place] = slots[first];  // most runs: not worth a copy loop
+    } else {
+      copyEdges(slots + first, Ring + place, length);
+    }
     place += length;
   }
   if (queue->size > 1) LongQueues[longOnes++] = static_cast<uint16_t>(ranks);
   *longQueues = longOnes;
   return ranks + 1;
-}
-
-// Copies whole records as 64-bit words, padding included, which the compiler
-// can move several at a time; a record-wise copy it moves one by one.
-void copyEdges(const Edge* from, Edge* to, uint32_t count) {
-  static_assert(sizeof(Edge) == sizeof(uint64_t));
-  for (uint32_t k = 0; k < count; ++k) {
-    uint64_t word;
-    std::memcpy(&word, from + k, sizeof word);
-    std::memcpy(to + k, &word, sizeof word);
-  }
 }
 
 // Edges dealt so far whose rank is below `rank`.
@@ -188,13 +196,9 @@ void rotateQueue(Queue& queue, uint32_t steps) {
   queue.front = static_cast<uint16_t>(front);
 }
 
-// Deals every run in slot order into the rings, with the rotations each long
-// queue meets before its appends.
-void dealRuns(const Edge* slots, uint32_t runs, uint32_t ranks, uint32_t longQueues) {
-  if (longQueues == 0) {
-    for (uint32_t r = 0; r < runs; ++r) Ring[Queues[RunRank[r]].start] = slots[RunFirst[r]];
-    return;
-  }
+// Deals every run in slot order, refilling the rings of the long queues with
+// the rotations each meets before its appends.
+void dealRuns(const Edge* slots, uint32_t runs, uint32_t ranks) {
   for (uint32_t i = 0; i < ranks; ++i) DealtPerRank[i] = 0;
   for (uint32_t b = 0; b <= (ranks >> kBlockBits); ++b) DealtPerBlock[b] = 0;
   for (uint32_t r = 0; r < runs; ++r) {
@@ -202,9 +206,7 @@ void dealRuns(const Edge* slots, uint32_t runs, uint32_t ranks, uint32_t longQue
     Queue& queue = Queues[rank];
     const uint32_t first = RunFirst[r];
     const uint32_t length = RunFirst[r + 1] - first;
-    if (queue.size == 1) {
-      Ring[queue.start] = slots[first];
-    } else {
+    if (queue.size > 1) {
       const uint32_t lighter = lighterDealt(rank);
       if (queue.fill > 0) rotateQueue(queue, (lighter - queue.lighterSeen) % queue.fill);
       queue.lighterSeen = static_cast<uint16_t>(lighter);
@@ -251,8 +253,8 @@ void fastOrderEdges(Edge* slots, uint16_t count) {
   if (runs == 1) return;  // one weight: the exchange sort exchanges nothing
   const uint16_t* const sorted = sortRuns(runs);
   uint32_t longQueues = 0;
-  const uint32_t ranks = rankWeights(sorted, runs, &longQueues);
-  dealRuns(slots, runs, ranks, longQueues);
+  const uint32_t ranks = rankWeights(slots, sorted, runs, &longQueues);
+  if (longQueues > 0) dealRuns(slots, runs, ranks);
   emitQueues(slots, count, longQueues);
 }
 

@@ -10,10 +10,10 @@ void NumberReader::open(FileSystem& fileSystem, const char* name) {
   atEnd_ = false;
   position_ = 0;
   length_ = 0;
-  buffer_[0] = kEndOfFileMark;
+  buffer_[0] = kStopByte;
   handle_ = fileSystem_->openForReading(name);
   if (handle_ < 0) {
-    status_ = errorNumberFor(-handle_);
+    fail(errorNumberFor(-handle_));
     handle_ = -1;
   }
 }
@@ -22,7 +22,7 @@ bool NumberReader::refill() {
   if (atEnd_ || status_ != 0 || handle_ < 0) return false;
   const int32_t n = fileSystem_->read(handle_, buffer_, kBlockSize);
   if (n < 0) {
-    status_ = errorNumberFor(-n);
+    fail(errorNumberFor(-n));
     return false;
   }
   if (n == 0) {
@@ -31,7 +31,7 @@ bool NumberReader::refill() {
   }
   position_ = 0;
   length_ = static_cast<uint32_t>(n);
-  buffer_[length_] = kEndOfFileMark;
+  buffer_[length_] = kStopByte;
   return true;
 }
 
@@ -39,10 +39,13 @@ int32_t NumberReader::readNumberGenerally() {
   if (status_ != 0) return 0;
   for (;;) {
     uint32_t p = position_;
-    while (buffer_[p] <= kLastBlank && buffer_[p] != kEndOfFileMark) ++p;
+    while (p < length_ && buffer_[p] <= kLastBlank && buffer_[p] != kEndOfFileMark) ++p;
     position_ = p;
-    if (buffer_[p] != kEndOfFileMark) break;
-    if (p < length_ || !refill()) return 0;  // the real mark, or nothing left
+    if (p < length_) {
+      if (buffer_[p] == kEndOfFileMark) return 0;
+      break;
+    }
+    if (!refill()) return 0;
   }
   uint8_t token[kMaxTokenLength];
   uint32_t length = 0;
@@ -54,7 +57,7 @@ int32_t NumberReader::readNumberGenerally() {
   }
   int32_t value = 0;
   if (!convertToken(token, length, &value)) {
-    status_ = kBadNumber;
+    fail(kBadNumber);
     return 0;
   }
   return value;
@@ -64,14 +67,15 @@ void NumberReader::skipLineGenerally() {
   if (status_ != 0) return;
   for (;;) {
     uint32_t p = position_;
-    while (buffer_[p] != kCarriageReturn && buffer_[p] != kEndOfFileMark) ++p;
-    if (buffer_[p] == kCarriageReturn) {
-      position_ = p + 1;
+    while (p < length_ && buffer_[p] != kCarriageReturn && buffer_[p] != kEndOfFileMark) ++p;
+    position_ = p;
+    if (p < length_) {
+      if (buffer_[p] == kEndOfFileMark) return;
+      ++position_;  // the CR
       if (more() && buffer_[position_] == kLineFeed) ++position_;
       return;
     }
-    position_ = p;
-    if (p < length_ || !refill()) return;  // the real mark, or nothing left
+    if (!refill()) return;
   }
 }
 
@@ -79,7 +83,7 @@ void NumberReader::close() {
   if (handle_ < 0) return;
   const int32_t result = fileSystem_->close(handle_);
   handle_ = -1;
-  if (result < 0) status_ = errorNumberFor(-result);
+  if (result < 0) fail(errorNumberFor(-result));
 }
 
 }  // namespace pexolin
