@@ -22,16 +22,20 @@
 namespace pexolin {
 namespace {
 
-// Keys that fit one wide digit take a single pass; wider ones take 11-bit
-// digits, whose counting tables stay short.
-constexpr uint32_t kWideDigitBits = 13;
+// Spreads of weights below kNarrowSpread are ranked by direct addressing,
+// wider ones by a radix sort with 11-bit digits, whose counting tables stay
+// short.
+constexpr uint32_t kNarrowSpread = 1u << 13;
 constexpr uint32_t kDigitBits = 11;
+constexpr uint32_t kDigitMask = (1u << kDigitBits) - 1;
 constexpr uint32_t kMaxDigits = 3;  // 3 * 11 bits cover any 32-bit key
 
-// The lighter-edge counts are kept per rank and per block of ranks, so a
-// count costs two additions and a query at most a block's and a table's
-// worth of additions.
+// With few ranks, the lighter-edge counts are kept as running totals: a
+// query reads one, a count adds to the few above its rank. With many, they are
+// kept per rank and per block of ranks: a count adds twice, a query at most a
+// block's and a table's worth.
 constexpr uint32_t kBlockBits = 6;
+constexpr uint32_t kFewRanks = 1u << kBlockBits;
 
 // Run r covers slots RunFirst[r] .. RunFirst[r + 1] - 1, all of one weight.
 uint16_t RunFirst[kMaxEdges + 1];
@@ -40,7 +44,9 @@ uint32_t RunKey[kMaxEdges];   // weight minus the least weight
 uint16_t RunRank[kMaxEdges];  // index of its weight among the distinct ones
 uint16_t SortedRuns[kMaxEdges];
 uint16_t SpareRuns[kMaxEdges];
-uint16_t Buckets[kMaxDigits][1u << kWideDigitBits];
+uint16_t Buckets[kMaxDigits][kDigitMask + 1];
+uint16_t KeyEdges[kNarrowSpread];  // edges per key of a narrow spread
+uint16_t KeyRank[kNarrowSpread];
 
 // One queue per distinct weight, in ascending order. Its ring lives in
 // Ring[start .. start + size), where the queue ends up; start is also the
@@ -75,10 +81,9 @@ uint32_t findRuns(const Edge* slots, uint32_t count) {
   return runs;
 }
 
-// Sorts the run numbers stably by weight, least significant digit first, with
-// only as many digits as the spread of the weights needs. Returns the sorted
-// numbers (SortedRuns or SpareRuns).
-const uint16_t* sortRuns(uint32_t runs) {
+// Sets every run's key, its weight minus the least weight. Returns the
+// greatest key.
+uint32_t keyRuns(uint32_t runs) {
   int32_t least = RunWeight[0];
   int32_t most = least;
   for (uint32_t r = 1; r < runs; ++r) {
@@ -87,22 +92,26 @@ const uint16_t* sortRuns(uint32_t runs) {
   }
   // Taken in unsigned 32 bits: with w >= least the difference is exact, even
   // across the whole int32 range.
-  const uint32_t spread = static_cast<uint32_t>(most) - static_cast<uint32_t>(least);
-  const uint32_t bits = (spread >> kWideDigitBits) == 0 ? kWideDigitBits : kDigitBits;
-  const uint32_t mask = (1u << bits) - 1;
-  uint32_t digits = 1;
-  while (digits < kMaxDigits && (spread >> (digits * bits)) != 0) ++digits;
   for (uint32_t r = 0; r < runs; ++r) {
     RunKey[r] = static_cast<uint32_t>(RunWeight[r]) - static_cast<uint32_t>(least);
   }
+  return static_cast<uint32_t>(most) - static_cast<uint32_t>(least);
+}
+
+// Sorts the run numbers stably by key, least significant digit first, with as
+// many digits as `spread` needs. Returns the sorted numbers (SortedRuns or
+// SpareRuns).
+const uint16_t* sortRuns(uint32_t runs, uint32_t spread) {
+  uint32_t digits = 1;
+  while (digits < kMaxDigits && (spread >> (digits * kDigitBits)) != 0) ++digits;
   uint16_t* to = SortedRuns;
   for (uint32_t d = 0; d < digits; ++d) {
-    const uint32_t shift = d * bits;
+    const uint32_t shift = d * kDigitBits;
     const uint32_t rest = spread >> shift;
-    const uint32_t topDigit = rest < mask ? rest : mask;
+    const uint32_t topDigit = rest < kDigitMask ? rest : kDigitMask;
     uint16_t* const buckets = Buckets[d];
     for (uint32_t b = 0; b <= topDigit; ++b) buckets[b] = 0;
-    for (uint32_t r = 0; r < runs; ++r) ++buckets[(RunKey[r] >> shift) & mask];
+    for (uint32_t r = 0; r < runs; ++r) ++buckets[(RunKey[r] >> shift) & kDigitMask];
     uint32_t place = 0;
     for (uint32_t b = 0; b <= topDigit; ++b) {
       const uint32_t n = buckets[b];
@@ -111,7 +120,7 @@ const uint16_t* sortRuns(uint32_t runs) {
     }
     if (d == 0) {
       for (uint32_t r = 0; r < runs; ++r) {
-        to[buckets[RunKey[r] & mask]++] = static_cast<uint16_t>(r);
+        to[buckets[RunKey[r] & kDigitMask]++] = static_cast<uint16_t>(r);
       }
       continue;
     }
@@ -119,7 +128,7 @@ const uint16_t* sortRuns(uint32_t runs) {
     to = from == SortedRuns ? SpareRuns : SortedRuns;
     for (uint32_t k = 0; k < runs; ++k) {
       const uint16_t r = from[k];
-      to[buckets[(RunKey[r] >> shift) & mask]++] = r;
+      to[buckets[(RunKey[r] >> shift) & kDigitMask]++] = r;
     }
   }
   return to;
@@ -129,6 +138,10 @@ const uint16_t* sortRuns(uint32_t runs) {
 // can move several at a time; a record-wise copy it moves one by one.
 void copyEdges(const Edge* from, Edge* to, uint32_t count) {
   static_assert(sizeof(Edge) == sizeof(uint64_t));
+  if (count < 2) {  // most runs: a loop's set-up would cost more
+    if (count == 1) to[0] = from[0];
+    return;
+  }
   for (uint32_t k = 0; k < count; ++k) {
     uint64_t word;
     std::memcpy(&word, from + k, sizeof word);
@@ -136,12 +149,48 @@ void copyEdges(const Edge* from, Edge* to, uint32_t count) {
   }
 }
 
-// Numbers the distinct weights, sizes their queues, ranks every run and lists
-// the long queues. Copies the runs into Ring in sorted order, which leaves
-// every queue of one edge in its final place. Returns the number of distinct
-// weights; *longQueues gets the number of long ones.
-uint32_t rankWeights(const Edge* slots, const uint16_t* sorted, uint32_t runs,
-                     uint32_t* longQueues) {
+// Both rankings number the distinct weights, size their queues, rank every
+// run and list the long queues, and copy the runs into Ring in ascending
+// weight, stably, which leaves every queue of one edge in its final place.
+// They return the number of distinct weights; *longQueues gets the number of
+// long ones.
+
+// For spread < kNarrowSpread: a table entry per key.
+uint32_t rankNarrow(const Edge* slots, uint32_t runs, uint32_t spread, uint32_t* longQueues) {
+  for (uint32_t key = 0; key <= spread; ++key) KeyEdges[key] = 0;
+  for (uint32_t r = 0; r < runs; ++r) {
+    KeyEdges[RunKey[r]] = static_cast<uint16_t>(KeyEdges[RunKey[r]] + RunFirst[r + 1] - RunFirst[r]);
+  }
+  uint32_t ranks = 0;
+  uint32_t longOnes = 0;
+  uint32_t place = 0;
+  for (uint32_t key = 0; key <= spread; ++key) {
+    const uint32_t size = KeyEdges[key];
+    if (size == 0) continue;
+    // fill serves as the copy cursor here; the deal starts it afresh.
+    Queues[ranks] = Queue{static_cast<uint16_t>(place), static_cast<uint16_t>(size), 0, 0, 0};
+    if (size > 1) LongQueues[longOnes++] = static_cast<uint16_t>(ranks);
+    KeyRank[key] = static_cast<uint16_t>(ranks);
+    place += size;
+    ++ranks;
+  }
+  for (uint32_t r = 0; r < runs; ++r) {
+    const uint32_t rank = KeyRank[RunKey[r]];
+    Queue& queue = Queues[rank];
+    const uint32_t first = RunFirst[r];
+    const uint32_t length = RunFirst[r + 1] - first;
+    RunRank[r] = static_cast<uint16_t>(rank);
+    copyEdges(slots + first, Ring + queue.start + queue.fill, length);
+    queue.fill = static_cast<uint16_t>(queue.fill + length);
+  }
+  for (uint32_t i = 0; i < longOnes; ++i) Queues[LongQueues[i]].fill = 0;
+  *longQueues = longOnes;
+  return ranks;
+}
+
+// For any spread: walks the runs in sorted order.
+uint32_t rankSorted(const Edge* slots, const uint16_t* sorted, uint32_t runs,
+                    uint32_t* longQueues) {
   uint32_t ranks = 0;
   uint32_t longOnes = 0;
   uint32_t place = 0;
@@ -160,11 +209,7 @@ uint32_t rankWeights(const Edge* slots, const uint16_t* sorted, uint32_t runs,
     const uint32_t length = RunFirst[r + 1] - first;
     RunRank[r] = static_cast<uint16_t>(ranks);
     queue->size = static_cast<uint16_t>(queue->size + length);
-    if (length == 1) {
-      Ring[place] = slots[first];  // most runs: not worth a copy loop
-    } else {
-      copyEdges(slots + first, Ring + place, length);
-    }
+    copyEdges(slots + first, Ring + place, length);
     place += length;
   }
   if (queue->size > 1) LongQueues[longOnes++] = static_cast<uint16_t>(ranks);
@@ -173,12 +218,25 @@ uint32_t rankWeights(const Edge* slots, const uint16_t* sorted, uint32_t runs,
 }
 
 // Edges dealt so far whose rank is below `rank`.
-uint32_t lighterDealt(uint32_t rank) {
+uint32_t lighterDealt(uint32_t rank, uint32_t ranks) {
+  if (ranks <= kFewRanks) return DealtPerRank[rank];  // running totals
   const uint32_t block = rank >> kBlockBits;
   uint32_t sum = 0;
   for (uint32_t b = 0; b < block; ++b) sum += DealtPerBlock[b];
   for (uint32_t i = block << kBlockBits; i < rank; ++i) sum += DealtPerRank[i];
   return sum;
+}
+
+void countDealt(uint32_t rank, uint32_t length, uint32_t ranks) {
+  if (ranks <= kFewRanks) {
+    for (uint32_t above = rank + 1; above < ranks; ++above) {
+      DealtPerRank[above] = static_cast<uint16_t>(DealtPerRank[above] + length);
+    }
+    return;
+  }
+  DealtPerRank[rank] = static_cast<uint16_t>(DealtPerRank[rank] + length);
+  DealtPerBlock[rank >> kBlockBits] =
+      static_cast<uint16_t>(DealtPerBlock[rank >> kBlockBits] + length);
 }
 
 // Moves `steps` front edges of a queue that is not yet full to its back.
@@ -207,7 +265,7 @@ void dealRuns(const Edge* slots, uint32_t runs, uint32_t ranks) {
     const uint32_t first = RunFirst[r];
     const uint32_t length = RunFirst[r + 1] - first;
     if (queue.size > 1) {
-      const uint32_t lighter = lighterDealt(rank);
+      const uint32_t lighter = lighterDealt(rank, ranks);
       if (queue.fill > 0) rotateQueue(queue, (lighter - queue.lighterSeen) % queue.fill);
       queue.lighterSeen = static_cast<uint16_t>(lighter);
       Edge* const ring = Ring + queue.start;
@@ -221,9 +279,7 @@ void dealRuns(const Edge* slots, uint32_t runs, uint32_t ranks) {
       copyEdges(slots + first + beforeWrap, ring, length - beforeWrap);
       queue.fill = static_cast<uint16_t>(queue.fill + length);
     }
-    DealtPerRank[rank] = static_cast<uint16_t>(DealtPerRank[rank] + length);
-    DealtPerBlock[rank >> kBlockBits] =
-        static_cast<uint16_t>(DealtPerBlock[rank >> kBlockBits] + length);
+    countDealt(rank, length, ranks);
   }
 }
 
@@ -251,9 +307,11 @@ void fastOrderEdges(Edge* slots, uint16_t count) {
   if (count < 2) return;
   const uint32_t runs = findRuns(slots, count);
   if (runs == 1) return;  // one weight: the exchange sort exchanges nothing
-  const uint16_t* const sorted = sortRuns(runs);
+  const uint32_t spread = keyRuns(runs);
   uint32_t longQueues = 0;
-  const uint32_t ranks = rankWeights(slots, sorted, runs, &longQueues);
+  const uint32_t ranks = spread < kNarrowSpread
+                             ? rankNarrow(slots, runs, spread, &longQueues)
+                             : rankSorted(slots, sortRuns(runs, spread), runs, &longQueues);
   if (longQueues > 0) dealRuns(slots, runs, ranks);
   emitQueues(slots, count, longQueues);
 }

@@ -68,6 +68,16 @@ Weights runsOf(std::mt19937& random, size_t size, int32_t lo, int32_t hi) {
   return weights;
 }
 
+// 2000 weights from 21 values, evenly spaced over 0..spread, both ends
+// included.
+Weights spreadOf(std::mt19937& random, int32_t spread) {
+  Weights weights = drawn(random, 2000, 0, 20);
+  for (int32_t& w : weights) w = static_cast<int32_t>(int64_t{w} * spread / 20);
+  weights[0] = 0;
+  weights[1] = spread;
+  return weights;
+}
+
 TEST(FastOrderEdges, MatchesTheExchangeSortOnRandomLists) {
   const struct {
     const char* name;
@@ -130,6 +140,9 @@ TEST(FastOrderEdges, MatchesTheExchangeSortOnFullLists) {
       {"ties everywhere", [&] { return drawn(random, kMaxEdges, -2, 2); }},
       {"two weights", [&] { return drawn(random, kMaxEdges, 0, 1); }},
       {"runs of a hundred weights", [&] { return runsOf(random, kMaxEdges, -50, 49); }},
+      // Either side of the spread where ranking changes method.
+      {"spread 8191", [&] { return spreadOf(random, 8191); }},
+      {"spread 8192", [&] { return spreadOf(random, 8192); }},
   };
   for (const auto& list : lists) {
     EXPECT_EQ(firstDifference(list.make()), "") << list.name;
