@@ -10,9 +10,9 @@
 // taken modulo the queue's length. A run of equal weights in neighbouring
 // slots meets no lighter edge inside it, so the work goes per run: sort the
 // runs' weights (radix sort), count the lighter edges dealt so far per weight
-// rank, and keep each queue as a ring in the place where it ends up. A queue
-// of one edge never changes, which spares most of the work on lists of
-// distinct weights.
+// rank, and keep each queue as a linked ring of slot numbers. A queue of one
+// edge never changes, which spares most of the work on lists of distinct
+// weights.
 #include <cstdint>
 #include <cstring>
 
@@ -48,20 +48,22 @@ uint16_t Buckets[kMaxDigits][kDigitMask + 1];
 uint16_t KeyEdges[kNarrowSpread];  // edges per key of a narrow spread
 uint16_t KeyRank[kNarrowSpread];
 
-// One queue per distinct weight, in ascending order. Its ring lives in
-// Ring[start .. start + size), where the queue ends up; start is also the
-// number of edges lighter than the queue's weight.
+// One queue per distinct weight, in ascending order. It ends up in
+// Ring[start .. start + size); start is also the number of edges lighter than
+// its weight. Only long queues use the fields behind size.
 struct Queue {
   uint16_t start;
   uint16_t size;
   uint16_t fill;
-  uint16_t front;
+  uint16_t front;        // slot number of its front edge
+  uint16_t back;         // slot number of its back edge
   uint16_t lighterSeen;  // lighter edges dealt at its last append
 };
 Queue Queues[kMaxEdges];
 uint16_t LongQueues[kMaxEdges];  // ranks of the queues of two or more edges
 uint16_t DealtPerRank[kMaxEdges];
 uint16_t DealtPerBlock[(kMaxEdges >> kBlockBits) + 1];
+uint16_t NextSlot[kMaxEdges + 1];  // the long queues' rings
 Edge Ring[kMaxEdges];
 
 // Splits slots[1..count] (count >= 1) into runs. Returns the number of runs.
@@ -168,7 +170,7 @@ uint32_t rankNarrow(const Edge* slots, uint32_t runs, uint32_t spread, uint32_t*
     const uint32_t size = KeyEdges[key];
     if (size == 0) continue;
     // fill serves as the copy cursor here; the deal starts it afresh.
-    Queues[ranks] = Queue{static_cast<uint16_t>(place), static_cast<uint16_t>(size), 0, 0, 0};
+    Queues[ranks] = Queue{static_cast<uint16_t>(place), static_cast<uint16_t>(size), 0, 0, 0, 0};
     if (size > 1) LongQueues[longOnes++] = static_cast<uint16_t>(ranks);
     KeyRank[key] = static_cast<uint16_t>(ranks);
     place += size;
@@ -196,14 +198,14 @@ uint32_t rankSorted(const Edge* slots, const uint16_t* sorted, uint32_t runs,
   uint32_t place = 0;
   uint32_t key = RunKey[sorted[0]];
   Queue* queue = &Queues[0];
-  *queue = Queue{0, 0, 0, 0, 0};
+  *queue = Queue{0, 0, 0, 0, 0, 0};
   for (uint32_t k = 0; k < runs; ++k) {
     const uint16_t r = sorted[k];
     if (RunKey[r] != key) {
       key = RunKey[r];
       if (queue->size > 1) LongQueues[longOnes++] = static_cast<uint16_t>(ranks);
       queue = &Queues[++ranks];
-      *queue = Queue{static_cast<uint16_t>(place), 0, 0, 0, 0};
+      *queue = Queue{static_cast<uint16_t>(place), 0, 0, 0, 0, 0};
     }
     const uint32_t first = RunFirst[r];
     const uint32_t length = RunFirst[r + 1] - first;
@@ -239,66 +241,57 @@ void countDealt(uint32_t rank, uint32_t length, uint32_t ranks) {
       static_cast<uint16_t>(DealtPerBlock[rank >> kBlockBits] + length);
 }
 
-// Moves `steps` front edges of a queue that is not yet full to its back.
-void rotateQueue(Queue& queue, uint32_t steps) {
-  Edge* const ring = Ring + queue.start;
-  const uint32_t size = queue.size;
-  uint32_t front = queue.front;
-  uint32_t back = front + queue.fill;
-  if (back >= size) back -= size;
-  for (; steps > 0; --steps) {
-    ring[back] = ring[front];
-    if (++back == size) back = 0;
-    if (++front == size) front = 0;
-  }
-  queue.front = static_cast<uint16_t>(front);
-}
-
-// Deals every run in slot order, refilling the rings of the long queues with
-// the rotations each meets before its appends.
-void dealRuns(const Edge* slots, uint32_t runs, uint32_t ranks) {
+// Deals every run in slot order into the long queues, each kept as a ring of
+// slot numbers linked through NextSlot: a rotation by one moves the front and
+// back along one link, an append splices the run in behind the back.
+void dealRuns(uint32_t runs, uint32_t ranks) {
   for (uint32_t i = 0; i < ranks; ++i) DealtPerRank[i] = 0;
   for (uint32_t b = 0; b <= (ranks >> kBlockBits); ++b) DealtPerBlock[b] = 0;
   for (uint32_t r = 0; r < runs; ++r) {
     const uint32_t rank = RunRank[r];
     Queue& queue = Queues[rank];
     const uint32_t first = RunFirst[r];
-    const uint32_t length = RunFirst[r + 1] - first;
+    const uint32_t end = RunFirst[r + 1];
     if (queue.size > 1) {
       const uint32_t lighter = lighterDealt(rank, ranks);
-      if (queue.fill > 0) rotateQueue(queue, (lighter - queue.lighterSeen) % queue.fill);
+      uint32_t front = first;
+      if (queue.fill > 0) {
+        front = queue.front;
+        uint32_t back = queue.back;
+        for (uint32_t steps = (lighter - queue.lighterSeen) % queue.fill; steps > 0; --steps) {
+          back = front;
+          front = NextSlot[front];
+        }
+        NextSlot[back] = static_cast<uint16_t>(first);
+      }
+      for (uint32_t s = first; s + 1 < end; ++s) NextSlot[s] = static_cast<uint16_t>(s + 1);
+      NextSlot[end - 1] = static_cast<uint16_t>(front);
+      queue.front = static_cast<uint16_t>(front);
+      queue.back = static_cast<uint16_t>(end - 1);
+      queue.fill = static_cast<uint16_t>(queue.fill + (end - first));
       queue.lighterSeen = static_cast<uint16_t>(lighter);
-      Edge* const ring = Ring + queue.start;
-      const uint32_t size = queue.size;
-      uint32_t back = queue.front + queue.fill;
-      if (back >= size) back -= size;
-      // The run goes in as up to two straight copies, split where the ring
-      // wraps.
-      const uint32_t beforeWrap = size - back < length ? size - back : length;
-      copyEdges(slots + first, ring + back, beforeWrap);
-      copyEdges(slots + first + beforeWrap, ring, length - beforeWrap);
-      queue.fill = static_cast<uint16_t>(queue.fill + length);
     }
-    countDealt(rank, length, ranks);
+    countDealt(rank, end - first, ranks);
   }
 }
 
-// Copies the rings back into slots[1..count], each long queue front first.
-// Every lighter edge has been dealt by then (queue.start of them), and a full
-// ring rotates by moving its front alone.
+// Writes every long queue into its place in Ring, front first, then Ring back
+// into slots[1..count]. Every lighter edge has been dealt by then, queue.start
+// of them, so each ring still turns by the ones since its last append.
 void emitQueues(Edge* slots, uint32_t count, uint32_t longQueues) {
-  copyEdges(Ring, slots + 1, count);
   for (uint32_t i = 0; i < longQueues; ++i) {
     const Queue& queue = Queues[LongQueues[i]];
-    const uint32_t size = queue.size;
-    uint32_t front = queue.front + (queue.start - queue.lighterSeen) % size;
-    if (front >= size) front -= size;
-    if (front == 0) continue;
-    const Edge* const ring = Ring + queue.start;
-    Edge* const out = slots + 1 + queue.start;
-    copyEdges(ring + front, out, size - front);
-    copyEdges(ring, out + (size - front), front);
+    uint32_t slot = queue.front;
+    for (uint32_t steps = (queue.start - queue.lighterSeen) % queue.size; steps > 0; --steps) {
+      slot = NextSlot[slot];
+    }
+    Edge* const out = Ring + queue.start;
+    for (uint32_t k = 0; k < queue.size; ++k) {
+      out[k] = slots[slot];
+      slot = NextSlot[slot];
+    }
   }
+  copyEdges(Ring, slots + 1, count);
 }
 
 }  // namespace
@@ -312,7 +305,7 @@ void fastOrderEdges(Edge* slots, uint16_t count) {
   const uint32_t ranks = spread < kNarrowSpread
                              ? rankNarrow(slots, runs, spread, &longQueues)
                              : rankSorted(slots, sortRuns(runs, spread), runs, &longQueues);
-  if (longQueues > 0) dealRuns(slots, runs, ranks);
+  if (longQueues > 0) dealRuns(runs, ranks);
   emitQueues(slots, count, longQueues);
 }
 
