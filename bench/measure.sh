@@ -7,7 +7,7 @@
 # Without a binary it builds the release preset. A second pexolin binary (an
 # earlier build, say) is measured beside the first. Needs gcc, awk, valgrind
 # and hyperfine; results go to standard output, scratch files to $WORK
-# (default: a new temporary folder).
+# (default: a new temporary folder); RUNS sets hyperfine's runs per command.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -54,7 +54,7 @@ done
 echo
 for kind in "${kinds[@]}"; do
   (cd "$work/$kind" &&
-   hyperfine -N --warmup 20 --runs 300 --style none --export-markdown "$work/$kind.md" \
+   hyperfine -N --warmup 20 --runs "${RUNS:-200}" --style none --export-markdown "$work/$kind.md" \
      -n pexolin "$pexolin" ${other:+-n other "$other"} -n floor "$work/floor" >/dev/null)
   echo "$kind:"
   cat "$work/$kind.md"
