@@ -8,9 +8,10 @@
 // Only the sum of the rotations a queue meets between two of its appends
 // matters, and that sum is the number of lighter edges dealt in between,
 // taken modulo the queue's length. A run of equal weights in neighbouring
-// slots meets no lighter edge inside it, so the work goes per run: sort the
-// runs' weights (radix sort), count the lighter edges dealt so far per weight
-// rank, and keep each queue as a linked ring of slot numbers. A queue of one
+// slots meets no lighter edge inside it, so the work goes per run: rank the
+// runs' weights (a table for narrow spreads, a radix sort for wide ones),
+// count the lighter edges dealt so far per weight rank, and keep each queue as
+// a linked ring of slot numbers. A queue of one
 // edge never changes, which spares most of the work on lists of distinct
 // weights.
 #include <cstdint>
