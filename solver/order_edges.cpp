@@ -19,7 +19,7 @@ void exchangeSortEdges(Edge* slots, uint16_t count) {
 void orderEdges() {
   // One check covers every slot the sort touches.
   checkRange(Network.EdgeCount, 0, kMaxEdges, Site::OrderSlots);
-  exchangeSortEdges(Network.EdgeList, Network.EdgeCount);
+  fastOrderEdges(Network.EdgeList, Network.EdgeCount);
 }
 
 }  // namespace pexolin

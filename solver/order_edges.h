@@ -16,6 +16,11 @@ namespace pexolin {
 // count <= kMaxEdges.
 void exchangeSortEdges(Edge* slots, uint16_t count);
 
+// Leaves slots[1..count] exactly as exchangeSortEdges does, ties included,
+// in a few hundred steps per edge at most on full lists, with fixed static
+// scratch storage. Requires count <= kMaxEdges; not reentrant.
+void fastOrderEdges(Edge* slots, uint16_t count);
+
 // Orders Network.EdgeList[1..EdgeCount] exactly as exchangeSortEdges does.
 void orderEdges();
 

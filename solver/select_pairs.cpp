@@ -1,6 +1,6 @@
 #include "solver/select_pairs.h"
 
-#include <cstring>
+#include <cstddef>
 
 #include "frame/runtime_stop.h"
 #include "network/network_state.h"
@@ -34,16 +34,17 @@ void mergeScan(uint16_t needed) {
     if (Network.UnionCount == needed) return;
     const uint8_t a = labels[e.from];
     const uint8_t b = labels[e.to];
-    for (uint32_t j = 1; j <= nodes; ++j) {
-      if (labels[j] == a) labels[j] = b;
-    }
+    // Written as a select, so that the compiler can relabel many at a time.
+    for (uint32_t j = 1; j <= nodes; ++j) labels[j] = labels[j] == a ? b : labels[j];
   }
 }
 
 }  // namespace
 
 Verdict selectPairs() {
-  std::memset(Network.PairMarks, 0, sizeof Network.PairMarks);
+  // Plain stores: see zeroNetworkState.
+  bool* const marks = &Network.PairMarks[0][0];
+  for (size_t i = 0; i < sizeof Network.PairMarks; ++i) marks[i] = false;
   checkRange(Network.EdgeCount, 0, kMaxEdges, Site::SelectSlots);
   for (uint32_t i = 1; i <= Network.NodeCount; ++i) {
     checkRange(static_cast<int32_t>(i), 1, kMaxNodes, Site::SelectLabel);

@@ -4,23 +4,16 @@
 #include "textio/convert_token.h"
 
 namespace pexolin {
-namespace {
-
-constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kLastBlank = 32;
-
-}  // namespace
-
 void NumberReader::open(FileSystem& fileSystem, const char* name) {
   fileSystem_ = &fileSystem;
   status_ = 0;
   atEnd_ = false;
   position_ = 0;
   length_ = 0;
+  buffer_[0] = kStopByte;
   handle_ = fileSystem_->openForReading(name);
   if (handle_ < 0) {
-    status_ = errorNumberFor(-handle_);
+    fail(errorNumberFor(-handle_));
     handle_ = -1;
   }
 }
@@ -29,7 +22,7 @@ bool NumberReader::refill() {
   if (atEnd_ || status_ != 0 || handle_ < 0) return false;
   const int32_t n = fileSystem_->read(handle_, buffer_, kBlockSize);
   if (n < 0) {
-    status_ = errorNumberFor(-n);
+    fail(errorNumberFor(-n));
     return false;
   }
   if (n == 0) {
@@ -38,17 +31,21 @@ bool NumberReader::refill() {
   }
   position_ = 0;
   length_ = static_cast<uint32_t>(n);
+  buffer_[length_] = kStopByte;
   return true;
 }
 
-int32_t NumberReader::readNumber() {
+int32_t NumberReader::readNumberGenerally() {
   if (status_ != 0) return 0;
   for (;;) {
-    if (!more()) return 0;
-    const uint8_t b = buffer_[position_];
-    if (b == kEndOfFileMark) return 0;
-    if (b > kLastBlank) break;
-    ++position_;
+    uint32_t p = position_;
+    while (p < length_ && buffer_[p] <= kLastBlank && buffer_[p] != kEndOfFileMark) ++p;
+    position_ = p;
+    if (p < length_) {
+      if (buffer_[p] == kEndOfFileMark) return 0;
+      break;
+    }
+    if (!refill()) return 0;
   }
   uint8_t token[kMaxTokenLength];
   uint32_t length = 0;
@@ -60,22 +57,25 @@ int32_t NumberReader::readNumber() {
   }
   int32_t value = 0;
   if (!convertToken(token, length, &value)) {
-    status_ = kBadNumber;
+    fail(kBadNumber);
     return 0;
   }
   return value;
 }
 
-void NumberReader::skipLine() {
+void NumberReader::skipLineGenerally() {
   if (status_ != 0) return;
-  while (more()) {
-    const uint8_t b = buffer_[position_];
-    if (b == kEndOfFileMark) return;
-    ++position_;
-    if (b == kCarriageReturn) {
+  for (;;) {
+    uint32_t p = position_;
+    while (p < length_ && buffer_[p] != kCarriageReturn && buffer_[p] != kEndOfFileMark) ++p;
+    position_ = p;
+    if (p < length_) {
+      if (buffer_[p] == kEndOfFileMark) return;
+      ++position_;  // the CR
       if (more() && buffer_[position_] == kLineFeed) ++position_;
       return;
     }
+    if (!refill()) return;
   }
 }
 
@@ -83,7 +83,7 @@ void NumberReader::close() {
   if (handle_ < 0) return;
   const int32_t result = fileSystem_->close(handle_);
   handle_ = -1;
-  if (result < 0) status_ = errorNumberFor(-result);
+  if (result < 0) fail(errorNumberFor(-result));
 }
 
 }  // namespace pexolin

@@ -36,11 +36,51 @@ class NumberReader {
   // leaves the status alone; an invalid token yields 0 with status 106; a
   // failed read sets the host's error number, though bytes collected before
   // it are still converted (and an invalid part gives 106 instead).
-  int32_t readNumber();
+  int32_t readNumber() {
+    // Inline, the common token costs a few instructions a byte: blanks, an
+    // optional sign and one to nine digits (which cannot overflow), ended by
+    // a blank or the real mark inside this block. Anything else goes the
+    // general way from the token's first byte.
+    // The stop byte at length_ is no digit and no blank, so it fails the test
+    // below; a set status parks position_ on it, which sends this road to the
+    // general one at once.
+    const uint8_t* q = buffer_ + position_;
+    if (*q == ' ') ++q;  // the usual lone blank between two numbers
+    while (*q <= kLastBlank) {
+      if (*q == kEndOfFileMark) break;
+      ++q;
+    }
+    const uint8_t* const start = q;
+    const bool negative = *q == '-';
+    if (negative || *q == '+') ++q;
+    const uint8_t* const digits = q;
+    uint32_t magnitude = 0;
+    // Wraps harmlessly on long digit runs: those go the general way.
+    for (uint32_t d; (d = static_cast<uint32_t>(*q) - '0') < 10; ++q) {
+      magnitude = magnitude * 10 + d;
+    }
+    const auto digitCount = static_cast<uint32_t>(q - digits);
+    if (digitCount - 1 < 9 && *q <= kLastBlank) {
+      position_ = static_cast<uint32_t>(q - buffer_);
+      return negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
+    }
+    position_ = static_cast<uint32_t>(start - buffer_);
+    return readNumberGenerally();
+  }
 
   // Consumes up to and including the next CR, and an LF right behind it.
   // Stops before the mark and at the end of the file.
-  void skipLine();
+  void skipLine() {
+    const uint8_t* q = buffer_ + position_;
+    while (*q != kCarriageReturn && *q != kEndOfFileMark && *q != kStopByte) ++q;
+    // A CR lies before the stop byte at length_, so q[1] is in the buffer.
+    if (*q == kCarriageReturn && q[1] == kLineFeed) {
+      position_ = static_cast<uint32_t>(q + 2 - buffer_);
+      return;
+    }
+    position_ = static_cast<uint32_t>(q - buffer_);
+    skipLineGenerally();
+  }
 
   // Closes the file; a failure sets the status to its error number.
   void close();
@@ -54,6 +94,21 @@ class NumberReader {
   // failed read (which sets the status).
   bool refill();
   bool more() { return position_ < length_ || refill(); }
+  static constexpr uint8_t kCarriageReturn = 13;
+  static constexpr uint8_t kLineFeed = 10;
+  static constexpr uint8_t kLastBlank = 32;
+  // Stands behind the data in the buffer. Neither blank, digit nor sign, it
+  // ends the fast roads' scans, which then leave the rest to the general ones.
+  static constexpr uint8_t kStopByte = 0xFF;
+
+  // Sets a non-zero status and parks position_ on the mark at length_.
+  void fail(uint8_t status) {
+    status_ = status;
+    position_ = length_;
+  }
+  // readNumber and skipLine for every case, across block ends and failures.
+  int32_t readNumberGenerally();
+  void skipLineGenerally();
 
   FileSystem* fileSystem_ = nullptr;
   int32_t handle_ = -1;
@@ -61,7 +116,9 @@ class NumberReader {
   bool atEnd_ = false;
   uint32_t position_ = 0;
   uint32_t length_ = 0;
-  uint8_t buffer_[kBlockSize];
+  // buffer_[length_] always holds kStopByte, so the fast roads need no bound
+  // test of their own.
+  uint8_t buffer_[kBlockSize + 1];
 };
 
 }  // namespace pexolin

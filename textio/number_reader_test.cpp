@@ -58,6 +58,8 @@ const ReaderCase kReaderCases[] = {
     {"\x7f", "n", {0}, 106},
     {"5\x80", "n", {0}, 106},
     {"\xff", "n", {0}, 106},
+    {"7\xff", "n", {0}, 106},
+    {"1\xff\xff\r\n2", "sn", {2}, 0},
 
     // Decimal limits: the magnitude must never wrap back into range.
     {"2147483647", "n", {2147483647}, 0},

@@ -1,0 +1,60 @@
+// The literal exchange sort against the fast ordering on full edge lists
+// shaped like the heavy inputs of bench/heavy_input.awk.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "network/network_state.h"
+#include "solver/order_edges.h"
+
+namespace pexolin {
+namespace {
+
+enum class Shape { Descending, Random, Completion, Ties };
+
+// Slots 0..kMaxEdges, slot 0 unused, as the edge table holds them.
+std::vector<Edge> heavyList(Shape shape) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int32_t> cost(-32768, 32767);
+  std::uniform_int_distribution<int32_t> tie(-2, 2);
+  std::vector<Edge> slots(kMaxEdges + 1, Edge{0, 0, 0});
+  for (uint32_t k = 1; k <= kMaxEdges; ++k) {
+    Edge& e = slots[k];
+    e.from = static_cast<uint8_t>(k % 100 + 1);
+    e.to = static_cast<uint8_t>(k / 100 + 1);
+    switch (shape) {
+      case Shape::Descending: e.weight = 2500 - static_cast<int32_t>(k); break;
+      case Shape::Random: e.weight = cost(random) - cost(random); break;
+      case Shape::Completion: e.weight = k <= 100 ? cost(random) - cost(random) : 0; break;
+      case Shape::Ties: e.weight = tie(random); break;
+    }
+  }
+  return slots;
+}
+
+template <void (*Order)(Edge*, uint16_t)>
+void orderHeavyList(benchmark::State& state) {
+  const std::vector<Edge> list = heavyList(static_cast<Shape>(state.range(0)));
+  std::vector<Edge> slots = list;
+  for (auto _ : state) {
+    state.PauseTiming();
+    slots = list;
+    state.ResumeTiming();
+    Order(slots.data(), kMaxEdges);
+    benchmark::DoNotOptimize(slots.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// Range 0..3: descending, random, completion, ties.
+BENCHMARK(orderHeavyList<exchangeSortEdges>)->Name("ExchangeSort")->DenseRange(0, 3)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(orderHeavyList<fastOrderEdges>)->Name("FastOrder")->DenseRange(0, 3)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace pexolin
+
+BENCHMARK_MAIN();
