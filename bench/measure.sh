@@ -17,7 +17,7 @@ mkdir -p "$work"
 pexolin="${1:-}"
 if [ -z "$pexolin" ]; then
   (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
-  pexolin="$root/build/release/pexolin"
+  pexolin="$root/build-release/pexolin"
 fi
 pexolin="$(realpath "$pexolin")"
 other="${2:+$(realpath "$2")}"
