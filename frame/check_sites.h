@@ -26,9 +26,8 @@ enum class Site : uint32_t {
   LoadMarkTo = 0x0001'000D,          // second node names a node 1..100
   LoadClose = 0x0001'000E,           // closing the input file
   LoadNodeBound = 0x0001'000F,       // node count as a loop bound, 0..32767
-  CompletionSecond = 0x0001'0010,    // completion: second node 1..100
-  CompletionFirst = 0x0001'0011,     // completion: first node 1..100
-  CompletionSlot = 0x0001'0012,      // completion pair needs a slot 1..5000
+  CompletionNode = 0x0001'0010,      // completion: a pair beyond node 100
+  CompletionSlot = 0x0001'0011,      // completion pair needs a slot 1..5000
 
   // Segment 0002: ordering.
   OrderSlots = 0x0002'0001,          // edge count within the table

@@ -1,5 +1,6 @@
 #include "network/load_network.h"
 
+#include "frame/host_errors.h"
 #include "frame/runtime_stop.h"
 #include "network/network_state.h"
 #include "textio/number_reader.h"
@@ -47,18 +48,23 @@ void readEdgeLines(NumberReader& reader) {
 void completePairs() {
   const int32_t nodes = Network.NodeCount;
   checkRange(nodes, kInt16Min, kInt16Max, Site::LoadNodeBound);
-  for (int32_t i = 1; i <= nodes; ++i) {
-    for (int32_t j = i + 1; j <= nodes; ++j) {
-      checkRange(j, 1, kMaxNodes, Site::CompletionSecond);
-      checkRange(i, 1, kMaxNodes, Site::CompletionFirst);
-      if (Network.PairMarks[i][j]) continue;
+  // The pairs (i, j) with i < j <= 100 all lie in the table. The first pair
+  // beyond it is (1, 101), so a node count above 100 stops right after the
+  // first row, exactly where a check of every pair would stop.
+  const int32_t last = nodes < kMaxNodes ? nodes : kMaxNodes;
+  uint32_t count = Network.EdgeCount;
+  for (int32_t i = 1; i <= last; ++i) {
+    const bool* const named = Network.PairMarks[i];
+    for (int32_t j = i + 1; j <= last; ++j) {
+      if (named[j]) continue;
       // Only repeated pairs, self-loops and nodes above the count leave too
-      // few slots; the count cannot wrap, as it stops at 5001.
-      ++Network.EdgeCount;
-      checkRange(Network.EdgeCount, 1, kMaxEdges, Site::CompletionSlot);
-      Network.EdgeList[Network.EdgeCount] =
-          Edge{static_cast<uint8_t>(i), static_cast<uint8_t>(j), 0};
+      // few slots.
+      ++count;
+      Network.EdgeCount = static_cast<uint16_t>(count);
+      checkRange(static_cast<int32_t>(count), 1, kMaxEdges, Site::CompletionSlot);
+      Network.EdgeList[count] = Edge{static_cast<uint8_t>(i), static_cast<uint8_t>(j), 0};
     }
+    if (nodes > last) RuntimeStop(kRangeError, Site::CompletionNode);
   }
 }
 

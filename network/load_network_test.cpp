@@ -62,8 +62,13 @@ const StopCase kStopCases[] = {
     {"LF line ends read as one line", "2 1\n1 2 3 4\n", {201, Site::LoadMarkFrom}},
 
     // The completion.
-    {"node count 101", "101 0\r\n", {201, Site::CompletionSecond}},
-    {"node count 32767", "32767 0\r\n", {201, Site::CompletionSecond}},
+    {"node count 101", "101 0\r\n", {201, Site::CompletionNode}},
+    {"node count 32767", "32767 0\r\n", {201, Site::CompletionNode}},
+    // Node 1's pairs come first: they fill the table exactly, then node 101.
+    {"node count 101, table just full", "101 4901\r\n" + repeatedLine("7 7 0 0", 4901),
+     {201, Site::CompletionNode}},
+    {"node count 101, table full first", "101 4902\r\n" + repeatedLine("7 7 0 0", 4902),
+     {201, Site::CompletionSlot}},
     {"node count 32768", "32768 0\r\n", {201, Site::LoadNodeBound}},
     {"one self-loop too many", "100 51\r\n" + repeatedLine("7 7 0 0", 51),
      {201, Site::CompletionSlot}},
