@@ -3,7 +3,8 @@
 // slots 1..count.
 //
 // Input: byte 0 narrows the weights (more ties the higher it is); then four
-// bytes per edge: from, to, and a 16-bit weight.
+// bytes per edge, a 32-bit weight. Each record's nodes name its first slot,
+// so that two edges of equal weight can never stand in for each other.
 #include <cstdint>
 
 #include "fuzz/fuzz_check.h"
@@ -23,7 +24,7 @@ bool same(const Edge& a, const Edge& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const uint32_t shift = data[0] & 15;
+  const uint32_t shift = data[0] & 31;
   const size_t edges = (size - 1) / 4 < kMaxEdges ? (size - 1) / 4 : kMaxEdges;
   const auto count = static_cast<uint16_t>(edges);
 
@@ -35,10 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   literal[count + 1] = fast[count + 1] = guard;
   for (uint32_t i = 1; i <= count; ++i) {
     const uint8_t* bytes = data + 1 + 4 * (i - 1);
-    // Narrowed on purpose: the two bytes are a 16-bit two's-complement
-    // weight, shifted right (arithmetically) to make ties.
-    const auto weight = static_cast<int16_t>(static_cast<uint16_t>(bytes[2] << 8 | bytes[3]));
-    literal[i] = Edge{bytes[0], bytes[1], static_cast<int16_t>(weight >> shift)};
+    // Taken as two's complement on purpose, then shifted right
+    // (arithmetically) to make ties: from the whole 32-bit range down to 0
+    // and -1.
+    const auto bits = static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+                      static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+    const int32_t weight = static_cast<int32_t>(bits) >> shift;
+    literal[i] = Edge{static_cast<uint8_t>(i & 0xFF), static_cast<uint8_t>(i >> 8), weight};
     fast[i] = literal[i];
   }
 

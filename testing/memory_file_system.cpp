@@ -43,7 +43,12 @@ int32_t MemoryFileSystem::create(const char* name) {
 }
 
 int32_t MemoryFileSystem::read(int32_t handle, uint8_t* data, uint32_t size) {
-  if (const int error = count(Operation::Read)) return -error;
+  if (const int error = count(Operation::Read)) {
+    // Nothing promises that a failed read leaves the buffer alone: leave it
+    // full of digits, so that a reader that still trusts it shows.
+    std::memset(data, '7', size);
+    return -error;
+  }
   OpenFile& file = handles_.at(static_cast<size_t>(handle));
   if (!file.open) return -EBADF;
   const std::string& bytes = files[file.name];

@@ -83,6 +83,7 @@ void NumberReader::close() {
   if (handle_ < 0) return;
   const int32_t result = fileSystem_->close(handle_);
   handle_ = -1;
+  position_ = length_;  // what is left in the buffer is no longer the file's
   if (result < 0) fail(errorNumberFor(-result));
 }
 

@@ -23,7 +23,9 @@ inline constexpr uint32_t kMaxTokenLength = 32;
 
 class NumberReader {
  public:
-  NumberReader() = default;
+  // Before the first open, and after a close, the fast roads meet the stop
+  // byte at once and hand over to the general ones, which yield nothing.
+  NumberReader() { buffer_[0] = kStopByte; }
   NumberReader(const NumberReader&) = delete;
   NumberReader& operator=(const NumberReader&) = delete;
 
@@ -101,10 +103,12 @@ class NumberReader {
   // ends the fast roads' scans, which then leave the rest to the general ones.
   static constexpr uint8_t kStopByte = 0xFF;
 
-  // Sets a non-zero status and parks position_ on the mark at length_.
+  // Sets a non-zero status and parks position_ on the stop byte at length_,
+  // written anew: a failed read may have changed the buffer.
   void fail(uint8_t status) {
     status_ = status;
     position_ = length_;
+    buffer_[length_] = kStopByte;
   }
   // readNumber and skipLine for every case, across block ends and failures.
   int32_t readNumberGenerally();

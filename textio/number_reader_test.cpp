@@ -15,7 +15,7 @@ namespace {
 using Op = MemoryFileSystem::Operation;
 
 // Runs `script` over `input`: 'n' reads a number (its value is collected),
-// 's' skips a line. Returns the values; *status gets the final status.
+// 's' skips a line, 'c' closes the file. Returns the values; *status gets the final status.
 std::vector<int32_t> runScript(MemoryFileSystem& fs, const std::string& input,
                                const std::string& script, uint8_t* status) {
   fs.files["in"] = input;
@@ -25,6 +25,7 @@ std::vector<int32_t> runScript(MemoryFileSystem& fs, const std::string& input,
   for (char op : script) {
     if (op == 'n') values.push_back(reader.readNumber());
     if (op == 's') reader.skipLine();
+    if (op == 'c') reader.close();
   }
   *status = reader.status();
   reader.close();
@@ -104,6 +105,9 @@ const ReaderCase kReaderCases[] = {
     {"1\rx\r\n2", "nssn", {1, 2}, 0},
     {"2 1\n1 2 3 4\n", "nnsn", {2, 1, 0}, 0},
     {"1\r\n", "nsssn", {1, 0}, 0},
+
+    // Once closed, the file yields nothing more, whatever was buffered.
+    {"1 2 3\r\n4", "ncnsn", {1, 0, 0}, 0},
 
     // A skipped line may hold anything, even what no token may.
     {"1 \xff\x80 -- $\r\n2", "nsn", {1, 2}, 0},
