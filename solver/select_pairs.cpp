@@ -44,6 +44,9 @@ void mergeScan(uint16_t needed) {
 Verdict selectPairs() {
   // Plain stores: see zeroNetworkState.
   bool* const marks = &Network.PairMarks[0][0];
+  // Unrolled: the clear is a fixed cost of every run, a third of it loop
+  // overhead when rolled.
+  #pragma GCC unroll 8
   for (size_t i = 0; i < sizeof Network.PairMarks; ++i) marks[i] = false;
   checkRange(Network.EdgeCount, 0, kMaxEdges, Site::SelectSlots);
   for (uint32_t i = 1; i <= Network.NodeCount; ++i) {
