@@ -19,7 +19,7 @@ class MemoryFileSystem final : public FileSystem {
 
   std::map<std::string, std::string> files;
   uint32_t readChunk = 1u << 20;   // most bytes one read returns
-  uint32_t writeLimit = 1u << 20;  // most bytes one write takes
+  uint32_t writeLimit = 1u << 20;  // bytes the disk still takes, in all
 
   // Makes call number `nth` (counted from 1) of `operation` fail with
   // `error`.
