@@ -60,12 +60,13 @@ void completePairs() {
       // Only repeated pairs, self-loops and nodes above the count leave too
       // few slots.
       ++count;
-      Network.EdgeCount = static_cast<uint16_t>(count);
       checkRange(static_cast<int32_t>(count), 1, kMaxEdges, Site::CompletionSlot);
       Network.EdgeList[count] = Edge{static_cast<uint8_t>(i), static_cast<uint8_t>(j), 0};
     }
     if (nodes > last) RuntimeStop(kRangeError, Site::CompletionNode);
   }
+  // Within 5000 by the check above; nothing reads the count after a stop.
+  Network.EdgeCount = static_cast<uint16_t>(count);
 }
 
 }  // namespace
