@@ -2,6 +2,9 @@
 #include "frame/program.h"
 
 int main() {
-  pexolin::installSignalHandlers();
+  // A host that refuses a handler still runs the program: a break then ends
+  // it by the signal's own default, and a full disk by SIGXFSZ. There is no
+  // one to tell, as only stops may print.
+  static_cast<void>(pexolin::installSignalHandlers());
   return pexolin::runProgram(pexolin::hostFileSystem());
 }

@@ -7,7 +7,7 @@
 namespace pexolin {
 namespace {
 
-StopHook activeHook = nullptr;
+bool stopsAsValues = false;
 
 void putHex4(uint16_t value, char* out) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -42,10 +42,10 @@ uint32_t formatStopMessage(uint8_t number, Site site, char* out) {
   return n;
 }
 
-void setStopHook(StopHook hook) { activeHook = hook; }
+void setStopsAsValues(bool on) { stopsAsValues = on; }
 
 void RuntimeStop(uint8_t number, Site site) {
-  if (activeHook != nullptr) activeHook(number, site);
+  if (stopsAsValues) throw Stopped{number, site};
   char message[kStopMessageLength];
   const uint32_t length = formatStopMessage(number, site, message);
   uint32_t done = 0;

@@ -39,14 +39,15 @@ TEST(RuntimeStop, RangeCheckIsInclusive) {
     bool passes;
   } cases[] = {{0, false}, {1, true}, {100, true}, {101, false}, {INT32_MIN, false}};
   for (const auto& c : cases) {
-    static bool stopped;
-    stopped = false;
-    setStopHook([](uint8_t, Site) { stopped = true; throw 0; });
+    bool stopped = false;
+    setStopsAsValues(true);
     try {
       checkRange(c.value, 1, 100, Site::LoadMarkFrom);
-    } catch (int) {
+    } catch (const Stopped& stop) {
+      stopped = true;
+      EXPECT_EQ(stop, (Stopped{201, Site::LoadMarkFrom}));
     }
-    setStopHook(nullptr);
+    setStopsAsValues(false);
     EXPECT_EQ(!stopped, c.passes) << c.value;
   }
 }

@@ -4,24 +4,10 @@
 #ifndef PEXOLIN_NETWORK_LOAD_NETWORK_H_
 #define PEXOLIN_NETWORK_LOAD_NETWORK_H_
 
-#include "frame/check_sites.h"
 #include "frame/file_system.h"
-#include "textio/number_reader.h"
+#include "network/input_file.h"
 
 namespace pexolin {
-
-inline constexpr char kInputFileName[] = "8-pexo~1.in";
-
-// Where each step of opening the input and reading its header stops.
-struct HeaderSites {
-  Site open, nodeCount, edgeCount, header;
-};
-
-// Opens the input file with `reader` and reads the header line into
-// Network.NodeCount and Network.EdgeCount (each 0..65535). Both readings of
-// the input start here; a failure ends in RuntimeStop at the given site.
-void openInputAndReadHeader(NumberReader& reader, FileSystem& fileSystem,
-                            const HeaderSites& sites);
 
 // Requires a zeroed Network. On return slots 1..EdgeCount hold the edge lines
 // in file order, then the completion pairs (ascending first node, then second

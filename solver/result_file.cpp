@@ -6,8 +6,6 @@
 namespace pexolin {
 namespace {
 
-constexpr uint32_t kMaxLine = 16;
-
 // Sends the whole line; 0 when it all went out, else the error number.
 uint8_t flushLine(FileSystem& fileSystem, int32_t handle, const uint8_t* data,
                   uint32_t length) {
@@ -40,18 +38,26 @@ uint32_t formatDecimal(int32_t value, char* out) {
   return n;
 }
 
-void writeResultLine(FileSystem& fileSystem, const char* text, uint32_t length) {
+uint32_t formatResultLine(Verdict verdict, int32_t total, char* out) {
+  uint32_t n = 0;
+  if (verdict == Verdict::Joined) {
+    n = formatDecimal(total, out);
+  } else {
+    out[n++] = 'N';
+    out[n++] = 'U';
+  }
+  out[n++] = '\r';
+  out[n++] = '\n';
+  return n;
+}
+
+void writeResultLine(FileSystem& fileSystem, const char* line, uint32_t length) {
   const int32_t handle = fileSystem.create(kResultFileName);
   if (handle < 0) RuntimeStop(errorNumberFor(-handle), Site::ResultCreate);
-
-  uint8_t line[kMaxLine + 2];
-  uint32_t n = 0;
-  for (; n < length && n < kMaxLine; ++n) line[n] = static_cast<uint8_t>(text[n]);
-  line[n++] = '\r';
-  line[n++] = '\n';
   // Writing the line only fills the buffer; it goes out, and any failure
   // shows, at the close.
-  uint8_t status = flushLine(fileSystem, handle, line, n);
+  uint8_t status =
+      flushLine(fileSystem, handle, reinterpret_cast<const uint8_t*>(line), length);
   const int32_t closed = fileSystem.close(handle);
   if (closed < 0) status = errorNumberFor(-closed);
   checkStatus(status, Site::ResultClose);

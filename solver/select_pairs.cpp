@@ -1,7 +1,8 @@
 #include "solver/select_pairs.h"
 
-#include <cstddef>
+#include <cstring>
 
+#include "frame/run_observer.h"
 #include "frame/runtime_stop.h"
 #include "network/network_state.h"
 
@@ -21,6 +22,7 @@ void markSelected(const Edge& e) {
 // The scan ends after the merge that brings the count to `needed`, before
 // relabelling for it.
 void mergeScan(uint16_t needed) {
+  RunObserver* const observer = runObserver();
   const uint16_t nodes = Network.NodeCount;
   uint8_t* const labels = Network.NodeLabels;
   for (uint32_t i = 1; i <= Network.EdgeCount; ++i) {
@@ -31,6 +33,7 @@ void mergeScan(uint16_t needed) {
     if (labels[e.from] == labels[e.to]) continue;
     markSelected(e);
     ++Network.UnionCount;
+    if (observer != nullptr) observer->onMerge(i, e, Network.UnionCount);
     if (Network.UnionCount == needed) return;
     const uint8_t a = labels[e.from];
     const uint8_t b = labels[e.to];
@@ -42,12 +45,7 @@ void mergeScan(uint16_t needed) {
 }  // namespace
 
 Verdict selectPairs() {
-  // Plain stores: see zeroNetworkState.
-  bool* const marks = &Network.PairMarks[0][0];
-  // Unrolled: the clear is a fixed cost of every run, a third of it loop
-  // overhead when rolled.
-  #pragma GCC unroll 8
-  for (size_t i = 0; i < sizeof Network.PairMarks; ++i) marks[i] = false;
+  std::memset(Network.PairMarks, 0, sizeof Network.PairMarks);
   checkRange(Network.EdgeCount, 0, kMaxEdges, Site::SelectSlots);
   for (uint32_t i = 1; i <= Network.NodeCount; ++i) {
     checkRange(static_cast<int32_t>(i), 1, kMaxNodes, Site::SelectLabel);
@@ -60,11 +58,13 @@ Verdict selectPairs() {
   mergeScan(needed);
   if (needed > Network.UnionCount) return Verdict::Short;
 
+  RunObserver* const observer = runObserver();
   for (uint32_t i = 1; i <= Network.EdgeCount; ++i) {
     const Edge& e = Network.EdgeList[i];
     if (e.weight < 0) {
       checkNodes(e, Site::SelectNegativeFrom, Site::SelectNegativeTo);
       markSelected(e);
+      if (observer != nullptr) observer->onNegativeMark(i, e);
     }
   }
   return Verdict::Joined;

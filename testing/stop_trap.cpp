@@ -2,17 +2,7 @@
 
 #include <cstdio>
 
-#include "frame/runtime_stop.h"
-
 namespace pexolin {
-namespace {
-
-void throwStop(uint8_t number, Site site) { throw Stopped{number, site}; }
-
-}  // namespace
-
-StopTrap::StopTrap() { setStopHook(throwStop); }
-StopTrap::~StopTrap() { setStopHook(nullptr); }
 
 std::ostream& operator<<(std::ostream& out, Site site) {
   const auto value = static_cast<uint32_t>(site);

@@ -3,27 +3,21 @@
 #ifndef PEXOLIN_TESTING_STOP_TRAP_H_
 #define PEXOLIN_TESTING_STOP_TRAP_H_
 
-#include <cstdint>
 #include <optional>
 #include <ostream>
 
 #include "frame/check_sites.h"
+#include "frame/runtime_stop.h"
 
 namespace pexolin {
-
-struct Stopped {
-  uint8_t number;
-  Site site;
-  bool operator==(const Stopped&) const = default;
-};
 
 std::ostream& operator<<(std::ostream& out, const Stopped& stop);
 std::ostream& operator<<(std::ostream& out, Site site);
 
 class StopTrap {
  public:
-  StopTrap();
-  ~StopTrap();
+  StopTrap() { setStopsAsValues(true); }
+  ~StopTrap() { setStopsAsValues(false); }
   StopTrap(const StopTrap&) = delete;
   StopTrap& operator=(const StopTrap&) = delete;
 };

@@ -10,6 +10,8 @@ void NumberReader::open(FileSystem& fileSystem, const char* name) {
   atEnd_ = false;
   position_ = 0;
   length_ = 0;
+  blockOffset_ = 0;
+  tokenStart_ = 0;
   buffer_[0] = kStopByte;
   handle_ = fileSystem_->openForReading(name);
   if (handle_ < 0) {
@@ -29,6 +31,7 @@ bool NumberReader::refill() {
     atEnd_ = true;
     return false;
   }
+  blockOffset_ += length_;
   position_ = 0;
   length_ = static_cast<uint32_t>(n);
   buffer_[length_] = kStopByte;
@@ -41,6 +44,7 @@ int32_t NumberReader::readNumberGenerally() {
     uint32_t p = position_;
     while (p < length_ && buffer_[p] <= kLastBlank && buffer_[p] != kEndOfFileMark) ++p;
     position_ = p;
+    tokenStart_ = offset();
     if (p < length_) {
       if (buffer_[p] == kEndOfFileMark) return 0;
       break;
@@ -85,6 +89,13 @@ void NumberReader::close() {
   handle_ = -1;
   position_ = length_;  // what is left in the buffer is no longer the file's
   if (result < 0) fail(errorNumberFor(-result));
+}
+
+void NumberReader::abandon() {
+  if (handle_ < 0) return;
+  fileSystem_->close(handle_);  // the run has stopped already; its number stands
+  handle_ = -1;
+  position_ = length_;
 }
 
 }  // namespace pexolin

@@ -23,7 +23,7 @@ inline constexpr uint32_t kMaxTokenLength = 32;
 
 class NumberReader {
  public:
-  // Before the first open, and after a close, the fast roads meet the stop
+  // Before the first open, and after a close, the fast paths meet the stop
   // byte at once and hand over to the general ones, which yield nothing.
   NumberReader() { buffer_[0] = kStopByte; }
   NumberReader(const NumberReader&) = delete;
@@ -39,13 +39,13 @@ class NumberReader {
   // failed read sets the host's error number, though bytes collected before
   // it are still converted (and an invalid part gives 106 instead).
   int32_t readNumber() {
-    // Inline, the common token costs a few instructions a byte: blanks, an
-    // optional sign and one to nine digits (which cannot overflow), ended by
-    // a blank or the real mark inside this block. Anything else goes the
-    // general way from the token's first byte.
+    // The fast path, inline, costs a few instructions a byte for the common
+    // token: blanks, an optional sign and one to nine digits (which cannot
+    // overflow), ended by a blank or the real mark inside this block.
+    // Anything else goes the general way from the token's first byte.
     // The stop byte at length_ is no digit and no blank, so it fails the test
-    // below; a set status parks position_ on it, which sends this road to the
-    // general one at once.
+    // below; a set status parks position_ on it, which sends the fast path to
+    // the general one at once.
     const uint8_t* q = buffer_ + position_;
     if (*q == ' ') ++q;  // the usual lone blank between two numbers
     while (*q <= kLastBlank) {
@@ -53,6 +53,7 @@ class NumberReader {
       ++q;
     }
     const uint8_t* const start = q;
+    tokenStart_ = blockOffset_ + static_cast<uint32_t>(start - buffer_);
     const bool negative = *q == '-';
     if (negative || *q == '+') ++q;
     const uint8_t* const digits = q;
@@ -87,7 +88,17 @@ class NumberReader {
   // Closes the file; a failure sets the status to its error number.
   void close();
 
+  // Closes the file, if one is open, without a word: for a run that stopped
+  // with it open and must not leave a descriptor behind.
+  void abandon();
+
   uint8_t status() const { return status_; }
+
+  // The file offset of the next byte to consume, and where the token of the
+  // last readNumber began (equal to offset() after an empty one). Neither is
+  // meaningful once the status is set.
+  uint64_t offset() const { return blockOffset_ + position_; }
+  uint64_t tokenStart() const { return tokenStart_; }
 
  private:
   static constexpr uint32_t kBlockSize = 1u << 16;
@@ -100,7 +111,7 @@ class NumberReader {
   static constexpr uint8_t kLineFeed = 10;
   static constexpr uint8_t kLastBlank = 32;
   // Stands behind the data in the buffer. Neither blank, digit nor sign, it
-  // ends the fast roads' scans, which then leave the rest to the general ones.
+  // ends the fast paths' scans, which then leave the rest to the general ones.
   static constexpr uint8_t kStopByte = 0xFF;
 
   // Sets a non-zero status and parks position_ on the stop byte at length_,
@@ -120,7 +131,9 @@ class NumberReader {
   bool atEnd_ = false;
   uint32_t position_ = 0;
   uint32_t length_ = 0;
-  // buffer_[length_] always holds kStopByte, so the fast roads need no bound
+  uint64_t blockOffset_ = 0;  // the file offset of buffer_[0]
+  uint64_t tokenStart_ = 0;
+  // buffer_[length_] always holds kStopByte, so the fast paths need no bound
   // test of their own.
   uint8_t buffer_[kBlockSize + 1];
 };

@@ -1,0 +1,206 @@
+#include "frame/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "frame/path_file_system.h"
+#include "network/input_file.h"
+#include "solver/result_file.h"
+#include "testing/memory_file_system.h"
+#include "testing/stop_trap.h"
+
+namespace pexolin {
+namespace {
+
+using Op = MemoryFileSystem::Operation;
+
+const std::string kThreeNodes = "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n";
+
+std::string resultOf(const RunOutcome& outcome) {
+  return std::string(outcome.result, outcome.resultLength);
+}
+
+// Every kind of place a run can stop: a value, a bad token and a failed read
+// in either reading, a node checked after its line, the completion, the
+// input's close, and the result file. After each, a normal run in the same
+// process must give its own answer, with every handle closed.
+TEST(Engine, AStopLeavesNothingBehindForTheNextRun) {
+  const struct {
+    const char* name;
+    std::string input;
+    Op failing;
+    uint32_t nth;  // 0: no injected failure
+    int error;
+    Stopped stop;
+  } cases[] = {
+      {"node count beyond 16 bits", "70000 0\r\n", Op::Read, 0, 0, {201, Site::LoadNodeCount}},
+      {"bad token in an edge line", "3 2\r\n1 2 x 5\r\n2 3 2 5\r\n", Op::Read, 0, 0,
+       {106, Site::LoadEdgeLine}},
+      {"first node 300", "3 1\r\n300 1 0 0\r\n", Op::Read, 0, 0, {201, Site::LoadFrom}},
+      {"first node 0, after the line", "3 1\r\n0 1 0 0\r\n", Op::Read, 0, 0,
+       {201, Site::LoadMarkFrom}},
+      {"too many nodes", "101 0\r\n", Op::Read, 0, 0, {201, Site::CompletionNode}},
+      {"open fails", kThreeNodes, Op::OpenForReading, 1, ENOENT, {2, Site::LoadOpen}},
+      {"first read fails", kThreeNodes, Op::Read, 1, EIO, {162, Site::LoadHeader}},
+      {"close fails", kThreeNodes, Op::Close, 1, EIO, {162, Site::LoadClose}},
+      {"second open fails", kThreeNodes, Op::OpenForReading, 2, EACCES,
+       {5, Site::ChargeOpen}},
+      {"read fails in the second reading", kThreeNodes, Op::Read, 9, EIO,
+       {162, Site::ChargeEdgeLine}},
+      {"create fails", kThreeNodes, Op::Create, 1, EACCES, {5, Site::ResultCreate}},
+      {"write fails", kThreeNodes, Op::Write, 1, ENOSPC, {101, Site::ResultClose}},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    fs.files[kInputFileName] = c.input;
+    // Reads in small pieces, so that a stop can find the input half read.
+    fs.readChunk = 4;
+    if (c.nth != 0) fs.failCall(c.failing, c.nth, c.error);
+    const RunOutcome stopped = runEngine(fs);
+    EXPECT_TRUE(stopped.stopped) << c.name;
+    EXPECT_EQ(stopped.stop, c.stop) << c.name;
+    EXPECT_EQ(stopped.exitStatus(), c.stop.number) << c.name;
+    EXPECT_EQ(fs.openHandles(), 0u) << c.name;
+
+    MemoryFileSystem next;
+    next.files[kInputFileName] = kThreeNodes;
+    const RunOutcome normal = runEngine(next);
+    EXPECT_FALSE(normal.stopped) << c.name;
+    EXPECT_EQ(normal.exitStatus(), 0) << c.name;
+    EXPECT_EQ(resultOf(normal), "7\r\n") << c.name;
+    EXPECT_EQ(next.files[kResultFileName], "7\r\n") << c.name;
+    EXPECT_EQ(next.openHandles(), 0u) << c.name;
+  }
+}
+
+TEST(Engine, StopsAreValuesOnlyDuringARun) {
+  MemoryFileSystem fs;  // no input file
+  EXPECT_EQ(runEngine(fs).stop, (Stopped{2, Site::LoadOpen}));
+  EXPECT_EXIT(RuntimeStop(201, Site::LoadSlot), ::testing::ExitedWithCode(201), "");
+}
+
+TEST(Engine, StopLineIsTheMessageWithoutItsLineEnd) {
+  char line[kStopMessageLength];
+  const uint32_t length = formatStopLine(Stopped{201, Site::LoadMarkFrom}, line);
+  EXPECT_EQ(std::string(line, length), "Runtime error 201 at 0001:000C.");
+}
+
+// Records what a run reports, in order, as text.
+class Recorder final : public RunObserver {
+ public:
+  std::string log;
+  void onNumber(Reading reading, Field field, uint32_t line, int32_t value,
+                uint64_t tokenOffset, uint32_t tokenLength) override {
+    log += (reading == Reading::Load ? "L" : "C") + std::to_string(static_cast<int>(field)) +
+           ":" + std::to_string(line) + "=" + std::to_string(value) + "@" +
+           std::to_string(tokenOffset) + "+" + std::to_string(tokenLength) + " ";
+  }
+  void onReadingEnd(Reading, uint64_t offset) override {
+    log += "end@" + std::to_string(offset) + " ";
+  }
+  void onMerge(uint32_t slot, const Edge& e, uint16_t unionCount) override {
+    log += "merge" + std::to_string(slot) + "(" + std::to_string(e.from) + "," +
+           std::to_string(e.to) + ")#" + std::to_string(unionCount) + " ";
+  }
+  void onNegativeMark(uint32_t slot, const Edge& e) override {
+    log += "negative" + std::to_string(slot) + "(" + std::to_string(e.from) + "," +
+           std::to_string(e.to) + ") ";
+  }
+  void onCharge(uint32_t line, int32_t from, int32_t to, int32_t s, int32_t u,
+                bool selected) override {
+    log += "charge" + std::to_string(line) + "(" + std::to_string(from) + "," +
+           std::to_string(to) + "," + std::to_string(s) + "," + std::to_string(u) + ")" +
+           (selected ? "+" : "-") + " ";
+  }
+  void onPhaseEnd(Phase phase) override {
+    log += "phase" + std::to_string(static_cast<int>(phase)) + " ";
+  }
+};
+
+TEST(Engine, ObserverHearsTokensMergesAndCharges) {
+  MemoryFileSystem fs;
+  // Offsets: "3" at 0, "1" at 3 after the blank and the tab; the edge line
+  // starts at 6 (after CR LF); the trailing "junk" is never read.
+  fs.files[kInputFileName] = "3 \t1\r\n2 3 -$2 1\r\njunk";
+  fs.readChunk = 3;
+  Recorder recorder;
+  const RunOutcome outcome = runEngine(fs, &recorder);
+  ASSERT_FALSE(outcome.stopped);
+  EXPECT_EQ(resultOf(outcome), "-2\r\n");
+  EXPECT_EQ(recorder.log,
+            "L0:0=3@0+1 L1:0=1@3+1 "
+            "L2:1=2@6+1 L3:1=3@8+1 L4:1=-2@10+3 L5:1=1@14+1 end@17 phase0 phase1 "
+            // (2, 3) weighs -3 and comes first, then the free pair (1, 2).
+            "merge1(2,3)#1 merge2(1,2)#2 negative1(2,3) phase2 "
+            "C0:0=3@0+1 C1:0=1@3+1 "
+            "C2:1=2@6+1 C3:1=3@8+1 C4:1=-2@10+3 C5:1=1@14+1 charge1(2,3,-2,1)+ end@17 "
+            "phase3 ");
+  // Nobody listens once the run is over.
+  EXPECT_EQ(runObserver(), nullptr);
+}
+
+TEST(Engine, ObserverHearsAnEmptyTokenAtTheEnd) {
+  MemoryFileSystem fs;
+  fs.files[kInputFileName] = "2";
+  Recorder recorder;
+  runEngine(fs, &recorder);
+  EXPECT_EQ(recorder.log.substr(0, 20), "L0:0=2@0+1 L1:0=0@1+");
+  EXPECT_EQ(recorder.log.substr(20, 2), "0 ");
+}
+
+class PathFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("pexolin-engine-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string write(const std::string& name, const std::string& bytes) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(PathFileSystemTest, ReadsTheNamedFileAndKeepsTheResultInMemory) {
+  const std::string path = write("any name.txt", kThreeNodes);
+  PathFileSystem fs(path.c_str());
+  const RunOutcome outcome = runEngine(fs);
+  EXPECT_FALSE(outcome.stopped);
+  EXPECT_EQ(fs.result(), "7\r\n");
+  EXPECT_EQ(resultOf(outcome), "7\r\n");
+  EXPECT_EQ(fs.openHandles(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / kResultFileName));
+}
+
+TEST_F(PathFileSystemTest, HostFailuresGiveTheStopsPexolinGives) {
+  const std::string missing = (dir_ / "missing").string();
+  const std::string folder = (dir_ / "folder").string();
+  std::filesystem::create_directory(folder);
+  const std::string bad = write("bad", "3 1\r\n1 2 x 0\r\n");
+  const struct {
+    const std::string& path;
+    Stopped stop;
+  } cases[] = {
+      {missing, {2, Site::LoadOpen}},
+      {folder, {21, Site::LoadHeader}},  // EISDIR on the first read
+      {bad, {106, Site::LoadEdgeLine}},
+  };
+  for (const auto& c : cases) {
+    PathFileSystem fs(c.path.c_str());
+    const RunOutcome outcome = runEngine(fs);
+    EXPECT_TRUE(outcome.stopped) << c.path;
+    EXPECT_EQ(outcome.stop, c.stop) << c.path;
+    EXPECT_EQ(fs.openHandles(), 0u) << c.path;
+    EXPECT_EQ(fs.result(), "") << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace pexolin

@@ -1,0 +1,46 @@
+#include "frame/path_file_system.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "network/input_file.h"
+
+namespace pexolin {
+
+int32_t PathFileSystem::openForReading(const char* name) {
+  if (std::strcmp(name, kInputFileName) != 0) return -ENOENT;
+  const int32_t handle = host_.openForReading(inputPath_);
+  if (handle >= 0) ++openHandles_;
+  return handle;
+}
+
+int32_t PathFileSystem::create(const char* name) {
+  if (std::strcmp(name, kResultFileName) != 0) return -EACCES;
+  resultLength_ = 0;
+  ++openHandles_;
+  return kResultHandle;
+}
+
+int32_t PathFileSystem::read(int32_t handle, uint8_t* data, uint32_t size) {
+  if (handle == kResultHandle) return -EBADF;
+  return host_.read(handle, data, size);
+}
+
+int32_t PathFileSystem::write(int32_t handle, const uint8_t* data, uint32_t size) {
+  if (handle != kResultHandle) return -EBADF;
+  // The result line always fits; a longer write is taken in part, as a full
+  // disk would take it.
+  const uint32_t room = kMaxResultLine - resultLength_;
+  const uint32_t n = size < room ? size : room;
+  std::memcpy(result_ + resultLength_, data, n);
+  resultLength_ += n;
+  return static_cast<int32_t>(n);
+}
+
+int32_t PathFileSystem::close(int32_t handle) {
+  --openHandles_;
+  if (handle == kResultHandle) return 0;
+  return host_.close(handle);
+}
+
+}  // namespace pexolin
