@@ -29,17 +29,10 @@
 #include <vector>
 
 #include "testing/binary_run.h"
+#include "testing/fixtures.h"
 
 namespace pexolin {
 namespace {
-
-constexpr char kInput[] = "8-pexo~1.in";
-constexpr char kResult[] = "pexolin.out";
-
-// Three nodes, a joined verdict: the input is read twice and the answer is 7.
-const std::string kThreeNodes = "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n";
-const std::string kAnswer = "7\r\n";
-const std::string kEarlier = "an earlier answer\r\n";
 
 // The full path of `tool` from PATH or the usual places, or nothing.
 std::optional<std::string> findTool(const std::string& tool) {
@@ -157,7 +150,7 @@ TEST(PexolinFaults, InjectedFailuresGiveTheirNumbersAndLoseNothing) {
       EXPECT_EQ(outcome.status, host.number);
       EXPECT_EQ(outcome.output, stopMessage(host.number, call.site));
       const std::string expected = call.left == Left::Earlier     ? kEarlier
-                                   : call.left == Left::WholeLine ? kAnswer
+                                   : call.left == Left::WholeLine ? kThreeNodesAnswer
                                                                   : "";
       EXPECT_EQ(readFile(dir.file(kResult)), expected);
       EXPECT_EQ(readFile(dir.file(kInput)), kThreeNodes);
@@ -185,7 +178,7 @@ TEST(PexolinFaults, InterruptedCallsAreRepeated) {
     ASSERT_EQ(injectedCalls(trace, injection.syscall), 1) << "trace:\n" << trace;
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.output, "");
-    EXPECT_EQ(readFile(dir.file(kResult)), kAnswer);
+    EXPECT_EQ(readFile(dir.file(kResult)), kThreeNodesAnswer);
   }
 }
 

@@ -148,7 +148,6 @@ TEST(ChargeAndWrite, FileChangedBetweenTheReadings) {
 }
 
 TEST(ChargeAndWrite, FailuresStopWithTheirNumbers) {
-  const std::string earlier = "earlier\r\n";
   const struct {
     const char* name;
     std::string input;
@@ -159,11 +158,12 @@ TEST(ChargeAndWrite, FailuresStopWithTheirNumbers) {
     std::string result;  // the result file afterwards
   } cases[] = {
       // Reading fails: the earlier result stays.
-      {"second open", "2 0\r\n", Op::OpenForReading, 2, EACCES, {5, Site::ChargeOpen}, earlier},
-      {"second close", "2 0\r\n", Op::Close, 2, EIO, {162, Site::ChargeClose}, earlier},
+      {"second open", "2 0\r\n", Op::OpenForReading, 2, EACCES, {5, Site::ChargeOpen}, kEarlier},
+      {"second close", "2 0\r\n", Op::Close, 2, EIO, {162, Site::ChargeClose}, kEarlier},
       // Creating fails: the earlier result stays.
-      {"create denied", "2 0\r\n", Op::Create, 1, EACCES, {5, Site::ResultCreate}, earlier},
-      {"create on read-only disk", "0 0\r\n", Op::Create, 1, EROFS, {150, Site::ResultCreate}, earlier},
+      {"create denied", "2 0\r\n", Op::Create, 1, EACCES, {5, Site::ResultCreate}, kEarlier},
+      {"create on read-only disk", "0 0\r\n", Op::Create, 1, EROFS, {150, Site::ResultCreate},
+       kEarlier},
       // Writing fails: shown at the close, the file left empty.
       {"disk full", "2 0\r\n", Op::Write, 1, ENOSPC, {101, Site::ResultClose}, ""},
       {"write error", "0 0\r\n", Op::Write, 1, EIO, {162, Site::ResultClose}, ""},
@@ -172,7 +172,7 @@ TEST(ChargeAndWrite, FailuresStopWithTheirNumbers) {
   for (const auto& c : cases) {
     MemoryFileSystem fs;
     fs.files[kInputFileName] = c.input;
-    fs.files[kResultFileName] = earlier;
+    fs.files[kResultFileName] = kEarlier;
     fs.failCall(c.operation, c.nth, c.error);
     EXPECT_EQ(runOn(fs), std::optional<Stopped>(c.stop)) << c.name;
     EXPECT_EQ(fs.files[kResultFileName], c.result) << c.name;
