@@ -13,7 +13,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -281,24 +280,8 @@ TEST(PexolinFaults, BreakWhileWaitingForAFifoEndsWith255) {
   }
   EXPECT_TRUE(blocked) << "the program never waited in the open of the FIFO";
   ASSERT_EQ(kill(child, SIGINT), 0);
-  // A break that did not end the run must not hang the suite.
-  int wait = 0;
-  bool ended = false;
-  for (int tries = 0; tries < 500 && !ended; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ended = waitpid(child, &wait, WNOHANG) == child;
-  }
-  if (!ended) {
-    ADD_FAILURE() << "the break did not end the run";
-    kill(child, SIGKILL);
-    waitpid(child, &wait, 0);
-  }
-  std::string output;
-  char buffer[256];
-  for (ssize_t n; (n = read(outputEnd, buffer, sizeof buffer)) > 0;) output.append(buffer, n);
-  close(outputEnd);
-  const Outcome outcome{WIFEXITED(wait) ? WEXITSTATUS(wait) : -WTERMSIG(wait), output};
-  EXPECT_EQ(outcome.status, 255);
+  const Outcome outcome = finish(child, outputEnd, std::chrono::seconds(5));
+  EXPECT_EQ(outcome.status, 255) << "a status of -" << SIGKILL << ": the break did not end the run";
   EXPECT_EQ(outcome.output, "");
   EXPECT_EQ(readFile(dir.file(kResult)), kEarlier);
 }
