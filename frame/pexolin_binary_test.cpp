@@ -11,12 +11,10 @@
 #include <vector>
 
 #include "testing/binary_run.h"
+#include "testing/fixtures.h"
 
 namespace pexolin {
 namespace {
-
-constexpr char kInput[] = "8-pexo~1.in";
-constexpr char kResult[] = "pexolin.out";
 
 // Runs the binary in `dir`; `prepare`, if given, runs in the child just
 // before the program starts.
@@ -35,11 +33,9 @@ struct BinaryCase {
   std::optional<std::string> result;   // nothing: no result file
 };
 
-const std::string kEarlier = "an earlier answer\r\n";
-
 const BinaryCase kCases[] = {
     // Answers.
-    {"three nodes", "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n", std::nullopt, 0, "", "7\r\n"},
+    {"three nodes", kThreeNodes, std::nullopt, 0, "", kThreeNodesAnswer},
     {"no nodes", "0 0\r\n", std::nullopt, 0, "", "NU\r\n"},
     {"earlier result is truncated", "2 1\r\n1 2 -3 0\r\n", kEarlier, 0, "", "-3\r\n"},
 
@@ -72,7 +68,7 @@ TEST(PexolinBinary, ExitStatusOutputAndResultFile) {
 
 TEST(PexolinBinary, FileSizeLimitIsADiskFullStop) {
   TempDir dir;
-  writeFile(dir.file(kInput), "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n");
+  writeFile(dir.file(kInput), kThreeNodes);
   const Outcome outcome = runIn(dir, [] {
     const rlimit none = {0, 0};
     setrlimit(RLIMIT_FSIZE, &none);

@@ -13,7 +13,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -29,17 +28,10 @@
 #include <vector>
 
 #include "testing/binary_run.h"
+#include "testing/fixtures.h"
 
 namespace pexolin {
 namespace {
-
-constexpr char kInput[] = "8-pexo~1.in";
-constexpr char kResult[] = "pexolin.out";
-
-// Three nodes, a joined verdict: the input is read twice and the answer is 7.
-const std::string kThreeNodes = "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n";
-const std::string kAnswer = "7\r\n";
-const std::string kEarlier = "an earlier answer\r\n";
 
 // The full path of `tool` from PATH or the usual places, or nothing.
 std::optional<std::string> findTool(const std::string& tool) {
@@ -157,7 +149,7 @@ TEST(PexolinFaults, InjectedFailuresGiveTheirNumbersAndLoseNothing) {
       EXPECT_EQ(outcome.status, host.number);
       EXPECT_EQ(outcome.output, stopMessage(host.number, call.site));
       const std::string expected = call.left == Left::Earlier     ? kEarlier
-                                   : call.left == Left::WholeLine ? kAnswer
+                                   : call.left == Left::WholeLine ? kThreeNodesAnswer
                                                                   : "";
       EXPECT_EQ(readFile(dir.file(kResult)), expected);
       EXPECT_EQ(readFile(dir.file(kInput)), kThreeNodes);
@@ -185,7 +177,7 @@ TEST(PexolinFaults, InterruptedCallsAreRepeated) {
     ASSERT_EQ(injectedCalls(trace, injection.syscall), 1) << "trace:\n" << trace;
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.output, "");
-    EXPECT_EQ(readFile(dir.file(kResult)), kAnswer);
+    EXPECT_EQ(readFile(dir.file(kResult)), kThreeNodesAnswer);
   }
 }
 
@@ -288,24 +280,8 @@ TEST(PexolinFaults, BreakWhileWaitingForAFifoEndsWith255) {
   }
   EXPECT_TRUE(blocked) << "the program never waited in the open of the FIFO";
   ASSERT_EQ(kill(child, SIGINT), 0);
-  // A break that did not end the run must not hang the suite.
-  int wait = 0;
-  bool ended = false;
-  for (int tries = 0; tries < 500 && !ended; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ended = waitpid(child, &wait, WNOHANG) == child;
-  }
-  if (!ended) {
-    ADD_FAILURE() << "the break did not end the run";
-    kill(child, SIGKILL);
-    waitpid(child, &wait, 0);
-  }
-  std::string output;
-  char buffer[256];
-  for (ssize_t n; (n = read(outputEnd, buffer, sizeof buffer)) > 0;) output.append(buffer, n);
-  close(outputEnd);
-  const Outcome outcome{WIFEXITED(wait) ? WEXITSTATUS(wait) : -WTERMSIG(wait), output};
-  EXPECT_EQ(outcome.status, 255);
+  const Outcome outcome = finish(child, outputEnd, std::chrono::seconds(5));
+  EXPECT_EQ(outcome.status, 255) << "a status of -" << SIGKILL << ": the break did not end the run";
   EXPECT_EQ(outcome.output, "");
   EXPECT_EQ(readFile(dir.file(kResult)), kEarlier);
 }

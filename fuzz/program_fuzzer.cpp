@@ -10,16 +10,16 @@
 #include "fuzz/fuzz_check.h"
 #include "network/load_network.h"
 #include "solver/result_file.h"
+#include "testing/fixtures.h"
 #include "testing/memory_file_system.h"
 #include "testing/stop_trap.h"
 
 namespace {
 
+using pexolin::kEarlier;
 using pexolin::MemoryFileSystem;
 using pexolin::Site;
 using pexolin::Stopped;
-
-const std::string kEarlier = "an earlier answer\r\n";
 
 // "NU", or a decimal number in 32 bits with "-" for negatives and no leading
 // zeros; then CR LF.

@@ -4,17 +4,22 @@
 #define PEXOLIN_TESTING_BINARY_RUN_H_
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace pexolin {
@@ -37,7 +42,10 @@ class TempDir {
     char pattern[] = "/tmp/pexolin-test-XXXXXX";
     path_ = mkdtemp(pattern);
   }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  ~TempDir() {
+    std::error_code ignored;  // a destructor has no one to tell
+    std::filesystem::remove_all(path_, ignored);
+  }
   const std::string& path() const { return path_; }
   std::string file(const char* name) const { return path_ + "/" + name; }
 
@@ -79,13 +87,28 @@ inline pid_t start(const TempDir& dir, const std::vector<std::string>& argv, int
   return child;
 }
 
-inline Outcome finish(pid_t child, int outputEnd) {
+// Reads the child's output to its end and reaps the child. With a `limit`, a
+// child still running that long after the call is killed, so that a run that
+// should have ended fails its test (with status -SIGKILL) instead of hanging
+// the suite; its output is then read only after it ended, so it must fit the
+// pipe.
+inline Outcome finish(pid_t child, int outputEnd,
+                      std::optional<std::chrono::milliseconds> limit = std::nullopt) {
+  int wait = 0;
+  bool reaped = false;
+  if (limit) {
+    const auto deadline = std::chrono::steady_clock::now() + *limit;
+    while (!(reaped = waitpid(child, &wait, WNOHANG) == child) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!reaped) kill(child, SIGKILL);
+  }
   std::string output;
   char buffer[256];
   for (ssize_t n; (n = read(outputEnd, buffer, sizeof buffer)) > 0;) output.append(buffer, n);
   close(outputEnd);
-  int wait = 0;
-  waitpid(child, &wait, 0);
+  if (!reaped) waitpid(child, &wait, 0);
   return Outcome{WIFEXITED(wait) ? WEXITSTATUS(wait) : -WTERMSIG(wait), output};
 }
 

@@ -29,6 +29,12 @@ int MemoryFileSystem::count(Operation operation) {
 }
 
 int32_t MemoryFileSystem::openForReading(const char* name) {
+  // The file changes before the opening, whether or not that opening fails.
+  const uint32_t opening = ++openings_[name];
+  const auto later = laterContents.find(name);
+  if (opening >= 2 && later != laterContents.end() && opening - 2 < later->second.size()) {
+    files[name] = later->second[opening - 2];
+  }
   if (const int error = count(Operation::OpenForReading)) return -error;
   if (files.find(name) == files.end()) return -ENOENT;
   handles_.push_back(OpenFile{name, 0, true});

@@ -1,6 +1,6 @@
 // An in-memory file system for tests: named byte strings, reads in chunks of
-// a chosen size (to cross block boundaries), and any one operation made to
-// fail with a chosen errno.
+// a chosen size (to cross block boundaries), files that change between two
+// openings, and any one operation made to fail with a chosen errno.
 #ifndef PEXOLIN_TESTING_MEMORY_FILE_SYSTEM_H_
 #define PEXOLIN_TESTING_MEMORY_FILE_SYSTEM_H_
 
@@ -18,6 +18,10 @@ class MemoryFileSystem final : public FileSystem {
   enum class Operation { OpenForReading, Create, Read, Write, Close };
 
   std::map<std::string, std::string> files;
+  // What a file holds from its second opening for reading on: entry i
+  // replaces its bytes at the (i + 2)th opening, as if someone had written
+  // it anew in between. Openings beyond the list find the last bytes.
+  std::map<std::string, std::vector<std::string>> laterContents;
   uint32_t readChunk = 1u << 20;   // most bytes one read returns
   uint32_t writeLimit = 1u << 20;  // bytes the disk still takes, in all
 
@@ -52,6 +56,7 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<OpenFile> handles_;
   std::vector<Fault> faults_;
   std::map<Operation, uint32_t> calls_;
+  std::map<std::string, uint32_t> openings_;  // for reading, by name
 };
 
 }  // namespace pexolin
