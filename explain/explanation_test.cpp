@@ -139,7 +139,7 @@ TEST(Explanation, EveryInputStopNamesItsToken) {
     EXPECT_EQ(x.stop->position, *c.position) << c.name;
     EXPECT_EQ(bytes.substr(x.stop->token->offset, x.stop->token->length), c.token) << c.name;
     if (c.stop.number == 201) {
-      EXPECT_NE(x.stop->words.find("Found: " + std::to_string(x.stop->token->value)),
+      EXPECT_NE(x.stop->words.find("it is " + std::to_string(x.stop->token->value) + "."),
                 std::string::npos)
           << c.name << ": " << x.stop->words;
     }

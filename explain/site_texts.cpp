@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <cstring>
 #include <iterator>
 
@@ -30,26 +31,27 @@ const SiteText kTexts[] = {
      "the file does not exist, may not be read, or is no file",
      "give the path of an existing, readable file"},
     {Site::LoadNodeCount, L, FaultToken::Checked,
-     "the node count, the first number of the header line", "0..65535",
+     "the node count (the first number of the header line)", "0..65535",
      "a negative or very large first number",
      "write the number of nodes, 0..100, first on the header line"},
     {Site::LoadEdgeCount, L, FaultToken::Checked,
-     "the edge count, the second number of the header line", "0..65535",
+     "the edge count (the second number of the header line)", "0..65535",
      "a negative or very large second number",
      "write the number of edge lines, at most 5000, second on the header line"},
     {Site::LoadHeader, L, FaultToken::BadToken, "reading the header line", "numbers",
      kBadTokenCause, kNumbersOnly},
     {Site::LoadEdgeBound, L, FaultToken::EdgeCount,
-     "the edge count, as the number of edge lines to read", "0..32767",
+     "the edge count (as the number of edge lines to read)", "0..32767",
      "an edge count above 32767",
      "write the number of edge lines, at most 5000, second on the header line"},
-    {Site::LoadSlot, L, FaultToken::EdgeCount, "room in the edge table for edge line {line}",
-     "at most 5000 edge lines", "an edge count above 5000",
+    {Site::LoadSlot, L, FaultToken::EdgeCount,
+     "the edge count (as edge lines that each need a slot in the edge table)", "at most 5000",
+     "an edge count above 5000",
      "keep to 5000 edge lines at most, and make the edge count their number"},
-    {Site::LoadFrom, L, FaultToken::Checked, "the first node of edge line {line}, as read",
+    {Site::LoadFrom, L, FaultToken::Checked, "the first node of edge line {line} (as read)",
      "0..255 (and a node is 1..100)", "a node number above 255 or below 0",
      "name nodes 1..100"},
-    {Site::LoadTo, L, FaultToken::Checked, "the second node of edge line {line}, as read",
+    {Site::LoadTo, L, FaultToken::Checked, "the second node of edge line {line} (as read)",
      "0..255 (and a node is 1..100)", "a node number above 255 or below 0",
      "name nodes 1..100"},
     {Site::LoadSelectedCost, L, FaultToken::Checked,
@@ -61,74 +63,75 @@ const SiteText kTexts[] = {
     {Site::LoadEdgeLine, L, FaultToken::BadToken, "reading edge line {line}", "numbers",
      kBadTokenCause, kNumbersOnly},
     {Site::LoadMarkFrom, L, FaultToken::From,
-     "the first node of edge line {line}, checked once the whole line is read", "1..100",
+     "the first node of edge line {line} (checked once the whole line is read)", "1..100",
      "node 0 or a node above 100; a missing edge line reads as 0 0, as do the edge "
      "lines of a file whose lines end in LF alone",
      "name nodes 1..100, and give as many edge lines as the header's edge count says"},
     {Site::LoadMarkTo, L, FaultToken::To,
-     "the second node of edge line {line}, checked once the whole line is read", "1..100",
+     "the second node of edge line {line} (checked once the whole line is read)", "1..100",
      "node 0 or a node above 100; a missing edge line reads as 0 0",
      "name nodes 1..100, and give as many edge lines as the header's edge count says"},
     {Site::LoadClose, L, FaultToken::None, "closing the input file", "",
      "a failure of the device or the file system", "check the device the file lies on"},
     {Site::LoadNodeBound, L, FaultToken::NodeCount,
-     "the node count, as the bound of the free-pair loop", "0..32767",
+     "the node count (as the bound of the free-pair loop)", "0..32767",
      "a node count above 32767", "write the number of nodes, at most 100"},
     {Site::CompletionNode, L, FaultToken::NodeCount,
-     "the node count, against the node table (checked when the free pairs are added)",
+     "the node count (against the node table, when the free pairs are added)",
      "0..100", "a node count above 100", "write the number of nodes, at most 100"},
     {Site::CompletionSlot, L, FaultToken::None,
-     "room in the edge table for the free pairs (one for every pair no line names)",
-     "at most 5000 edge lines and free pairs together",
+     "the edge lines and the free pairs together in the edge table (a free pair for every "
+     "pair that no line names)",
+     "at most 5000",
      "lines that repeat a pair, name one node twice or name a node above the node count: "
      "each takes a slot and saves no free pair",
      "drop repeated pairs and lines that name one node twice, or raise the node count to "
      "the highest node named"},
-    {Site::OrderSlots, L, FaultToken::None, "the edge count within the edge table, in the ordering",
+    {Site::OrderSlots, L, FaultToken::None, "the edge count within the edge table (in the ordering)",
      "0..5000", kNoInputCause, kNoInputMend},
     {Site::SelectSlots, L, FaultToken::None,
-     "the edge count within the edge table, in the selection", "0..5000", kNoInputCause,
+     "the edge count within the edge table (in the selection)", "0..5000", kNoInputCause,
      kNoInputMend},
     {Site::SelectLabel, L, FaultToken::None,
-     "the node count within the label table, in the selection", "1..100", kNoInputCause,
+     "the node count within the label table (in the selection)", "1..100", kNoInputCause,
      kNoInputMend},
-    {Site::SelectFrom, L, FaultToken::None, "the first node of an edge, in the merge scan",
+    {Site::SelectFrom, L, FaultToken::None, "the first node of an edge (in the merge scan)",
      "1..100", kNoInputCause, kNoInputMend},
-    {Site::SelectTo, L, FaultToken::None, "the second node of an edge, in the merge scan",
+    {Site::SelectTo, L, FaultToken::None, "the second node of an edge (in the merge scan)",
      "1..100", kNoInputCause, kNoInputMend},
     {Site::SelectNegativeFrom, L, FaultToken::None,
-     "the first node of a negative edge, in the selection", "1..100", kNoInputCause,
+     "the first node of a negative edge (in the selection)", "1..100", kNoInputCause,
      kNoInputMend},
     {Site::SelectNegativeTo, L, FaultToken::None,
-     "the second node of a negative edge, in the selection", "1..100", kNoInputCause,
+     "the second node of a negative edge (in the selection)", "1..100", kNoInputCause,
      kNoInputMend},
     {Site::ChargeOpen, C, FaultToken::None, "opening the input file the second time", "",
      "the file was removed, renamed or made unreadable during the run", kChangedMend},
-    {Site::ChargeNodeCount, C, FaultToken::Checked, "the node count, read the second time",
+    {Site::ChargeNodeCount, C, FaultToken::Checked, "the node count (read the second time)",
      "0..65535", kChangedCause, kChangedMend},
-    {Site::ChargeEdgeCount, C, FaultToken::Checked, "the edge count, read the second time",
+    {Site::ChargeEdgeCount, C, FaultToken::Checked, "the edge count (read the second time)",
      "0..65535", kChangedCause, kChangedMend},
     {Site::ChargeHeader, C, FaultToken::BadToken, "reading the header line the second time",
      "numbers", kChangedCause, kChangedMend},
     {Site::ChargeFrom, C, FaultToken::Checked,
-     "the first node of edge line {line}, read the second time", "0..65535", kChangedCause,
+     "the first node of edge line {line} (read the second time)", "0..65535", kChangedCause,
      kChangedMend},
     {Site::ChargeTo, C, FaultToken::Checked,
-     "the second node of edge line {line}, read the second time", "0..65535", kChangedCause,
+     "the second node of edge line {line} (read the second time)", "0..65535", kChangedCause,
      kChangedMend},
     {Site::ChargeSelectedCost, C, FaultToken::Checked,
-     "the selected cost of edge line {line}, read the second time", "-32768..32767",
+     "the selected cost of edge line {line} (read the second time)", "-32768..32767",
      kChangedCause, kChangedMend},
     {Site::ChargeUnselectedCost, C, FaultToken::Checked,
-     "the unselected cost of edge line {line}, read the second time", "-32768..32767",
+     "the unselected cost of edge line {line} (read the second time)", "-32768..32767",
      kChangedCause, kChangedMend},
     {Site::ChargeEdgeLine, C, FaultToken::BadToken, "reading edge line {line} the second time",
      "numbers", kChangedCause, kChangedMend},
     {Site::ChargePairTo, C, FaultToken::To,
-     "the second node of edge line {line} in the second reading, once the line is read",
+     "the second node of edge line {line} (in the second reading, once the line is read)",
      "1..100", kChangedCause, kChangedMend},
     {Site::ChargePairFrom, C, FaultToken::From,
-     "the first node of edge line {line} in the second reading, once the line is read",
+     "the first node of edge line {line} (in the second reading, once the line is read)",
      "1..100", kChangedCause, kChangedMend},
     {Site::ChargeClose, C, FaultToken::None, "closing the input file the second time", "",
      "a failure of the device or the file system", "check the device the file lies on"},
@@ -167,20 +170,16 @@ std::string errorNumberText(uint8_t number) {
 
 std::string stopWords(const SiteText& text, uint8_t number, uint32_t line,
                       std::optional<int32_t> value, std::optional<std::string> token) {
-  const std::string checked = fmt::format(fmt::runtime(text.checked), fmt::arg("line", line));
+  std::string checked = fmt::format(fmt::runtime(text.checked), fmt::arg("line", line));
+  checked[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(checked[0])));
   if (number == kBadNumber && token) {
-    return fmt::format("Checked: {}. The token \"{}\" is not a number.", checked,
-                       escapedBytes(*token));
+    return fmt::format("{}: the token \"{}\" is not a number.", checked, escapedBytes(*token));
   }
   if (number == kRangeError) {
-    if (value) {
-      return fmt::format("Checked: {}, which must be {}. Found: {}.", checked, text.allowed,
-                         *value);
-    }
-    return fmt::format("Checked: {}, which must be {}. It is not.", checked, text.allowed);
+    if (value) return fmt::format("{} must be {}; it is {}.", checked, text.allowed, *value);
+    return fmt::format("{} must be {}; here it is not.", checked, text.allowed);
   }
-  return fmt::format("Checked: {}. It failed: {} (error {:03}).", checked,
-                     errorNumberText(number), number);
+  return fmt::format("{} failed: {} (error {:03}).", checked, errorNumberText(number), number);
 }
 
 }  // namespace pexolin

@@ -91,10 +91,12 @@ void lfLineEnds(const Explanation& x, std::vector<Warning>& out) {
   if (!first) return;
   const std::string word = shellWord(x.path);
   out.push_back({"lf-line-ends", x.text.at(*first).line,
-                 fmt::format("{} line{} end{} in LF alone, the first on this line: pexolin "
-                             "takes no lone LF as a line end and reads such lines as one long "
-                             "line. Convert the file: sed -i 's/\\r*$/\\r/' {} (or unix2dos {})",
-                             lone, lone == 1 ? "" : "s", lone == 1 ? "s" : "", word, word)});
+                 fmt::format("{} in LF alone{}: pexolin takes no lone LF as a line end and "
+                             "reads such lines as one long line. Convert the file: sed -i "
+                             "'s/\\r*$/\\r/' {} (or unix2dos {})",
+                             lone == 1 ? std::string("This line ends")
+                                       : fmt::format("{} lines end", lone),
+                             lone == 1 ? "" : ", the first here", word, word)});
 }
 
 // Numbers of the load that found no token: at a mark, or at the end.
