@@ -234,7 +234,10 @@ void gatherStop(Explanation& x) {
   char message[kStopMessageLength];
   facts.message.assign(message, formatStopLine(facts.stop, message));
   facts.text = siteText(facts.stop.site);
-  if (facts.text == nullptr) return x.stop.emplace(std::move(facts)), void();
+  if (facts.text == nullptr) {
+    x.stop = std::move(facts);
+    return;
+  }
   const Reading reading = facts.text->reading;
   facts.line = lastLine(x.numbers, reading);
   if (facts.stop.site == Site::LoadSlot) facts.line = kMaxEdges + 1u;
@@ -271,7 +274,7 @@ void gatherStop(Explanation& x) {
     bytes = tokenBytes(x.text, *facts.token);
   }
   facts.words = stopWords(*facts.text, facts.stop.number, facts.line, value, bytes);
-  x.stop.emplace(std::move(facts));
+  x.stop = std::move(facts);
 }
 
 std::string readWhole(const std::string& path) {
