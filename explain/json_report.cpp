@@ -36,8 +36,13 @@ Json stopObject(const Explanation& x) {
     out["token"] = utf8FromBytes(token);
   }
   out["explanation"] = utf8FromBytes(stop.words);
-  out["causes"] = stop.text ? Json(stop.text->causes) : Json(nullptr);
-  out["mend"] = stop.text ? Json(stop.text->mend) : Json(nullptr);
+  out["causes"] = nullptr;
+  out["mend"] = nullptr;
+  if (stop.text) {
+    const Advice advice = adviceFor(*stop.text, stop.stop.number);
+    out["causes"] = advice.causes;
+    out["mend"] = advice.mend;
+  }
   return out;
 }
 

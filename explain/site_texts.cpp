@@ -152,6 +152,14 @@ const SiteText* siteText(Site site) {
   return nullptr;
 }
 
+Advice adviceFor(const SiteText& text, uint8_t number) {
+  if (text.fault == FaultToken::BadToken && number != kBadNumber) {
+    return {"the file is no plain file (a directory, say), or its device failed",
+            "give the path of a readable plain file, and check the device it lies on"};
+  }
+  return {text.causes, text.mend};
+}
+
 std::string errorNumberText(uint8_t number) {
   switch (number) {
     case 2: return "the file does not exist";

@@ -37,6 +37,15 @@ struct SiteText {
 // The text of `site`, or nullptr for a location pexolin does not have.
 const SiteText* siteText(Site site);
 
+struct Advice {
+  const char* causes;
+  const char* mend;
+};
+
+// What usually causes a stop with `number` at `text`, and how to mend it: a
+// statement that reads tokens fails by a bad token (106) or by its read.
+Advice adviceFor(const SiteText& text, uint8_t number);
+
 // The cause that error number `number` stands for, in plain words.
 std::string errorNumberText(uint8_t number);
 

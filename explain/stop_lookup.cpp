@@ -6,6 +6,7 @@
 
 #include "explain/site_texts.h"
 #include "frame/engine.h"
+#include "frame/host_errors.h"
 
 namespace pexolin {
 namespace {
@@ -58,8 +59,12 @@ std::string explainStop(const Stopped& stop) {
   const std::string checked = fmt::format(fmt::runtime(text->checked), fmt::arg("line", "N"));
   std::string out = fmt::format("{}\nError {:03}: {}.\nChecked: {}", std::string_view(message, length),
                                 stop.number, errorNumberText(stop.number), checked);
-  if (*text->allowed != '\0') out += fmt::format(", which must be {}", text->allowed);
-  return out + fmt::format(".\nUsual causes: {}.\nTo mend: {}.\n", text->causes, text->mend);
+  // The allowed values matter to a check of a value, not to a failed read.
+  if (stop.number == kRangeError || stop.number == kBadNumber) {
+    out += fmt::format(", which must be {}", text->allowed);
+  }
+  const Advice advice = adviceFor(*text, stop.number);
+  return out + fmt::format(".\nUsual causes: {}.\nTo mend: {}.\n", advice.causes, advice.mend);
 }
 
 }  // namespace pexolin

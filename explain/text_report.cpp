@@ -50,7 +50,8 @@ std::string stopPart(const Explanation& x) {
   if (stop.text == nullptr) return out;
   out += stop.words + "\n";
   if (stop.token) out += tokenPlace(x, stop) + excerpt(x, stop);
-  out += fmt::format("Usual causes: {}.\nTo mend: {}.\n", stop.text->causes, stop.text->mend);
+  const Advice advice = adviceFor(*stop.text, stop.stop.number);
+  out += fmt::format("Usual causes: {}.\nTo mend: {}.\n", advice.causes, advice.mend);
   return out;
 }
 
