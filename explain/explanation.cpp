@@ -1,0 +1,325 @@
+#include "explain/explanation.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <numeric>
+#include <utility>
+
+#include "frame/host_errors.h"
+#include "frame/path_file_system.h"
+#include "network/input_file.h"
+#include "network/network_state.h"
+#include "textio/convert_token.h"
+#include "textio/number_reader.h"
+
+namespace pexolin {
+namespace {
+
+constexpr uint8_t kLastBlank = 32;
+
+struct Charge {
+  uint32_t line;
+  int32_t from, to, selectedCost, unselectedCost;
+  bool selected;
+};
+
+// Writes down what the run reports; reads Network only when a phase ends.
+class Recorder final : public RunObserver {
+ public:
+  std::vector<NumberRead> numbers;
+  std::optional<uint64_t> loadEnd;
+  std::vector<Edge> merges, negatives;
+  std::vector<Charge> charges;
+  bool loaded = false;
+  uint32_t slots = 0;           // edge slots in use after the load
+  std::vector<int32_t> weights;  // of the edge lines, by index from 1 (0 unused)
+
+  void onNumber(Reading reading, Field field, uint32_t line, int32_t value,
+                uint64_t tokenOffset, uint32_t tokenLength) override {
+    numbers.push_back({reading, field, line, value, tokenOffset, tokenLength});
+  }
+  void onReadingEnd(Reading reading, uint64_t offset) override {
+    if (reading == Reading::Load) loadEnd = offset;
+  }
+  void onMerge(uint32_t /*slot*/, const Edge& edge, uint16_t /*unionCount*/) override {
+    merges.push_back(edge);
+  }
+  void onNegativeMark(uint32_t /*slot*/, const Edge& edge) override {
+    negatives.push_back(edge);
+  }
+  void onCharge(uint32_t line, int32_t from, int32_t to, int32_t selectedCost,
+                int32_t unselectedCost, bool selected) override {
+    charges.push_back({line, from, to, selectedCost, unselectedCost, selected});
+  }
+  void onPhaseEnd(Phase phase) override {
+    if (phase != Phase::Loaded) return;
+    loaded = true;
+    slots = Network.EdgeCount;
+    // The edge lines still hold slots 1..lines in file order: the ordering
+    // has not run yet.
+    uint32_t lines = 0;
+    for (const NumberRead& n : numbers) {
+      if (n.reading == Reading::Load && n.field == Field::EdgeCount) lines = n.value;
+    }
+    weights.assign(lines + 1, 0);
+    for (uint32_t i = 1; i <= lines && i <= slots; ++i) weights[i] = Network.EdgeList[i].weight;
+  }
+};
+
+bool isStatementSite(Site site) {
+  return site == Site::LoadHeader || site == Site::LoadEdgeLine || site == Site::ChargeHeader ||
+         site == Site::ChargeEdgeLine;
+}
+
+// Sites that check one edge line of the load, before the line is done.
+bool isLoadLineSite(Site site) {
+  switch (site) {
+    case Site::LoadFrom:
+    case Site::LoadTo:
+    case Site::LoadSelectedCost:
+    case Site::LoadUnselectedCost:
+    case Site::LoadEdgeLine:
+    case Site::LoadMarkFrom:
+    case Site::LoadMarkTo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string tokenBytes(const TextLines& text, const NumberRead& n) {
+  if (n.offset >= text.bytes().size()) return {};
+  return text.bytes().substr(n.offset, n.length);
+}
+
+// The bytes a token took: the run of non-blank bytes at its start, at most
+// kMaxTokenLength. Used only where the run could not say, after a bad token,
+// when the reader has parked at its block's end.
+uint32_t tokenExtent(const TextLines& text, uint64_t offset) {
+  const std::string& bytes = text.bytes();
+  uint32_t length = 0;
+  while (offset + length < bytes.size() && length < kMaxTokenLength &&
+         static_cast<uint8_t>(bytes[offset + length]) > kLastBlank) {
+    ++length;
+  }
+  return length;
+}
+
+bool isBadToken(const TextLines& text, const NumberRead& n) {
+  const std::string bytes = tokenBytes(text, n);
+  if (n.length == 0 || bytes.size() != n.length) return false;
+  int32_t value = 0;
+  return !convertToken(reinterpret_cast<const uint8_t*>(bytes.data()), n.length, &value);
+}
+
+// The numbers of the statement the run stopped in come after any others:
+// after a failed read their offsets mean nothing, and after a bad token the
+// reads yield nothing. Keeps the bad token itself.
+void dropMadeUpNumbers(Explanation& x) {
+  if (!x.outcome.stopped || !isStatementSite(x.outcome.stop.site) || x.numbers.empty()) return;
+  const NumberRead last = x.numbers.back();
+  auto first = x.numbers.end();
+  while (first != x.numbers.begin() && std::prev(first)->reading == last.reading &&
+         std::prev(first)->line == last.line) {
+    --first;
+  }
+  auto keep = first;
+  if (x.outcome.stop.number == kBadNumber) {
+    for (auto n = first; n != x.numbers.end(); ++n) {
+      n->length = std::min(n->length, tokenExtent(x.text, n->offset));
+    }
+    keep = std::find_if(first, x.numbers.end(),
+                        [&](const NumberRead& n) { return isBadToken(x.text, n); });
+    if (keep != x.numbers.end()) ++keep;
+  }
+  x.numbers.erase(keep, x.numbers.end());
+}
+
+std::optional<NumberRead> findNumber(const std::vector<NumberRead>& numbers, Reading reading,
+                                     Field field, uint32_t line) {
+  for (const NumberRead& n : numbers) {
+    if (n.reading == reading && n.field == field && n.line == line) return n;
+  }
+  return std::nullopt;
+}
+
+uint32_t lastLine(const std::vector<NumberRead>& numbers, Reading reading) {
+  for (auto n = numbers.rbegin(); n != numbers.rend(); ++n) {
+    if (n->reading == reading) return n->line;
+  }
+  return 0;
+}
+
+void gatherHeader(Explanation& x) {
+  const auto inField = [](const std::optional<NumberRead>& n) {
+    return n && n->value >= 0 && n->value <= kUint16Max;
+  };
+  const auto nodes = findNumber(x.numbers, Reading::Load, Field::NodeCount, 0);
+  const auto lines = findNumber(x.numbers, Reading::Load, Field::EdgeCount, 0);
+  if (inField(nodes)) x.nodeCount = static_cast<uint16_t>(nodes->value);
+  if (inField(nodes) && inField(lines)) x.edgeLines = static_cast<uint16_t>(lines->value);
+}
+
+void gatherNamedLines(Explanation& x, const Recorder& recorder) {
+  // The last line read is whole unless the run stopped while reading it.
+  const bool lastIsWhole = !x.outcome.stopped || !isLoadLineSite(x.outcome.stop.site);
+  const uint32_t last = lastLine(x.numbers, Reading::Load);
+  for (uint32_t i = 1; i <= last; ++i) {
+    if (i == last && !lastIsWhole) break;
+    const auto from = findNumber(x.numbers, Reading::Load, Field::From, i);
+    const auto to = findNumber(x.numbers, Reading::Load, Field::To, i);
+    if (!from || !to) continue;
+    NamedLine line{i, x.text.at(from->offset).line, from->value, to->value, std::nullopt};
+    if (i < recorder.weights.size()) line.weight = recorder.weights[i];
+    x.namedLines.push_back(line);
+  }
+}
+
+std::pair<int, int> pairOf(int a, int b) { return {std::min(a, b), std::max(a, b)}; }
+
+void gatherSelection(Explanation& x, const Recorder& recorder) {
+  std::map<std::pair<int, int>, bool> named;
+  for (const NamedLine& line : x.namedLines) named[pairOf(line.from, line.to)] = true;
+  std::map<std::pair<int, int>, size_t> taken;
+  const auto take = [&](const Edge& e, bool merged) {
+    const auto pair = pairOf(e.from, e.to);
+    const auto found = taken.find(pair);
+    if (found == taken.end()) {
+      taken[pair] = x.selected.size();
+      x.selected.push_back({e.from, e.to, e.weight, merged, !merged, !named.count(pair)});
+      return;
+    }
+    SelectedPair& p = x.selected[found->second];
+    (merged ? p.merged : p.negative) = true;
+  };
+  for (const Edge& e : recorder.merges) take(e, true);
+  // Every negative edge is marked after the scan, so a merging edge of
+  // negative weight comes again here: its pair was taken for both reasons.
+  for (const Edge& e : recorder.negatives) take(e, false);
+}
+
+void gatherCharges(Explanation& x, const Recorder& recorder) {
+  for (const Charge& c : recorder.charges) {
+    const auto from = findNumber(x.numbers, Reading::Charge, Field::From, c.line);
+    const uint32_t fileLine = from ? x.text.at(from->offset).line : 0;
+    x.charges.push_back({c.line, fileLine, c.from, c.to, c.selectedCost, c.unselectedCost,
+                         c.selected, c.selected ? c.selectedCost : c.unselectedCost});
+  }
+}
+
+// Groups the nodes 1..NodeCount by the selected pairs, through any node.
+void gatherGroups(Explanation& x) {
+  if (x.outcome.stopped || !x.nodeCount || x.answer() == "NU") return;
+  std::vector<uint32_t> root(kMaxNodes + 1);
+  std::iota(root.begin(), root.end(), 0u);
+  const auto find = [&](uint32_t n) {
+    while (root[n] != n) n = root[n] = root[root[n]];
+    return n;
+  };
+  for (const SelectedPair& p : x.selected) root[find(p.from)] = find(p.to);
+  std::map<uint32_t, std::vector<uint32_t>> groups;
+  const uint32_t nodes = std::min<uint32_t>(*x.nodeCount, kMaxNodes);
+  for (uint32_t n = 1; n <= nodes; ++n) groups[find(n)].push_back(n);
+  for (auto& [root, members] : groups) x.groups.push_back(std::move(members));
+  std::sort(x.groups.begin(), x.groups.end());
+}
+
+void gatherStop(Explanation& x) {
+  if (!x.outcome.stopped) return;
+  StopFacts facts{};
+  facts.stop = x.outcome.stop;
+  char message[kStopMessageLength];
+  facts.message.assign(message, formatStopLine(facts.stop, message));
+  facts.text = siteText(facts.stop.site);
+  if (facts.text == nullptr) {
+    x.stop = std::move(facts);
+    return;
+  }
+  const Reading reading = facts.text->reading;
+  facts.line = lastLine(x.numbers, reading);
+  if (facts.stop.site == Site::LoadSlot) facts.line = kMaxEdges + 1u;
+  switch (facts.text->fault) {
+    case FaultToken::None:
+      break;
+    case FaultToken::Checked:
+      if (!x.numbers.empty() && x.numbers.back().reading == reading) facts.token = x.numbers.back();
+      break;
+    case FaultToken::BadToken:
+      if (facts.stop.number == kBadNumber && !x.numbers.empty() &&
+          isBadToken(x.text, x.numbers.back())) {
+        facts.token = x.numbers.back();
+      }
+      break;
+    case FaultToken::NodeCount:
+      facts.token = findNumber(x.numbers, reading, Field::NodeCount, 0);
+      break;
+    case FaultToken::EdgeCount:
+      facts.token = findNumber(x.numbers, reading, Field::EdgeCount, 0);
+      break;
+    case FaultToken::From:
+      facts.token = findNumber(x.numbers, reading, Field::From, facts.line);
+      break;
+    case FaultToken::To:
+      facts.token = findNumber(x.numbers, reading, Field::To, facts.line);
+      break;
+  }
+  std::optional<int32_t> value;
+  std::optional<std::string> bytes;
+  if (facts.token) {
+    facts.position = x.text.at(facts.token->offset);
+    value = facts.token->value;
+    bytes = tokenBytes(x.text, *facts.token);
+  }
+  facts.words = stopWords(*facts.text, facts.stop.number, facts.line, value, bytes);
+  x.stop = std::move(facts);
+}
+
+std::string readWhole(const std::string& path) {
+  std::error_code error;
+  // Anything but a plain file (a FIFO, a device) is left to the run alone,
+  // which reads it as pexolin would.
+  if (!std::filesystem::is_regular_file(path, error)) return {};
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::string Explanation::answer() const {
+  if (outcome.stopped || outcome.resultLength < 2) return {};
+  return std::string(outcome.result, outcome.resultLength - 2);
+}
+
+Explanation explain(FileSystem& fileSystem, std::string path, std::string bytes) {
+  Explanation x;
+  x.path = std::move(path);
+  x.text = TextLines(std::move(bytes));
+  Recorder recorder;
+  x.outcome = runEngine(fileSystem, &recorder);
+  x.numbers = std::move(recorder.numbers);
+  x.loadEnd = recorder.loadEnd;
+  x.loaded = recorder.loaded;
+  dropMadeUpNumbers(x);
+  gatherHeader(x);
+  if (x.loaded && x.edgeLines) x.freePairs = recorder.slots - *x.edgeLines;
+  gatherNamedLines(x, recorder);
+  // A stop after the selection (an input that changed between the
+  // readings) leaves no answer to take apart.
+  if (!x.outcome.stopped) {
+    gatherSelection(x, recorder);
+    gatherCharges(x, recorder);
+    gatherGroups(x);
+  }
+  gatherStop(x);
+  return x;
+}
+
+Explanation explainFile(const std::string& path) {
+  PathFileSystem fileSystem(path.c_str());
+  return explain(fileSystem, path, readWhole(path));
+}
+
+}  // namespace pexolin

@@ -1,0 +1,101 @@
+// One run of pexolin's own engine with a listener that writes down what the
+// run reports, and the facts an explanation is made of: where each token lay,
+// which stop and which token is at fault, the counts, the selected pairs in
+// the order taken, and each edge line's charge. Nothing here decides a rule
+// of pexolin; every answer, stop, selection and charge is the core's.
+#ifndef PEXOLIN_EXPLAIN_EXPLANATION_H_
+#define PEXOLIN_EXPLAIN_EXPLANATION_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "explain/site_texts.h"
+#include "explain/text_lines.h"
+#include "frame/engine.h"
+#include "frame/file_system.h"
+#include "frame/run_observer.h"
+
+namespace pexolin {
+
+// A number as the run read it, before its check.
+struct NumberRead {
+  Reading reading;
+  Field field;
+  uint32_t line;  // 0 for the header, else the edge line's index from 1
+  int32_t value;
+  uint64_t offset;  // the token's bytes in the file; length 0: none was left
+  uint32_t length;
+};
+
+// An edge line the load read whole, with its nodes in 1..kMaxNodes.
+struct NamedLine {
+  uint32_t index;     // from 1
+  uint32_t fileLine;  // where its first number lies, as an editor counts
+  int32_t from, to;
+  std::optional<int32_t> weight;  // the core's weight, once the load ended
+};
+
+struct SelectedPair {
+  uint8_t from, to;  // as the edge that took it names them
+  int32_t weight;    // of that edge
+  bool merged;       // an edge of the pair joined two groups
+  bool negative;     // an edge of the pair has a negative weight
+  bool free;         // no line names the pair
+};
+
+struct ChargedLine {
+  uint32_t index;     // from 1
+  uint32_t fileLine;  // where its first number lies
+  int32_t from, to, selectedCost, unselectedCost;
+  bool selected;
+  int32_t charge;
+};
+
+// The stop, and the token at fault where there is one.
+struct StopFacts {
+  Stopped stop;
+  std::string message;  // as pexolin prints it, without CR LF
+  const SiteText* text;  // nullptr for a location without a text
+  uint32_t line;         // the edge line the check is about, 0 for the header
+  std::optional<NumberRead> token;
+  TextPosition position;  // of the token, when there is one
+  std::string words;      // what was checked and what was found
+};
+
+struct Explanation {
+  std::string path;  // as given
+  TextLines text;    // the file's bytes
+  RunOutcome outcome;
+  std::vector<NumberRead> numbers;  // in the order read; none that a failed read made up
+  std::optional<uint64_t> loadEnd;  // where the load's reading ended, once it closed
+  bool loaded = false;              // the load phase ran to its end
+  std::optional<uint16_t> nodeCount;  // the load's header values, once read
+  std::optional<uint16_t> edgeLines;
+  std::optional<uint32_t> freePairs;  // once loaded
+  std::vector<NamedLine> namedLines;
+  std::vector<SelectedPair> selected;  // in the order taken
+  std::vector<ChargedLine> charges;    // in file order
+  // When the selection ended joined: the nodes 1..NodeCount grouped by what
+  // the selected pairs connect, each group ascending.
+  std::vector<std::vector<uint32_t>> groups;
+  std::optional<StopFacts> stop;
+
+  // The result line without its CR LF ("7", "NU"); empty on a stop.
+  std::string answer() const;
+};
+
+// Runs pexolin's engine over `fileSystem`, which serves the input as pexolin
+// reads it; `bytes` are the file's contents, for positions and warnings
+// (when the file changes between the two readings, positions of the second
+// reading's tokens refer to `bytes` all the same).
+Explanation explain(FileSystem& fileSystem, std::string path, std::string bytes);
+
+// The explanation of the file at `path`, read as pexolin reads its input,
+// without creating, changing or deleting any file.
+Explanation explainFile(const std::string& path);
+
+}  // namespace pexolin
+
+#endif  // PEXOLIN_EXPLAIN_EXPLANATION_H_

@@ -1,0 +1,219 @@
+#include "explain/explanation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "network/input_file.h"
+#include "testing/memory_file_system.h"
+#include "testing/stop_trap.h"
+
+namespace pexolin {
+namespace {
+
+std::string repeated(const std::string& line, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += line;
+  return text;
+}
+
+// Serves the input with one content on the first open and another on every
+// later one, as a file edited between pexolin's two readings would.
+class ChangingInput final : public FileSystem {
+ public:
+  ChangingInput(std::optional<std::string> first, std::optional<std::string> later)
+      : later_(std::move(later)) {
+    if (first) files_.files[kInputFileName] = *first;
+  }
+  int32_t openForReading(const char* name) override {
+    if (opens_++ == 1 && later_) files_.files[kInputFileName] = *later_;
+    return files_.openForReading(name);
+  }
+  int32_t create(const char* name) override { return files_.create(name); }
+  int32_t read(int32_t handle, uint8_t* data, uint32_t size) override {
+    return files_.read(handle, data, size);
+  }
+  int32_t write(int32_t handle, const uint8_t* data, uint32_t size) override {
+    return files_.write(handle, data, size);
+  }
+  int32_t close(int32_t handle) override { return files_.close(handle); }
+
+ private:
+  MemoryFileSystem files_;
+  std::optional<std::string> later_;
+  uint32_t opens_ = 0;
+};
+
+const std::string kOneLine = "3 1\r\n1 2 9 5\r\n";
+const std::string kDigits40(40, '7');
+
+// One case for every check that the input can make fail, in either reading:
+// the stop, and the line, column and bytes of the token at fault.
+TEST(Explanation, EveryInputStopNamesItsToken) {
+  const struct {
+    const char* name;
+    std::optional<std::string> input;  // nothing: no input file
+    std::optional<std::string> later;  // the contents of the second reading
+    Stopped stop;
+    std::optional<TextPosition> position;  // nothing: no token at fault
+    std::string token;
+  } cases[] = {
+      {"missing file", std::nullopt, std::nullopt, {2, Site::LoadOpen}, std::nullopt, ""},
+      {"node count above 16 bits", "70000 0\r\n", std::nullopt, {201, Site::LoadNodeCount},
+       TextPosition{1, 1}, "70000"},
+      {"edge count below 0", "3 -1\r\n", std::nullopt, {201, Site::LoadEdgeCount},
+       TextPosition{1, 3}, "-1"},
+      {"bad token in the header", "3  x1\r\n", std::nullopt, {106, Site::LoadHeader},
+       TextPosition{1, 4}, "x1"},
+      {"edge count above 32767", "3 40000\r\n", std::nullopt, {201, Site::LoadEdgeBound},
+       TextPosition{1, 3}, "40000"},
+      {"edge count above 5000", "2 5001\r\n" + repeated("1 2 0 0\r\n", 5000), std::nullopt,
+       {201, Site::LoadSlot}, TextPosition{1, 3}, "5001"},
+      {"first node 300", "3 1\r\n300 1 0 0\r\n", std::nullopt, {201, Site::LoadFrom},
+       TextPosition{2, 1}, "300"},
+      {"second node -1", "3 1\r\n1 -1 0 0\r\n", std::nullopt, {201, Site::LoadTo},
+       TextPosition{2, 3}, "-1"},
+      {"selected cost beyond 16 bits", "3 1\r\n1 2 40000 0\r\n", std::nullopt,
+       {201, Site::LoadSelectedCost}, TextPosition{2, 5}, "40000"},
+      {"unselected cost in hexadecimal, beyond 16 bits", "3 1\r\n1 2 0 $FFFFF\r\n",
+       std::nullopt, {201, Site::LoadUnselectedCost}, TextPosition{2, 7}, "$FFFFF"},
+      {"bad token in an edge line", "3 1\r\n1 2 x 5\r\n", std::nullopt,
+       {106, Site::LoadEdgeLine}, TextPosition{2, 5}, "x"},
+      {"bad token at the very end", "3 1\r\n1 2 3 4x", std::nullopt,
+       {106, Site::LoadEdgeLine}, TextPosition{2, 7}, "4x"},
+      {"40 digits cut after 32", "3 1\r\n" + kDigits40 + " 2 0 0\r\n", std::nullopt,
+       {106, Site::LoadEdgeLine}, TextPosition{2, 1}, kDigits40.substr(0, 32)},
+      {"first node 0, after the line", "3 1\r\n0 1 0 0\r\n", std::nullopt,
+       {201, Site::LoadMarkFrom}, TextPosition{2, 1}, "0"},
+      {"second node 150, after the line", "3 1\r\n1 150 0 0\r\n", std::nullopt,
+       {201, Site::LoadMarkTo}, TextPosition{2, 3}, "150"},
+      // Nothing was left to read: the token is empty, at the end of the file.
+      {"LF line ends", "2 1\n1 2 3 4\n", std::nullopt, {201, Site::LoadMarkFrom},
+       TextPosition{3, 1}, ""},
+      {"a missing edge line", "3 2\r\n1 2 9 5\r\n", std::nullopt, {201, Site::LoadMarkFrom},
+       TextPosition{3, 1}, ""},
+      {"end-of-file mark", "3 1\r\n\x1A" "1 2 9 5\r\n", std::nullopt,
+       {201, Site::LoadMarkFrom}, TextPosition{2, 1}, ""},
+      {"node count above 32767", "40000 0\r\n", std::nullopt, {201, Site::LoadNodeBound},
+       TextPosition{1, 1}, "40000"},
+      {"node count 101", "101 0\r\n", std::nullopt, {201, Site::CompletionNode},
+       TextPosition{1, 1}, "101"},
+      {"free pairs beyond the table", "100 51\r\n" + repeated("1 1 0 0\r\n", 51), std::nullopt,
+       {201, Site::CompletionSlot}, std::nullopt, ""},
+      // The second reading, of a file changed since the first.
+      {"node count read again", kOneLine, "70000 1\r\n1 2 9 5\r\n",
+       {201, Site::ChargeNodeCount}, TextPosition{1, 1}, "70000"},
+      {"edge count read again", kOneLine, "3 70000\r\n", {201, Site::ChargeEdgeCount},
+       TextPosition{1, 3}, "70000"},
+      {"bad header token read again", kOneLine, "3 y\r\n", {106, Site::ChargeHeader},
+       TextPosition{1, 3}, "y"},
+      {"first node read again", kOneLine, "3 1\r\n70000 2 9 5\r\n", {201, Site::ChargeFrom},
+       TextPosition{2, 1}, "70000"},
+      {"second node read again", kOneLine, "3 1\r\n1 -2 9 5\r\n", {201, Site::ChargeTo},
+       TextPosition{2, 3}, "-2"},
+      {"selected cost read again", kOneLine, "3 1\r\n1 2 40000 5\r\n",
+       {201, Site::ChargeSelectedCost}, TextPosition{2, 5}, "40000"},
+      {"unselected cost read again", kOneLine, "3 1\r\n1 2 9 -40000\r\n",
+       {201, Site::ChargeUnselectedCost}, TextPosition{2, 7}, "-40000"},
+      {"bad edge token read again", kOneLine, "3 1\r\n1 2 9 z\r\n", {106, Site::ChargeEdgeLine},
+       TextPosition{2, 7}, "z"},
+      {"second node 0 read again", kOneLine, "3 1\r\n1 0 9 5\r\n", {201, Site::ChargePairTo},
+       TextPosition{2, 3}, "0"},
+      {"first node 300 read again", kOneLine, "3 1\r\n300 2 9 5\r\n",
+       {201, Site::ChargePairFrom}, TextPosition{2, 1}, "300"},
+  };
+  for (const auto& c : cases) {
+    ChangingInput files(c.input, c.later);
+    // Positions refer to the bytes the failing reading saw.
+    const std::string bytes = c.later ? *c.later : c.input.value_or("");
+    const Explanation x = explain(files, "in", bytes);
+    ASSERT_TRUE(x.stop) << c.name;
+    EXPECT_EQ(x.stop->stop, c.stop) << c.name;
+    EXPECT_EQ(x.outcome.exitStatus(), c.stop.number) << c.name;
+    ASSERT_NE(x.stop->text, nullptr) << c.name;
+    EXPECT_FALSE(x.stop->words.empty()) << c.name;
+    EXPECT_EQ(x.stop->token.has_value(), c.position.has_value()) << c.name;
+    if (!x.stop->token || !c.position) continue;
+    EXPECT_EQ(x.stop->position, *c.position) << c.name;
+    EXPECT_EQ(bytes.substr(x.stop->token->offset, x.stop->token->length), c.token) << c.name;
+    if (c.stop.number == 201) {
+      EXPECT_NE(x.stop->words.find("it is " + std::to_string(x.stop->token->value) + "."),
+                std::string::npos)
+          << c.name << ": " << x.stop->words;
+    }
+  }
+}
+
+Explanation explainText(const std::string& input) {
+  ChangingInput files(input, std::nullopt);
+  return explain(files, "in", input);
+}
+
+TEST(Explanation, SelectedPairsSayWhyTheyWereTaken) {
+  // Pair 2-3 weighs -3 and merges first, then the free pair 1-3 (weight 0)
+  // joins node 1; 1-2 (weight 4) is not needed.
+  const Explanation three = explainText("3 2\r\n1 2 9 5\r\n2 3 2 5\r\n");
+  ASSERT_EQ(three.selected.size(), 2u);
+  EXPECT_EQ(three.selected[0].from, 2);
+  EXPECT_EQ(three.selected[0].to, 3);
+  EXPECT_TRUE(three.selected[0].merged && three.selected[0].negative && !three.selected[0].free);
+  EXPECT_EQ(three.selected[1].from, 1);
+  EXPECT_EQ(three.selected[1].to, 3);
+  EXPECT_TRUE(three.selected[1].merged && !three.selected[1].negative && three.selected[1].free);
+  EXPECT_EQ(three.nodeCount, 3);
+  EXPECT_EQ(three.edgeLines, 2);
+  EXPECT_EQ(three.freePairs, 1u);
+  ASSERT_EQ(three.charges.size(), 2u);
+  EXPECT_EQ(three.charges[1].fileLine, 3u);
+  EXPECT_EQ(three.groups.size(), 1u);
+
+  // A triangle of negative lines: two merge, the third is taken for its
+  // weight alone.
+  const Explanation triangle =
+      explainText("3 3\r\n1 2 -5 0\r\n2 3 -5 0\r\n1 3 -5 0\r\n");
+  ASSERT_EQ(triangle.selected.size(), 3u);
+  int merged = 0, negativeOnly = 0;
+  for (const SelectedPair& p : triangle.selected) {
+    merged += p.merged;
+    negativeOnly += !p.merged && p.negative;
+  }
+  EXPECT_EQ(merged, 2);
+  EXPECT_EQ(negativeOnly, 1);
+  EXPECT_FALSE(triangle.selected[2].merged);  // taken after the scan
+}
+
+TEST(Explanation, NoNodesAndStopsTakeNothingApart) {
+  for (const std::string& input : {std::string("0 1\r\n1 2 -5 0\r\n"), std::string(""),
+                                   std::string("3 1\r\n1 2 x 0\r\n")}) {
+    const Explanation x = explainText(input);
+    EXPECT_TRUE(x.selected.empty()) << input;
+    EXPECT_TRUE(x.charges.empty()) << input;
+    EXPECT_EQ(x.stop.has_value(), x.outcome.stopped) << input;
+  }
+  EXPECT_EQ(explainText("").answer(), "NU");
+}
+
+TEST(Explanation, ChargesOfEveryExampleAddUpToItsAnswer) {
+  int examples = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(PEXOLIN_EXAMPLES)) {
+    if (entry.path().extension() != ".in") continue;
+    ++examples;
+    const Explanation x = explainFile(entry.path().string());
+    const std::string name = entry.path().filename().string();
+    ASSERT_FALSE(x.outcome.stopped) << name;
+    if (x.answer() == "NU") {
+      EXPECT_TRUE(x.charges.empty()) << name;
+      continue;
+    }
+    int64_t sum = 0;
+    for (const ChargedLine& c : x.charges) sum += c.charge;
+    EXPECT_EQ(std::to_string(sum), x.answer()) << name;
+    EXPECT_EQ(x.charges.size(), x.edgeLines.value_or(0)) << name;
+  }
+  EXPECT_GT(examples, 0);
+}
+
+}  // namespace
+}  // namespace pexolin

@@ -1,0 +1,87 @@
+#include "explain/json_report.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "explain/byte_text.h"
+#include "explain/warnings.h"
+
+namespace pexolin {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+template <typename T>
+Json orNull(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+Json stopObject(const Explanation& x) {
+  if (!x.stop) return nullptr;
+  const StopFacts& stop = *x.stop;
+  const auto site = static_cast<uint32_t>(stop.stop.site);
+  Json out;
+  out["number"] = stop.stop.number;
+  out["location"] = fmt::format("{:04X}:{:04X}", site >> 16, site & 0xFFFF);
+  out["message"] = stop.message;
+  out["line"] = stop.token ? Json(stop.position.line) : Json(nullptr);
+  out["column"] = stop.token ? Json(stop.position.column) : Json(nullptr);
+  out["token"] = nullptr;
+  if (stop.token) {
+    const std::string& bytes = x.text.bytes();
+    const std::string token =
+        stop.token->offset < bytes.size() ? bytes.substr(stop.token->offset, stop.token->length)
+                                          : std::string();
+    out["token"] = utf8FromBytes(token);
+  }
+  out["explanation"] = utf8FromBytes(stop.words);
+  out["causes"] = nullptr;
+  out["mend"] = nullptr;
+  if (stop.text) {
+    const Advice advice = adviceFor(*stop.text, stop.stop.number);
+    out["causes"] = advice.causes;
+    out["mend"] = advice.mend;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string jsonReport(const Explanation& x) {
+  Json out;
+  out["file"] = utf8FromBytes(x.path);
+  out["status"] = x.outcome.exitStatus();
+  out["answer"] = x.outcome.stopped ? Json(nullptr) : Json(x.answer());
+  out["stop"] = stopObject(x);
+  out["nodeCount"] = orNull(x.nodeCount);
+  out["edgeLines"] = orNull(x.edgeLines);
+  out["freePairs"] = orNull(x.freePairs);
+  out["selected"] = Json::array();
+  for (const SelectedPair& p : x.selected) {
+    out["selected"].push_back({{"from", p.from},
+                               {"to", p.to},
+                               {"weight", p.weight},
+                               {"merged", p.merged},
+                               {"negative", p.negative},
+                               {"free", p.free}});
+  }
+  out["charges"] = Json::array();
+  for (const ChargedLine& c : x.charges) {
+    out["charges"].push_back({{"line", c.fileLine},
+                              {"from", c.from},
+                              {"to", c.to},
+                              {"selectedCost", c.selectedCost},
+                              {"unselectedCost", c.unselectedCost},
+                              {"selected", c.selected},
+                              {"charge", c.charge}});
+  }
+  out["warnings"] = Json::array();
+  for (const Warning& w : findWarnings(x)) {
+    out["warnings"].push_back(
+        {{"kind", w.kind}, {"line", orNull(w.line)}, {"message", utf8FromBytes(w.message)}});
+  }
+  return out.dump();
+}
+
+}  // namespace pexolin

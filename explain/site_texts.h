@@ -1,0 +1,60 @@
+// Plain words for every place where pexolin can stop: what the check there
+// is, which values it allows, what usually makes it fail and how to mend the
+// input; and which token of the file is at fault there, if any.
+#ifndef PEXOLIN_EXPLAIN_SITE_TEXTS_H_
+#define PEXOLIN_EXPLAIN_SITE_TEXTS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "frame/check_sites.h"
+#include "frame/run_observer.h"
+
+namespace pexolin {
+
+// The token a stop is about.
+enum class FaultToken : uint8_t {
+  None,       // a file operation or a table check: no token is at fault
+  Checked,    // the number the check has just read
+  BadToken,   // on 106, the first token of the statement that is no number
+  NodeCount,  // the header's node count of the site's reading
+  EdgeCount,  // the header's edge count of the site's reading
+  From,       // the first node of the edge line the check is about
+  To,         // its second node
+};
+
+struct SiteText {
+  Site site;
+  Reading reading;  // the reading whose tokens the fault names
+  FaultToken fault;
+  const char* checked;  // what is checked; "{line}" stands for the edge line's index
+  const char* allowed;  // the values that pass, empty for a file operation
+  const char* causes;   // what usually makes the check fail
+  const char* mend;     // how to mend the input or the setting
+};
+
+// The text of `site`, or nullptr for a location pexolin does not have.
+const SiteText* siteText(Site site);
+
+struct Advice {
+  const char* causes;
+  const char* mend;
+};
+
+// What usually causes a stop with `number` at `text`, and how to mend it: a
+// statement that reads tokens fails by a bad token (106) or by its read.
+Advice adviceFor(const SiteText& text, uint8_t number);
+
+// The cause that error number `number` stands for, in plain words.
+std::string errorNumberText(uint8_t number);
+
+// What was checked and what was found, for a stop with `number` at `text`:
+// `line` is the edge line's index (0 for the header), `value` the value at
+// fault and `token` its bytes, where the fault names a token.
+std::string stopWords(const SiteText& text, uint8_t number, uint32_t line,
+                      std::optional<int32_t> value, std::optional<std::string> token);
+
+}  // namespace pexolin
+
+#endif  // PEXOLIN_EXPLAIN_SITE_TEXTS_H_

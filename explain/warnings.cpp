@@ -1,0 +1,257 @@
+#include "explain/warnings.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "explain/byte_text.h"
+#include "network/network_state.h"
+#include "textio/convert_token.h"
+#include "textio/number_reader.h"
+
+namespace pexolin {
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr uint8_t kLastBlank = 32;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// An edge line holds four numbers.
+constexpr size_t kEdgeLineNumbers = 4;
+
+// `path` as one word for a POSIX shell.
+std::string shellWord(const std::string& path) {
+  std::string word = "'";
+  for (const char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+std::string_view tokenOf(const Explanation& x, const NumberRead& n) {
+  const std::string& bytes = x.text.bytes();
+  if (n.offset >= bytes.size()) return {};
+  return std::string_view(bytes).substr(n.offset, n.length);
+}
+
+bool converts(std::string_view token) {
+  int32_t value = 0;
+  return !token.empty() &&
+         convertToken(reinterpret_cast<const uint8_t*>(token.data()),
+                      static_cast<uint32_t>(token.size()), &value);
+}
+
+bool isBlank(char c) {
+  const auto byte = static_cast<uint8_t>(c);
+  return byte <= kLastBlank && byte != kEndOfFileMark;
+}
+
+// The first `count` blank-separated words of `line`.
+std::vector<std::string_view> firstWords(std::string_view line, size_t count) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (words.size() < count) {
+    while (i < line.size() && isBlank(line[i])) ++i;
+    if (i == line.size()) break;
+    const size_t start = i;
+    while (i < line.size() && !isBlank(line[i])) ++i;
+    words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+// The part of the file the load's reading saw: up to where it ended, else
+// up to the first end-of-file mark.
+std::string_view readPart(const Explanation& x) {
+  const std::string_view bytes = x.text.bytes();
+  if (x.loadEnd) return bytes.substr(0, std::min<uint64_t>(*x.loadEnd, bytes.size()));
+  return bytes.substr(0, std::min(bytes.size(), bytes.find(static_cast<char>(kEndOfFileMark))));
+}
+
+void byteOrderMark(const Explanation& x, std::vector<Warning>& out) {
+  if (!x.text.bytes().starts_with(kByteOrderMark)) return;
+  out.push_back({"byte-order-mark", 1,
+                 fmt::format("The file starts with a UTF-8 byte-order mark (bytes EF BB BF): it "
+                             "makes the first token invalid. Remove it: sed -i "
+                             "'1s/^\\xEF\\xBB\\xBF//' {}",
+                             shellWord(x.path))});
+}
+
+void lfLineEnds(const Explanation& x, std::vector<Warning>& out) {
+  const std::string_view part = readPart(x);
+  size_t lone = 0;
+  std::optional<uint64_t> first;
+  for (size_t i = 0; i < part.size(); ++i) {
+    if (part[i] == kLineFeed && (i == 0 || part[i - 1] != kCarriageReturn)) {
+      if (!first) first = i;
+      ++lone;
+    }
+  }
+  if (!first) return;
+  const std::string word = shellWord(x.path);
+  out.push_back({"lf-line-ends", x.text.at(*first).line,
+                 fmt::format("{} in LF alone{}: pexolin takes no lone LF as a line end and "
+                             "reads such lines as one long line. Convert the file: sed -i "
+                             "'s/\\r*$/\\r/' {} (or unix2dos {})",
+                             lone == 1 ? std::string("This line ends")
+                                       : fmt::format("{} lines end", lone),
+                             lone == 1 ? "" : ", the first here", word, word)});
+}
+
+// Numbers of the load that found no token: at a mark, or at the end.
+void earlyEnd(const Explanation& x, std::vector<Warning>& out) {
+  const std::string& bytes = x.text.bytes();
+  uint32_t atMark = 0, atEnd = 0;
+  std::optional<uint64_t> mark, end;
+  for (const NumberRead& n : x.numbers) {
+    if (n.reading != Reading::Load || n.length != 0) continue;
+    if (n.offset < bytes.size() && static_cast<uint8_t>(bytes[n.offset]) == kEndOfFileMark) {
+      ++atMark;
+      if (!mark) mark = n.offset;
+    } else if (n.offset >= bytes.size()) {
+      ++atEnd;
+      if (!end) end = n.offset;
+    }
+  }
+  if (mark) {
+    out.push_back({"end-mark", x.text.at(*mark).line,
+                   fmt::format("A Ctrl-Z (byte 26) on this line ends the file for pexolin "
+                               "before all counted numbers were read: {} number{} read as 0. "
+                               "Remove it: tr -d '\\032' < {} > fixed.in",
+                               atMark, atMark == 1 ? "" : "s", shellWord(x.path))});
+  }
+  if (end) {
+    out.push_back(
+        {"early-end", x.text.at(*end).line,
+         fmt::format("The file ends on this line before all counted numbers were read: {} "
+                     "missing number{} read as 0{}. Give the header's counts and as many edge "
+                     "lines as it counts, four numbers each.",
+                     atEnd, atEnd == 1 ? "" : "s",
+                     bytes.empty() ? " (an empty file reads as 0 nodes and gives NU)" : "")});
+  }
+}
+
+// Lines after the load's end that would read as edge lines.
+void trailingData(const Explanation& x, std::vector<Warning>& out) {
+  if (!x.loadEnd || !x.edgeLines) return;
+  std::string_view rest = std::string_view(x.text.bytes()).substr(
+      std::min<uint64_t>(*x.loadEnd, x.text.bytes().size()));
+  rest = rest.substr(0, rest.find(static_cast<char>(kEndOfFileMark)));
+  uint32_t count = 0;
+  std::optional<uint64_t> first;
+  for (size_t start = 0; start < rest.size();) {
+    size_t end = rest.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = rest.size();
+    const auto words = firstWords(rest.substr(start, end - start), kEdgeLineNumbers);
+    if (words.size() == kEdgeLineNumbers && std::all_of(words.begin(), words.end(), converts)) {
+      if (!first) first = *x.loadEnd + start;
+      ++count;
+    }
+    start = end + (rest.substr(end, 2) == "\r\n" ? 2 : 1);
+  }
+  if (count == 0) return;
+  out.push_back({"trailing-data", x.text.at(*first).line,
+                 fmt::format("{} line{} from here on, after the last counted edge line, look{} "
+                             "like edge lines, but pexolin never reads {}: the header counts {} "
+                             "edge line{}; with these it would be {}.",
+                             count, count == 1 ? "" : "s", count == 1 ? "s" : "",
+                             count == 1 ? "it" : "them", *x.edgeLines,
+                             *x.edgeLines == 1 ? "" : "s", *x.edgeLines + count)});
+}
+
+// Tokens of the load that a run of more than kMaxTokenLength bytes was cut
+// into.
+void longTokens(const Explanation& x, std::vector<Warning>& out) {
+  const std::string& bytes = x.text.bytes();
+  for (const NumberRead& n : x.numbers) {
+    const uint64_t next = n.offset + n.length;
+    if (n.reading != Reading::Load || n.length != kMaxTokenLength || next >= bytes.size() ||
+        static_cast<uint8_t>(bytes[next]) <= kLastBlank) {
+      continue;
+    }
+    out.push_back({"long-token", x.text.at(n.offset).line,
+                   fmt::format("A run of more than {} non-blank bytes on this line is cut "
+                               "after \"{}\": its rest is read as the next number. Put blanks "
+                               "between numbers.",
+                               kMaxTokenLength, escapedBytes(tokenOf(x, n)))});
+  }
+}
+
+void hexNumbers(const Explanation& x, std::vector<Warning>& out) {
+  for (const NumberRead& n : x.numbers) {
+    const std::string_view token = tokenOf(x, n);
+    if (n.reading != Reading::Load || token.empty() || !converts(token)) continue;
+    const bool sign = token[0] == '+' || token[0] == '-';
+    if (token.find('$') != (sign ? 1u : 0u)) continue;
+    out.push_back({"hex-number", x.text.at(n.offset).line,
+                   fmt::format("\"{}\" is read as hexadecimal, as {}: a \"$\" starts a "
+                               "hexadecimal number.",
+                               escapedBytes(token), n.value)});
+  }
+}
+
+void edgeLines(const Explanation& x, std::vector<Warning>& out) {
+  std::vector<Warning> loops, repeats, above;
+  std::map<std::pair<int32_t, int32_t>, const NamedLine*> firstLine;
+  for (const NamedLine& line : x.namedLines) {
+    if (line.from == line.to) {
+      loops.push_back({"self-loop", line.fileLine,
+                       fmt::format("Edge line {} names node {} twice: a node paired with "
+                                   "itself joins nothing, and takes an edge slot all the same.",
+                                   line.index, line.from)});
+    }
+    const auto pair = std::minmax(line.from, line.to);
+    const auto [earlier, isNew] = firstLine.emplace(pair, &line);
+    if (!isNew) {
+      repeats.push_back({"repeated-pair", line.fileLine,
+                         fmt::format("Edge line {} repeats the pair {}-{} of edge line {} (line "
+                                     "{}): all lines of one pair are charged by the pair's one "
+                                     "selection.",
+                                     line.index, pair.first, pair.second, earlier->second->index,
+                                     earlier->second->fileLine)});
+    }
+    const int32_t highest = std::max(line.from, line.to);
+    if (x.nodeCount && highest > *x.nodeCount) {
+      above.push_back({"node-above-count", line.fileLine,
+                       fmt::format("Edge line {} names node {}, above the node count {}: such "
+                                   "nodes are not part of the network. The node count may be "
+                                   "too low.",
+                                   line.index, highest, *x.nodeCount)});
+    }
+  }
+  for (auto* kind : {&loops, &repeats, &above}) {
+    out.insert(out.end(), std::make_move_iterator(kind->begin()),
+               std::make_move_iterator(kind->end()));
+  }
+}
+
+void notConnected(const Explanation& x, std::vector<Warning>& out) {
+  if (x.groups.size() < 2) return;
+  std::string groups;
+  for (const auto& group : x.groups) {
+    groups += fmt::format("{}{{{}}}", groups.empty() ? "" : " ", fmt::join(group, ", "));
+  }
+  out.push_back({"not-connected", std::nullopt,
+                 fmt::format("The selected pairs do not connect all nodes 1..{}: {} groups "
+                             "remain, {}. Merges with nodes above the node count ended the "
+                             "selection early.",
+                             *x.nodeCount, x.groups.size(), groups)});
+}
+
+}  // namespace
+
+std::vector<Warning> findWarnings(const Explanation& x) {
+  std::vector<Warning> out;
+  lfLineEnds(x, out);
+  byteOrderMark(x, out);
+  earlyEnd(x, out);
+  trailingData(x, out);
+  longTokens(x, out);
+  hexNumbers(x, out);
+  edgeLines(x, out);
+  notConnected(x, out);
+  return out;
+}
+
+}  // namespace pexolin

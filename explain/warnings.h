@@ -1,0 +1,28 @@
+// What users trip over without a stop, most of which gives a wrong total with
+// status 0: line ends, a byte-order mark, an early end, unread lines, cut or
+// hexadecimal tokens, odd edge lines, and a selection that leaves groups
+// apart. Found from the tokens the run reported and the file's bytes.
+#ifndef PEXOLIN_EXPLAIN_WARNINGS_H_
+#define PEXOLIN_EXPLAIN_WARNINGS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "explain/explanation.h"
+
+namespace pexolin {
+
+struct Warning {
+  std::string kind;  // "lf-line-ends", "byte-order-mark", "end-mark", ...
+  std::optional<uint32_t> line;  // the file line it names, as an editor counts
+  std::string message;
+};
+
+// Every warning for the run `x`, kind by kind, each kind in file order.
+std::vector<Warning> findWarnings(const Explanation& x);
+
+}  // namespace pexolin
+
+#endif  // PEXOLIN_EXPLAIN_WARNINGS_H_

@@ -1,0 +1,66 @@
+// pexolin-explain's explanation on arbitrary bytes, over the in-memory file
+// system read in small pieces. It never crashes; its stop or answer is a
+// plain engine run's; a stop that a token caused names that token inside the
+// file; the charges add up to the answer; and every report is made, the JSON
+// one valid.
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "explain/dot_report.h"
+#include "explain/explanation.h"
+#include "explain/json_report.h"
+#include "explain/text_report.h"
+#include "frame/engine.h"
+#include "frame/host_errors.h"
+#include "fuzz/fuzz_check.h"
+#include "network/input_file.h"
+#include "testing/memory_file_system.h"
+
+namespace {
+
+using pexolin::FaultToken;
+using pexolin::MemoryFileSystem;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  MemoryFileSystem plainFiles;
+  plainFiles.files[pexolin::kInputFileName] = input;
+  const pexolin::RunOutcome plain = pexolin::runEngine(plainFiles);
+
+  MemoryFileSystem files;
+  files.files[pexolin::kInputFileName] = input;
+  files.readChunk = 1 + static_cast<uint32_t>(size % 7);
+  const pexolin::Explanation x = pexolin::explain(files, "fuzz.in", input);
+
+  FUZZ_REQUIRE(x.outcome.stopped == plain.stopped, "stopped or not");
+  FUZZ_REQUIRE(x.outcome.exitStatus() == plain.exitStatus(), "status");
+  if (plain.stopped) {
+    FUZZ_REQUIRE(x.outcome.stop == plain.stop, "stop");
+    FUZZ_REQUIRE(x.stop && x.stop->text != nullptr, "stop facts");
+    const uint8_t number = plain.stop.number;
+    if (x.stop->text->fault != FaultToken::None &&
+        (number == pexolin::kRangeError || number == pexolin::kBadNumber)) {
+      FUZZ_REQUIRE(x.stop->token, "a token at fault");
+      FUZZ_REQUIRE(x.stop->token->offset + x.stop->token->length <= size, "token in the file");
+      FUZZ_REQUIRE(x.stop->position == x.text.at(x.stop->token->offset), "position");
+      FUZZ_REQUIRE(number != pexolin::kBadNumber || x.stop->token->length > 0, "bad token bytes");
+    }
+    FUZZ_REQUIRE(x.selected.empty() && x.charges.empty(), "nothing taken apart on a stop");
+  } else {
+    FUZZ_REQUIRE(std::string(x.outcome.result, x.outcome.resultLength) ==
+                     std::string(plain.result, plain.resultLength),
+                 "result line");
+    int64_t sum = 0;
+    for (const pexolin::ChargedLine& c : x.charges) sum += c.charge;
+    FUZZ_REQUIRE(x.answer() == "NU" || std::to_string(sum) == x.answer(), "charges add up");
+  }
+  const auto json = nlohmann::json::parse(pexolin::jsonReport(x));
+  FUZZ_REQUIRE(json["status"] == plain.exitStatus(), "JSON status");
+  FUZZ_REQUIRE(!pexolin::textReport(x).empty(), "text report");
+  FUZZ_REQUIRE(pexolin::dotReport(x).starts_with("graph pexolin {"), "DOT report");
+  return 0;
+}
