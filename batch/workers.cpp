@@ -37,6 +37,12 @@ bool writeAll(int fd, const char* data, size_t size) {
   // Without this, a worker blocked in an open (a FIFO) would outlive a
   // parent that ended on a break.
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(1);
+  // Only the parent writes standard output; a worker holding it open would
+  // keep a reader of the batch's output waiting for nothing.
+  if (const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC); quiet >= 0) {
+    ::dup2(quiet, STDOUT_FILENO);
+    ::close(quiet);
+  }
   std::string bytes;
   for (size_t index = static_cast<size_t>(worker); index < count;
        index += static_cast<size_t>(workers)) {
