@@ -199,11 +199,12 @@ const std::vector<std::string> kSmallInputs = {
     "3 2\r\n1 101 0 0\r\n1 2 0 0\r\n",        // 0001:000D
     "101 0\r\n",                              // 0001:0010
     "100 100\r\n" + repeatedLine("5 5 1 1", 100),  // 0001:0011
+    "3 5001\r\n" + repeatedLine("1 2 0 0", 5001),   // 0001:0006
     "2 1\n1 2 3 4\n",                         // LF line ends
 };
 
-// The smaller half of the list's lines are repeated, so that the run is
-// short; a leaked descriptor would still show within the first hundred.
+// A few distinct files repeated, so that the run is short; a leaked
+// descriptor would show within the first hundred files.
 TEST(PexolinBatchBinary, AHundredThousandFilesUnderALowDescriptorLimit) {
   TempDir inputs;
   TempDir work;

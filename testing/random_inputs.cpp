@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -18,16 +19,17 @@ int pick(std::mt19937& random, int lo, int hi) {
 // A number in one of the forms the reader takes: plain, with a sign or
 // leading zeros, or hexadecimal after '$'.
 std::string token(std::mt19937& random, int value) {
+  char text[16];
   switch (pick(random, 0, 9)) {
     case 0:
-      return (value < 0 ? "-0" : "00") + std::to_string(value < 0 ? -value : value);
+      std::snprintf(text, sizeof text, value < 0 ? "-00%d" : "00%d", value < 0 ? -value : value);
+      return text;
     case 1:
-      return value >= 0 ? "+" + std::to_string(value) : std::to_string(value);
-    case 2: {
-      char hex[16];
-      std::snprintf(hex, sizeof hex, value < 0 ? "-$%x" : "$%x", value < 0 ? -value : value);
-      return hex;
-    }
+      std::snprintf(text, sizeof text, "%+d", value);
+      return text;
+    case 2:
+      std::snprintf(text, sizeof text, value < 0 ? "-$%x" : "$%x", value < 0 ? -value : value);
+      return text;
     default:
       return std::to_string(value);
   }
