@@ -233,7 +233,8 @@ TEST(PexolinBatchBinary, AHundredThousandFilesUnderALowDescriptorLimit) {
   }
   ASSERT_GT(stopped, kFiles / 2);
   writeFile(work.file("list"), list);
-  const BatchRun batch = runBatch(work, {"--jobs", "4", "--files-from", work.file("list")}, [] {
+  // More workers than half the limit: the batch runs as many as it can.
+  const BatchRun batch = runBatch(work, {"--jobs", "100", "--files-from", work.file("list")}, [] {
     const rlimit few = {64, 64};
     setrlimit(RLIMIT_NOFILE, &few);
   });

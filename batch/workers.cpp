@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -123,7 +125,14 @@ WorkersOutcome runWorkers(size_t count, int jobs,
                           const std::function<FileRecord(size_t index)>& solve,
                           RecordSink& sink) {
   WorkersOutcome outcome;
-  const int workers = static_cast<int>(count < static_cast<size_t>(jobs) ? count : jobs);
+  // The parent holds one descriptor per worker; half the limit leaves the
+  // rest for whatever else it and the workers have open.
+  rlimit descriptors = {};
+  size_t most = std::min(count, static_cast<size_t>(jobs));
+  if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY) {
+    most = std::min<size_t>(most, std::max<size_t>(1, descriptors.rlim_cur / 2));
+  }
+  const int workers = static_cast<int>(most);
   // An inherited SIGCHLD ignore would reap the workers unseen.
   signal(SIGCHLD, SIG_DFL);
   const pid_t parent = getpid();

@@ -43,9 +43,9 @@ struct WorkersOutcome {
 };
 
 // Solves files 0 .. count - 1 with `solve`, which runs in a worker, on
-// min(jobs, count) workers, and hands every record to `sink` in the
-// parent, in order. A worker dies with its parent. Every worker has ended
-// when this returns.
+// min(jobs, count) workers, but on no more than half the descriptor limit,
+// and hands every record to `sink` in the parent, in order. A worker dies
+// with its parent. Every worker has ended when this returns.
 WorkersOutcome runWorkers(size_t count, int jobs,
                           const std::function<FileRecord(size_t index)>& solve,
                           RecordSink& sink);
