@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -63,18 +64,19 @@ struct Reference {
   int status;
 };
 
+// posix_spawn, not fork: a sanitized test process is slow to fork, and this
+// runs thousands of times.
 pid_t startPexolin(const std::string& dir, int* outputEnd) {
   int ends[2];
-  if (pipe(ends) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(ends[1], STDOUT_FILENO);
-    close(ends[0]);
-    close(ends[1]);
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    execl(PEXOLIN_BINARY, PEXOLIN_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  char* const argv[] = {const_cast<char*>(PEXOLIN_BINARY), nullptr};
+  pid_t child = -1;
+  if (posix_spawn(&child, PEXOLIN_BINARY, &actions, nullptr, argv, environ) != 0) child = -1;
+  posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
   *outputEnd = ends[0];
   return child;
@@ -85,6 +87,7 @@ Reference finishPexolin(const std::string& dir, pid_t child, int outputEnd) {
   char buffer[256];
   for (ssize_t n; (n = read(outputEnd, buffer, sizeof buffer)) > 0;) output.append(buffer, n);
   close(outputEnd);
+  if (child < 0) return Reference{"pexolin could not be started", -1};
   int wait = 0;
   waitpid(child, &wait, 0);
   const int status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -WTERMSIG(wait);
