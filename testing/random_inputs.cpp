@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,7 +96,10 @@ std::string wellFormed(std::mt19937& random, const char* end = "\r\n") {
 }
 
 std::string badToken(std::mt19937& random) {
-  static const char* const kBad[] = {"x", "1x", "$", "$g", "--1", "+-2", "1.5", "0x10"};
+  // Not numbers, and numbers beyond the range of any field.
+  static const char* const kBad[] = {"x",     "1x",     "$",     "$g",   "--1",
+                                     "+-2",   "1.5",    "0x10",  "40000", "-32769",
+                                     "65536", "$10000", "99999999999"};
   std::string bytes = wellFormed(random);
   // Replace the token that begins at a random start of a token.
   std::vector<size_t> starts;
@@ -108,7 +112,7 @@ std::string badToken(std::mt19937& random) {
   const size_t start = starts[static_cast<size_t>(pick(random, 0, static_cast<int>(starts.size()) - 1))];
   size_t end = start;
   while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) > 32) ++end;
-  return bytes.replace(start, end - start, kBad[pick(random, 0, 7)]);
+  return bytes.replace(start, end - start, kBad[pick(random, 0, static_cast<int>(std::size(kBad)) - 1)]);
 }
 
 std::string randomBytes(std::mt19937& random) {

@@ -14,7 +14,7 @@ enum class InputFamily {
   WellFormed,       // a random network, 0..100 nodes, small to full cost ranges
   LfLineEnds,       // a well-formed network with LF line ends
   Truncated,        // a well-formed network cut at a random byte
-  BadToken,         // one token replaced by something that is not a number
+  BadToken,         // one token replaced by a non-number or an out-of-range one
   RandomBytes,      // bytes of any value, mostly digits and blanks
   OversizedCounts,  // a header beyond the limits of its counts
   NodesAboveCount,  // lines naming nodes above the count, or beyond 100
