@@ -26,7 +26,9 @@ const char kHelp[] =
     "  -V, --version          print the version\n"
     "\n"
     "Exit status: 0 when every file ended normally (with --check: matched), 1\n"
-    "when any did not, 64 on a usage error, 255 on a user break.\n";
+    "when any did not, 64 on a usage error, 66 when a LIST cannot be read, 70\n"
+    "when a worker died, 71 when no worker could be started, 74 when standard\n"
+    "output cannot be written, 255 on a user break.\n";
 
 namespace {
 

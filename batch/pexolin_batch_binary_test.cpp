@@ -393,6 +393,37 @@ TEST(PexolinBatchBinary, UsageErrorsHelpAndVersion) {
   EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, std::string>{}));
 }
 
+TEST(PexolinBatchBinary, AnOutputThatCannotBeWrittenEndsWith74) {
+  TempDir dir;
+  writeFile(dir.file("three.in"), kThreeNodes);
+  const struct {
+    const char* name;
+    std::function<void()> output;
+    std::string errors;
+  } cases[] = {
+      {"a full device",
+       [] {
+         const int full = open("/dev/full", O_WRONLY);
+         dup2(full, STDOUT_FILENO);
+       },
+       "pexolin-batch: cannot write standard output: No space left on device\n"},
+      // A reader that went away is the usual end of `| head`: no message.
+      {"a pipe nobody reads",
+       [] {
+         int ends[2];
+         if (pipe(ends) != 0) _exit(127);
+         close(ends[0]);
+         dup2(ends[1], STDOUT_FILENO);
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    const BatchRun batch = runBatch(dir, {"three.in", "three.in"}, c.output);
+    EXPECT_EQ(batch.status, 74) << c.name;
+    EXPECT_EQ(batch.errors, c.errors) << c.name;
+  }
+}
+
 TEST(PexolinBatchBinary, AnUnreadableFileStopsAsInPexolin) {
   const std::optional<std::string> setpriv = [] () -> std::optional<std::string> {
     for (const char* path : {"/usr/bin/setpriv", "/bin/setpriv"}) {
