@@ -1,0 +1,103 @@
+#include "batch/batch.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "batch/line_output.h"
+#include "batch/reused_input_file_system.h"
+#include "batch/solve_file.h"
+#include "batch/workers.h"
+
+namespace pexolin::batch {
+namespace {
+
+// Prints each record's line as it comes, and holds the lines back only for
+// as long as the next record is not there yet.
+class PrintLines final : public RecordSink {
+ public:
+  PrintLines(const FileList& files, LineOutput& output) : files_(files), output_(output) {}
+
+  bool take(size_t index, const FileRecord& record) override {
+    (record.good ? passed_ : failed_) += 1;
+    line_.assign(files_.path(index));
+    line_ += '\t';
+    line_ += record.text;
+    line_ += '\n';
+    return output_.addLine(line_);
+  }
+
+  bool idle() override { return output_.flush(); }
+
+  size_t passed() const { return passed_; }
+  size_t failed() const { return failed_; }
+
+ private:
+  const FileList& files_;
+  LineOutput& output_;
+  std::string line_;
+  size_t passed_ = 0;
+  size_t failed_ = 0;
+};
+
+void reportOutputError(int error) {
+  // A reader that went away (`| head`) is the usual end of a pipeline, not an
+  // error to report.
+  if (error != EPIPE) {
+    std::fprintf(stderr, "pexolin-batch: cannot write standard output: %s\n",
+                 std::strerror(error));
+  }
+}
+
+}  // namespace
+
+int defaultJobs() {
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) {
+    return CPU_COUNT(&cores);
+  }
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
+
+int runBatch(const Options& options, const FileList& files) {
+  LineOutput output(STDOUT_FILENO);
+  PrintLines lines(files, output);
+  ReusedInputFileSystem host;
+  const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
+  const WorkersOutcome outcome = runWorkers(
+      files.size(), jobs,
+      [&](size_t index) { return solveFile(files.path(index), options.check, host); }, lines);
+
+  if (outcome.end == WorkersEnd::Finished && options.check) {
+    output.addLine(std::to_string(lines.passed()) + " passed, " +
+                   std::to_string(lines.failed()) + " failed\n");
+  }
+  // Lines already solved go out before any complaint.
+  const bool written = output.flush();
+  switch (outcome.end) {
+    case WorkersEnd::Finished:
+      break;
+    case WorkersEnd::Abandoned:
+      reportOutputError(output.error());
+      return kOutputStatus;
+    case WorkersEnd::StartFailed:
+      std::fprintf(stderr, "pexolin-batch: %s\n", outcome.error.c_str());
+      return kNoWorkerStatus;
+    case WorkersEnd::WorkerLost:
+      std::fprintf(stderr, "pexolin-batch: %s while solving %s\n", outcome.error.c_str(),
+                   files.path(outcome.index));
+      return kLostWorkerStatus;
+  }
+  if (!written) {
+    reportOutputError(output.error());
+    return kOutputStatus;
+  }
+  return lines.failed() == 0 ? 0 : 1;
+}
+
+}  // namespace pexolin::batch

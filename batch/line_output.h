@@ -1,0 +1,37 @@
+// Standard output for whole lines. Lines are gathered and written in blocks,
+// with a user break held back while a block goes out: the break ends the
+// process at once, and this way it can never cut a line in two.
+#ifndef PEXOLIN_BATCH_LINE_OUTPUT_H_
+#define PEXOLIN_BATCH_LINE_OUTPUT_H_
+
+#include <string>
+#include <string_view>
+
+namespace pexolin::batch {
+
+class LineOutput {
+ public:
+  // Writes to `fd`, which stays open.
+  explicit LineOutput(int fd) : fd_(fd) {}
+
+  // Adds one whole line, LF included; writes the block once it is large.
+  // Returns false when a write failed (see error()).
+  bool addLine(std::string_view line);
+
+  // Writes every line added so far. Returns false when a write failed.
+  bool flush();
+
+  // The errno of the first failed write, or 0.
+  int error() const { return error_; }
+
+ private:
+  static constexpr size_t kBlock = 1 << 16;
+
+  int fd_;
+  std::string pending_;
+  int error_ = 0;
+};
+
+}  // namespace pexolin::batch
+
+#endif  // PEXOLIN_BATCH_LINE_OUTPUT_H_

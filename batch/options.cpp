@@ -1,0 +1,104 @@
+#include "batch/options.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <cstring>
+
+namespace pexolin::batch {
+
+const char kUsage[] =
+    "usage: pexolin-batch [--jobs N] [--check] [--files-from LIST] FILE...\n"
+    "       pexolin-batch --help | --version\n";
+
+const char kHelp[] =
+    "usage: pexolin-batch [--jobs N] [--check] [--files-from LIST] FILE...\n"
+    "Solves every input FILE as pexolin would and prints one line per file, in\n"
+    "the order given: the path, a tab, and the answer or the stop message.\n"
+    "\n"
+    "  -j, --jobs N           solve on N worker processes (1 to 1024; default:\n"
+    "                         one per core)\n"
+    "  -c, --check            compare each NAME.in with NAME.out beside it and\n"
+    "                         print ok or FAIL, then a summary line\n"
+    "  -f, --files-from LIST  also solve the paths in LIST, one a line\n"
+    "                         (- for standard input), after the FILEs\n"
+    "  -h, --help             print this help\n"
+    "  -V, --version          print the version\n"
+    "\n"
+    "Exit status: 0 when every file ended normally (with --check: matched), 1\n"
+    "when any did not, 64 on a usage error, 66 when a LIST cannot be read, 70\n"
+    "when a worker died, 71 when no worker could be started, 74 when standard\n"
+    "output cannot be written, 255 on a user break.\n";
+
+namespace {
+
+bool parseJobs(const char* text, int* jobs) {
+  const char* end = text + std::strlen(text);
+  int value = 0;
+  const auto [stop, error] = std::from_chars(text, end, value);
+  if (error != std::errc() || stop != end || value < 1 || value > kMaxJobs) return false;
+  *jobs = value;
+  return true;
+}
+
+CommandLine usageError(std::string error) {
+  CommandLine line;
+  line.action = Action::UsageError;
+  line.error = std::move(error);
+  return line;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, char** argv) {
+  static const option kLongOptions[] = {
+      {"jobs", required_argument, nullptr, 'j'},
+      {"check", no_argument, nullptr, 'c'},
+      {"files-from", required_argument, nullptr, 'f'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0},
+  };
+  CommandLine line;
+  // 0, not 1: getopt_long then starts over, as every call here must.
+  optind = 0;
+  // ':' first: a missing argument is told apart from an unknown option, and
+  // getopt itself prints nothing.
+  for (int c; (c = getopt_long(argc, argv, ":j:cf:hV", kLongOptions, nullptr)) != -1;) {
+    switch (c) {
+      case 'j':
+        if (!parseJobs(optarg, &line.options.jobs)) {
+          return usageError(std::string("--jobs takes a whole number from 1 to 1024, not '") +
+                            optarg + "'");
+        }
+        break;
+      case 'c':
+        line.options.check = true;
+        break;
+      case 'f':
+        line.options.lists.emplace_back(optarg);
+        break;
+      case 'h':
+        line.action = Action::Help;
+        return line;
+      case 'V':
+        line.action = Action::Version;
+        return line;
+      case ':':
+        return usageError(std::string(argv[optind - 1]) + " needs an argument");
+      default:
+        // A short option names itself in optopt; a long one only in argv.
+        return usageError(optopt != 0 ? std::string("unknown option '-") +
+                                            static_cast<char>(optopt) + "'"
+                                      : std::string("unknown option '") + argv[optind - 1] +
+                                            "'");
+    }
+  }
+  for (int i = optind; i < argc; ++i) line.options.files.emplace_back(argv[i]);
+  if (line.options.files.empty() && line.options.lists.empty()) {
+    return usageError("no input files");
+  }
+  return line;
+}
+
+}  // namespace pexolin::batch

@@ -1,0 +1,40 @@
+// The command line of pexolin-batch: which files to solve, on how many
+// workers, and whether to check the outcomes against stored answers.
+#ifndef PEXOLIN_BATCH_OPTIONS_H_
+#define PEXOLIN_BATCH_OPTIONS_H_
+
+#include <string>
+#include <vector>
+
+namespace pexolin::batch {
+
+inline constexpr int kMaxJobs = 1024;
+
+struct Options {
+  int jobs = 0;  // 0: one worker per core this process may run on
+  bool check = false;
+  std::vector<std::string> lists;  // --files-from, in the order given
+  std::vector<std::string> files;  // the FILE operands, in order
+};
+
+enum class Action { Run, Help, Version, UsageError };
+
+struct CommandLine {
+  Action action = Action::Run;
+  Options options;
+  std::string error;  // with UsageError: what was wrong, in a few words
+};
+
+// Parses argv (argv[0] is the program). Options may come before, between and
+// after the files; "--" ends them. Help and version win over everything
+// after them. Without a FILE or a --files-from there is nothing to do, which
+// is a usage error.
+CommandLine parseCommandLine(int argc, char** argv);
+
+// The short usage for standard error, and the help text, each ending in LF.
+extern const char kUsage[];
+extern const char kHelp[];
+
+}  // namespace pexolin::batch
+
+#endif  // PEXOLIN_BATCH_OPTIONS_H_

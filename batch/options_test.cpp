@@ -1,0 +1,79 @@
+#include "batch/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pexolin::batch {
+namespace {
+
+CommandLine parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "pexolin-batch");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return parseCommandLine(static_cast<int>(args.size()), argv.data());
+}
+
+TEST(Options, RunsTakeFilesListsJobsAndCheck) {
+  const struct {
+    std::vector<std::string> args;
+    int jobs;
+    bool check;
+    std::vector<std::string> lists, files;
+  } cases[] = {
+      {{"a.in"}, 0, false, {}, {"a.in"}},
+      {{"--jobs", "3", "a.in", "b.in"}, 3, false, {}, {"a.in", "b.in"}},
+      {{"-j7", "a.in"}, 7, false, {}, {"a.in"}},
+      {{"--jobs=1024", "a.in"}, 1024, false, {}, {"a.in"}},
+      {{"a.in", "--check", "b.in"}, 0, true, {}, {"a.in", "b.in"}},
+      {{"--files-from", "list", "-f", "-"}, 0, false, {"list", "-"}, {}},
+      {{"--files-from=list", "a.in"}, 0, false, {"list"}, {"a.in"}},
+      // After "--" a name that looks like an option is a file.
+      {{"--", "--check", "-j"}, 0, false, {}, {"--check", "-j"}},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = parse(c.args);
+    SCOPED_TRACE(c.args.front());
+    ASSERT_EQ(line.action, Action::Run) << line.error;
+    EXPECT_EQ(line.options.jobs, c.jobs);
+    EXPECT_EQ(line.options.check, c.check);
+    EXPECT_EQ(line.options.lists, c.lists);
+    EXPECT_EQ(line.options.files, c.files);
+  }
+}
+
+TEST(Options, HelpAndVersionWinOverTheRest) {
+  EXPECT_EQ(parse({"--help"}).action, Action::Help);
+  EXPECT_EQ(parse({"a.in", "-h", "--bogus"}).action, Action::Help);
+  EXPECT_EQ(parse({"--version"}).action, Action::Version);
+  EXPECT_EQ(parse({"-V", "--jobs", "0"}).action, Action::Version);
+}
+
+TEST(Options, UsageErrorsSayWhatWasWrong) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{}, "no input files"},
+      {{"--check"}, "no input files"},
+      {{"--jobs", "0", "a.in"}, "--jobs takes a whole number from 1 to 1024, not '0'"},
+      {{"--jobs", "1025", "a.in"}, "--jobs takes a whole number from 1 to 1024, not '1025'"},
+      {{"-j", "2x", "a.in"}, "--jobs takes a whole number from 1 to 1024, not '2x'"},
+      {{"--jobs=", "a.in"}, "--jobs takes a whole number from 1 to 1024, not ''"},
+      {{"-j", "-3", "a.in"}, "--jobs takes a whole number from 1 to 1024, not '-3'"},
+      {{"a.in", "--jobs"}, "--jobs needs an argument"},
+      {{"a.in", "--files-from"}, "--files-from needs an argument"},
+      {{"--bogus", "a.in"}, "unknown option '--bogus'"},
+      {{"-cx", "a.in"}, "unknown option '-x'"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = parse(c.args);
+    EXPECT_EQ(line.action, Action::UsageError) << c.error;
+    EXPECT_EQ(line.error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace pexolin::batch

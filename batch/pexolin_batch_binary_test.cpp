@@ -1,0 +1,612 @@
+// Runs the real pexolin-batch binary beside the real pexolin binary: its
+// lines must be pexolin's outcomes on every random file for any number of
+// workers, under a low descriptor limit too, and both programs must keep
+// the break rules. The batch must write nothing but its standard output.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/binary_run.h"
+#include "testing/network_text.h"
+#include "testing/random_inputs.h"
+
+namespace pexolin {
+namespace {
+
+constexpr char kInput[] = "8-pexo~1.in";
+constexpr char kResult[] = "pexolin.out";
+const std::string kThreeNodes = "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n";
+
+struct BatchRun {
+  int status;
+  std::string output;
+  std::string errors;
+};
+
+// Runs pexolin-batch with `args` in `dir`; standard error is caught too.
+// `prepare` runs in the child before the exec.
+BatchRun runBatch(const TempDir& dir, std::vector<std::string> args,
+             const std::function<void()>& prepare = [] {}) {
+  args.insert(args.begin(), PEXOLIN_BATCH_BINARY);
+  TempDir errors;
+  const std::string errorFile = errors.file("stderr");
+  const Outcome outcome = run(dir, args, [&] {
+    const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+    prepare();
+  });
+  return BatchRun{outcome.status, outcome.output, readFile(errorFile).value_or("")};
+}
+
+// What pexolin itself gives for an input placed in `dir` as its input: the
+// result line or the stop message, without CR LF, and its exit status.
+struct Reference {
+  std::string outcome;
+  int status;
+};
+
+// posix_spawn, not fork: a sanitized test process is slow to fork, and this
+// runs thousands of times.
+pid_t startPexolin(const std::string& dir, int* outputEnd) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  char* const argv[] = {const_cast<char*>(PEXOLIN_BINARY), nullptr};
+  pid_t child = -1;
+  if (posix_spawn(&child, PEXOLIN_BINARY, &actions, nullptr, argv, environ) != 0) child = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  *outputEnd = ends[0];
+  return child;
+}
+
+Reference finishPexolin(const std::string& dir, pid_t child, int outputEnd) {
+  std::string output;
+  char buffer[256];
+  for (ssize_t n; (n = read(outputEnd, buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+  close(outputEnd);
+  if (child < 0) return Reference{"pexolin could not be started", -1};
+  int wait = 0;
+  waitpid(child, &wait, 0);
+  const int status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -WTERMSIG(wait);
+  std::string outcome = status == 0 ? readFile(dir + "/" + kResult).value_or("?") : output;
+  if (outcome.ends_with("\r\n")) outcome.resize(outcome.size() - 2);
+  return Reference{outcome, status};
+}
+
+// Runs pexolin once per directory, a few at a time.
+std::vector<Reference> runPexolinIn(const std::vector<std::string>& dirs) {
+  std::vector<Reference> references;
+  constexpr size_t kAtOnce = 16;
+  for (size_t first = 0; first < dirs.size(); first += kAtOnce) {
+    std::vector<std::pair<pid_t, int>> running;
+    for (size_t i = first; i < dirs.size() && i < first + kAtOnce; ++i) {
+      int outputEnd = -1;
+      running.emplace_back(startPexolin(dirs[i], &outputEnd), outputEnd);
+    }
+    for (size_t i = 0; i < running.size(); ++i) {
+      references.push_back(finishPexolin(dirs[first + i], running[i].first, running[i].second));
+    }
+  }
+  return references;
+}
+
+// The inputs at `paths`, each copied into a directory of its own as
+// pexolin's input (or made there as a directory, or left out), solved by
+// pexolin; the lines pexolin-batch must print for them, in order.
+std::string expectedLines(const TempDir& work, const std::vector<std::string>& paths,
+                          bool* anyStopped) {
+  std::vector<std::string> dirs;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    dirs.push_back(work.path() + "/run-" + std::to_string(i));
+    mkdir(dirs.back().c_str(), 0755);
+    const std::string input = dirs.back() + "/" + kInput;
+    struct stat info = {};
+    if (stat(paths[i].c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      mkdir(input.c_str(), 0755);
+    } else {
+      writeFile(input, *readFile(paths[i]));
+    }
+  }
+  std::string lines;
+  *anyStopped = false;
+  const std::vector<Reference> references = runPexolinIn(dirs);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    lines += paths[i] + "\t" + references[i].outcome + "\n";
+    *anyStopped = *anyStopped || references[i].status != 0;
+  }
+  return lines;
+}
+
+std::string listOf(const std::vector<std::string>& paths) {
+  std::string list;
+  for (const std::string& path : paths) list += path + "\n";
+  return list;
+}
+
+TEST(PexolinBatchBinary, LinesAreThoseOfPexolinOnRandomFiles) {
+  TempDir inputs;
+  TempDir work;
+  std::mt19937 random(20261222);
+  std::vector<std::string> paths;
+  for (int i = 0; i < 2200; ++i) {
+    paths.push_back(inputs.path() + "/" + std::to_string(i) + ".in");
+    ASSERT_TRUE(placeRandomInput(static_cast<InputFamily>(i % kInputFamilies), random,
+                                 paths.back()));
+  }
+  bool anyStopped = false;
+  const std::string expected = expectedLines(work, paths, &anyStopped);
+  ASSERT_TRUE(anyStopped);
+  writeFile(work.file("list"), listOf(paths));
+  for (const char* jobs : {"1", "2", "7"}) {
+    const BatchRun batch = runBatch(work, {"--jobs", jobs, "--files-from", work.file("list")});
+    EXPECT_EQ(batch.status, 1) << jobs << " jobs";
+    EXPECT_EQ(batch.errors, "") << jobs << " jobs";
+    // One line at a time, so that a difference shows as the file it is.
+    std::istringstream want(expected);
+    std::istringstream got(batch.output);
+    std::string wantLine;
+    std::string gotLine;
+    int wrong = 0;
+    while (std::getline(want, wantLine) && wrong < 10) {
+      std::getline(got, gotLine);
+      if (gotLine != wantLine) ++wrong;
+      EXPECT_EQ(gotLine, wantLine) << jobs << " jobs";
+    }
+    EXPECT_EQ(batch.output.size(), expected.size()) << jobs << " jobs";
+  }
+}
+
+// Small inputs that stop at every kind of site of the load, and some that
+// do not stop.
+const std::vector<std::string> kSmallInputs = {
+    kThreeNodes,
+    "0 0\r\n",
+    "",
+    "2 1\r\n1 2 -3 0\r\n",
+    "4 3\r\n1 2 1 1\r\n2 3 -5 1\r\n4 1 3 0\r\n junk after the lines",
+    "x\r\n",                                  // 106 at 0001:0004
+    "70000 0\r\n",                            // 0001:0002
+    "2 70000\r\n",                            // 0001:0003
+    "2 40000\r\n",                            // 0001:0005
+    "40000 1\r\n",                            // 0001:000F
+    "3 2\r\n300 1 0 0\r\n",                   // 0001:0007
+    "3 2\r\n1 300 0 0\r\n",                   // 0001:0008
+    "3 2\r\n1 2 40000 0\r\n",                 // 0001:0009
+    "3 2\r\n1 2 0 40000\r\n",                 // 0001:000A
+    "3 2\r\n1 2 y 0\r\n",                     // 0001:000B
+    "3 2\r\n0 2 0 0\r\n1 2 0 0\r\n",          // 0001:000C
+    "3 2\r\n1 101 0 0\r\n1 2 0 0\r\n",        // 0001:000D
+    "101 0\r\n",                              // 0001:0010
+    "100 100\r\n" + repeatedLine("5 5 1 1", 100),  // 0001:0011
+    "3 5001\r\n" + repeatedLine("1 2 0 0", 5001),   // 0001:0006
+    "2 1\n1 2 3 4\n",                         // LF line ends
+};
+
+// A few distinct files repeated, so that the run is short; a leaked
+// descriptor would show within the first hundred files.
+TEST(PexolinBatchBinary, AHundredThousandFilesUnderALowDescriptorLimit) {
+  TempDir inputs;
+  TempDir work;
+  std::vector<std::string> distinct;
+  for (size_t i = 0; i < kSmallInputs.size(); ++i) {
+    distinct.push_back(inputs.path() + "/" + std::to_string(i) + ".in");
+    writeFile(distinct.back(), kSmallInputs[i]);
+  }
+  distinct.push_back(inputs.path() + "/missing.in");  // 002 at 0001:0001
+  distinct.push_back(inputs.path() + "/dir.in");      // 021 at 0001:0004
+  mkdir(distinct.back().c_str(), 0755);
+  bool anyStopped = false;
+  const std::string one = expectedLines(work, distinct, &anyStopped);
+  std::vector<std::string> lines;
+  std::istringstream split(one);
+  for (std::string line; std::getline(split, line);) lines.push_back(line + "\n");
+
+  constexpr size_t kFiles = 100000;
+  std::string list;
+  std::string expected;
+  size_t stopped = 0;
+  for (size_t i = 0; i < kFiles; ++i) {
+    list += distinct[i % distinct.size()] + "\n";
+    expected += lines[i % distinct.size()];
+    stopped += lines[i % distinct.size()].find("Runtime error") != std::string::npos ? 1 : 0;
+  }
+  ASSERT_GT(stopped, kFiles / 2);
+  writeFile(work.file("list"), list);
+  // More workers than half the limit: the batch runs as many as it can.
+  const BatchRun batch = runBatch(work, {"--jobs", "100", "--files-from", work.file("list")}, [] {
+    const rlimit few = {64, 64};
+    setrlimit(RLIMIT_NOFILE, &few);
+  });
+  EXPECT_EQ(batch.status, 1);
+  EXPECT_EQ(batch.errors, "");
+  ASSERT_EQ(batch.output.size(), expected.size());
+  EXPECT_TRUE(batch.output == expected);
+  EXPECT_EQ(batch.output.find("Runtime error 024"), std::string::npos);
+}
+
+// Copies examples/ into `dir`.
+void copyExamples(const TempDir& dir) {
+  DIR* folder = opendir(PEXOLIN_EXAMPLES);
+  ASSERT_NE(folder, nullptr);
+  while (dirent* entry = readdir(folder)) {
+    if (entry->d_name[0] == '.') continue;
+    writeFile(dir.file(entry->d_name),
+              *readFile(std::string(PEXOLIN_EXAMPLES) + "/" + entry->d_name));
+  }
+  closedir(folder);
+}
+
+std::vector<std::string> exampleInputs(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.ends_with(".in")) names.push_back(folder + "/" + name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(PexolinBatchBinary, CheckPassesOnTheExamples) {
+  TempDir dir;
+  const std::vector<std::string> inputs = exampleInputs(PEXOLIN_EXAMPLES);
+  ASSERT_GE(inputs.size(), 3u);
+  std::vector<std::string> args = {"--check"};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  const BatchRun batch = runBatch(dir, args);
+  EXPECT_EQ(batch.status, 0);
+  std::string expected;
+  for (const std::string& input : inputs) expected += input + "\tok\n";
+  expected += std::to_string(inputs.size()) + " passed, 0 failed\n";
+  EXPECT_EQ(batch.output, expected);
+}
+
+TEST(PexolinBatchBinary, CheckFailsOnAWrongAnswerAndAMissingOne) {
+  TempDir dir;
+  copyExamples(dir);
+  writeFile(dir.file("ring.out"), "5\r\n");
+  ASSERT_EQ(std::remove(dir.file("negative.out").c_str()), 0);
+  const std::vector<std::string> inputs = exampleInputs(dir.path());
+  std::vector<std::string> args = {"--check", "--jobs", "2"};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  const BatchRun batch = runBatch(dir, args);
+  EXPECT_EQ(batch.status, 1);
+  std::string expected;
+  for (const std::string& input : inputs) {
+    if (input.ends_with("/ring.in")) {
+      expected += input + "\tFAIL expected 5, found 6\n";
+    } else if (input.ends_with("/negative.in")) {
+      expected += input + "\tFAIL no " + dir.file("negative.out") + ", found -3\n";
+    } else {
+      expected += input + "\tok\n";
+    }
+  }
+  expected += std::to_string(inputs.size() - 2) + " passed, 2 failed\n";
+  EXPECT_EQ(batch.output, expected);
+}
+
+// Every file and its bytes under `dir`, to see that a run left it as it was.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  DIR* folder = opendir(dir.c_str());
+  while (dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = dir + "/" + name;
+    struct stat info = {};
+    lstat(path.c_str(), &info);
+    if (S_ISDIR(info.st_mode)) {
+      for (const auto& [inner, bytes] : snapshot(path)) files[name + "/" + inner] = bytes;
+      files[name + "/"] = "";
+    } else {
+      files[name] = readFile(path).value_or("?");
+    }
+  }
+  closedir(folder);
+  return files;
+}
+
+TEST(PexolinBatchBinary, ExitStatusesAndNothingWrittenButStandardOutput) {
+  TempDir dir;
+  copyExamples(dir);
+  mkdir(dir.file("sub.in").c_str(), 0755);
+  writeFile(dir.file("list"), "three-nodes.in\nsub.in\n");
+  const std::map<std::string, std::string> before = snapshot(dir.path());
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string output;
+  } cases[] = {
+      {{"three-nodes.in", "no-nodes.in"}, 0, "three-nodes.in\t7\nno-nodes.in\tNU\n"},
+      {{"three-nodes.in", "missing.in"}, 1,
+       "three-nodes.in\t7\nmissing.in\tRuntime error 002 at 0001:0001.\n"},
+      {{"--files-from", "list", "ring.in"}, 1,
+       "ring.in\t6\nthree-nodes.in\t7\nsub.in\tRuntime error 021 at 0001:0004.\n"},
+      {{"--jobs", "9", "--files-from", "-"}, 0, ""},  // standard input is empty
+      {{"--check", "--files-from", "-"}, 0, "0 passed, 0 failed\n"},
+      {{"--check", "ring.in", "list"}, 1,
+       "ring.in\tok\nlist\tFAIL no list.out, found Runtime error 106 at 0001:0004.\n"
+       "1 passed, 1 failed\n"},
+  };
+  for (const auto& c : cases) {
+    const BatchRun batch = runBatch(dir, c.args, [] {
+      const int empty = open("/dev/null", O_RDONLY);
+      dup2(empty, STDIN_FILENO);
+    });
+    EXPECT_EQ(batch.status, c.status) << c.args.front();
+    EXPECT_EQ(batch.output, c.output) << c.args.front();
+    EXPECT_EQ(batch.errors, "") << c.args.front();
+  }
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+TEST(PexolinBatchBinary, UsageErrorsHelpAndVersion) {
+  TempDir dir;
+  const std::vector<std::string> wrong[] = {
+      {}, {"--jobs", "0", "a.in"}, {"--jobs"}, {"--bogus", "a.in"}, {"-j", "x", "a.in"},
+  };
+  for (const auto& args : wrong) {
+    const BatchRun batch = runBatch(dir, args);
+    EXPECT_EQ(batch.status, 64);
+    EXPECT_EQ(batch.output, "");
+    EXPECT_EQ(batch.errors.rfind("pexolin-batch: ", 0), 0u) << batch.errors;
+    EXPECT_NE(batch.errors.find("\nusage: pexolin-batch [--jobs N]"), std::string::npos)
+        << batch.errors;
+  }
+  const BatchRun help = runBatch(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("usage: pexolin-batch", 0), 0u);
+  EXPECT_NE(help.output.find("--files-from LIST"), std::string::npos);
+  EXPECT_EQ(help.errors, "");
+  const BatchRun version = runBatch(dir, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, std::string("pexolin-batch ") + PEXOLIN_VERSION + "\n");
+  const BatchRun noList = runBatch(dir, {"--files-from", "no-such-list"});
+  EXPECT_EQ(noList.status, 66);
+  EXPECT_EQ(noList.output, "");
+  EXPECT_EQ(noList.errors, "pexolin-batch: cannot read no-such-list: No such file or directory\n");
+  EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, std::string>{}));
+}
+
+TEST(PexolinBatchBinary, AnOutputThatCannotBeWrittenEndsWith74) {
+  TempDir dir;
+  writeFile(dir.file("three.in"), kThreeNodes);
+  const struct {
+    const char* name;
+    std::function<void()> output;
+    std::string errors;
+  } cases[] = {
+      {"a full device",
+       [] {
+         const int full = open("/dev/full", O_WRONLY);
+         dup2(full, STDOUT_FILENO);
+       },
+       "pexolin-batch: cannot write standard output: No space left on device\n"},
+      // A reader that went away is the usual end of `| head`: no message.
+      {"a pipe nobody reads",
+       [] {
+         int ends[2];
+         if (pipe(ends) != 0) _exit(127);
+         close(ends[0]);
+         dup2(ends[1], STDOUT_FILENO);
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    const BatchRun batch = runBatch(dir, {"three.in", "three.in"}, c.output);
+    EXPECT_EQ(batch.status, 74) << c.name;
+    EXPECT_EQ(batch.errors, c.errors) << c.name;
+  }
+}
+
+TEST(PexolinBatchBinary, AnUnreadableFileStopsAsInPexolin) {
+  const std::optional<std::string> setpriv = [] () -> std::optional<std::string> {
+    for (const char* path : {"/usr/bin/setpriv", "/bin/setpriv"}) {
+      if (access(path, X_OK) == 0) return path;
+    }
+    return std::nullopt;
+  }();
+  ASSERT_TRUE(setpriv) << "setpriv is needed to run as an unprivileged user";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  writeFile(dir.file("closed.in"), kThreeNodes);
+  writeFile(dir.file("open.in"), kThreeNodes);
+  ASSERT_EQ(chmod(dir.file("closed.in").c_str(), 0), 0);
+  ASSERT_EQ(chmod(dir.file("open.in").c_str(), 0644), 0);
+  const Outcome outcome = run(dir, {*setpriv, "--reuid=65534", "--regid=65534", "--clear-groups",
+                                    "--", PEXOLIN_BATCH_BINARY, "closed.in", "open.in"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.output, "closed.in\tRuntime error 005 at 0001:0001.\nopen.in\t7\n");
+}
+
+std::vector<pid_t> childrenOf(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  std::istringstream list(readFile("/proc/" + id + "/task/" + id + "/children").value_or(""));
+  std::vector<pid_t> children;
+  for (pid_t child; list >> child;) children.push_back(child);
+  return children;
+}
+
+bool blockedInOpen(pid_t pid) {
+  const std::optional<std::string> syscall =
+      readFile("/proc/" + std::to_string(pid) + "/syscall");
+  return syscall && syscall->rfind(std::to_string(SYS_openat) + " ", 0) == 0;
+}
+
+// The process of the program, or its worker, that waits in the open of the
+// FIFO; 0 when none does within a few seconds. Two sightings in a row rule
+// out a passing open of another file.
+pid_t waitingInOpen(pid_t program) {
+  for (int tries = 0; tries < 300; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<pid_t> candidates = childrenOf(program);
+    candidates.push_back(program);
+    for (const pid_t pid : candidates) {
+      if (!blockedInOpen(pid)) continue;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (blockedInOpen(pid)) return pid;
+    }
+  }
+  return 0;
+}
+
+// Waits for `child` to end, at most a few seconds; -1000 if it did not.
+int endOf(pid_t child) {
+  for (int tries = 0; tries < 500; ++tries) {
+    int wait = 0;
+    if (waitpid(child, &wait, WNOHANG) == child) {
+      return WIFEXITED(wait) ? WEXITSTATUS(wait) : -WTERMSIG(wait);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return -1000;
+}
+
+std::string readAll(int fd) {
+  std::string output;
+  char buffer[256];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+  close(fd);
+  return output;
+}
+
+// Writes `bytes` to the FIFO at `path` once a reader has opened it.
+bool feedFifo(const std::string& path, const std::string& bytes) {
+  for (int tries = 0; tries < 500; ++tries) {
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      const bool written = write(fd, bytes.data(), bytes.size()) ==
+                           static_cast<ssize_t>(bytes.size());
+      close(fd);
+      return written;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+struct Program {
+  const char* name;
+  std::vector<std::string> argv;
+  std::string linesBefore;  // printed before the FIFO's turn
+  std::string linesAfter;   // printed once the FIFO gave its network
+};
+
+const Program kPrograms[] = {
+    {"pexolin", {PEXOLIN_BINARY}, "", ""},
+    {"pexolin-batch",
+     {PEXOLIN_BATCH_BINARY, "--jobs", "1", "three.in", kInput, "three.in"},
+     "three.in\t7\n",
+     std::string(kInput) + "\t7\nthree.in\t7\n"},
+};
+
+TEST(PexolinBatchBinary, ABreakEndsBothProgramsWith255WhileTheyWaitForAFifo) {
+  // As a terminal sends it, to the whole process group; or to the program
+  // alone, whose workers must then not outlive it.
+  for (const bool wholeGroup : {true, false})
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(std::string(program.name) + (wholeGroup ? ", whole group" : ", program alone"));
+    TempDir dir;
+    writeFile(dir.file("three.in"), kThreeNodes);
+    ASSERT_EQ(mkfifo(dir.file(kInput).c_str(), 0644), 0);
+    int outputEnd = -1;
+    const pid_t child = start(dir, program.argv, &outputEnd, [] { setpgid(0, 0); });
+    const pid_t waiting = waitingInOpen(child);
+    ASSERT_NE(waiting, 0) << "nobody waited in the open of the FIFO";
+    ASSERT_EQ(kill(wholeGroup ? -child : child, SIGINT), 0);
+    EXPECT_EQ(endOf(child), 255);
+    EXPECT_EQ(readAll(outputEnd), program.linesBefore);
+    EXPECT_FALSE(readFile(dir.file(kResult)));
+    // The waiting worker is not left behind. Once it has ended it may stay a
+    // zombie for a while, until the system reaps the orphan.
+    bool ended = false;
+    for (int tries = 0; tries < 500 && !ended; ++tries) {
+      const std::string stat =
+          readFile("/proc/" + std::to_string(waiting) + "/stat").value_or("");
+      const size_t name = stat.rfind(')');
+      ended = stat.empty() || (name != std::string::npos && stat.compare(name, 4, ") Z ") == 0);
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ended);
+  }
+}
+
+TEST(PexolinBatchBinary, AnInheritedIgnoredBreakStaysIgnoredInBothPrograms) {
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    TempDir dir;
+    writeFile(dir.file("three.in"), kThreeNodes);
+    ASSERT_EQ(mkfifo(dir.file(kInput).c_str(), 0644), 0);
+    int outputEnd = -1;
+    const pid_t child = start(dir, program.argv, &outputEnd, [] {
+      setpgid(0, 0);
+      signal(SIGINT, SIG_IGN);
+    });
+    ASSERT_NE(waitingInOpen(child), 0) << "nobody waited in the open of the FIFO";
+    ASSERT_EQ(kill(-child, SIGINT), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "the break ended the run";
+    // Both readings open the FIFO: it is fed twice, the second time only
+    // once the first reading has closed it and the second waits.
+    EXPECT_TRUE(feedFifo(dir.file(kInput), kThreeNodes));
+    EXPECT_NE(waitingInOpen(child), 0) << "the second reading did not wait for the FIFO";
+    EXPECT_TRUE(feedFifo(dir.file(kInput), kThreeNodes));
+    EXPECT_EQ(endOf(child), 0);
+    EXPECT_EQ(readAll(outputEnd), program.linesBefore + program.linesAfter);
+    if (program.linesBefore.empty()) {
+      EXPECT_EQ(readFile(dir.file(kResult)), "7\r\n");
+    }
+  }
+}
+
+TEST(PexolinBatchBinary, ADeadWorkerEndsTheBatchWithAReport) {
+  TempDir dir;
+  writeFile(dir.file("three.in"), kThreeNodes);
+  ASSERT_EQ(mkfifo(dir.file(kInput).c_str(), 0644), 0);
+  TempDir errors;
+  const std::string errorFile = errors.file("stderr");
+  int outputEnd = -1;
+  const pid_t child = start(dir, kPrograms[1].argv, &outputEnd, [&] {
+    const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDERR_FILENO);
+  });
+  const pid_t worker = waitingInOpen(child);
+  ASSERT_NE(worker, 0);
+  ASSERT_NE(worker, child);
+  ASSERT_EQ(kill(worker, SIGKILL), 0);
+  EXPECT_EQ(endOf(child), 70);
+  EXPECT_EQ(readAll(outputEnd), "three.in\t7\n");
+  EXPECT_EQ(readFile(errorFile),
+            std::string("pexolin-batch: a worker was killed by signal 9 (Killed) while solving ") +
+                kInput + "\n");
+}
+
+}  // namespace
+}  // namespace pexolin

@@ -1,0 +1,25 @@
+// One file of a batch, solved by the engine exactly as pexolin would solve
+// it, and turned into the text of its line.
+#ifndef PEXOLIN_BATCH_SOLVE_FILE_H_
+#define PEXOLIN_BATCH_SOLVE_FILE_H_
+
+#include <string>
+
+#include "batch/file_record.h"
+#include "batch/reused_input_file_system.h"
+
+namespace pexolin::batch {
+
+// The bytes pexolin would write for the input at `path`, CR LF included:
+// its result line after a normal run, its stop message after a stop. Sets
+// `*stopped` to whether it stopped. `host` does the reading.
+std::string pexolinBytes(const char* path, ReusedInputFileSystem& host, bool* stopped);
+
+// The line for the input at `path`: the outcome without its CR LF, good when
+// the run ended normally; with `check`, the comparison with the stored
+// answer instead (see batch/check.h).
+FileRecord solveFile(const char* path, bool check, ReusedInputFileSystem& host);
+
+}  // namespace pexolin::batch
+
+#endif  // PEXOLIN_BATCH_SOLVE_FILE_H_

@@ -1,0 +1,55 @@
+// Worker processes for a batch. The core's tables are global, one set per
+// process, so each worker is a process of its own with its own copy: nothing
+// is shared but a pipe back to the parent.
+//
+// With N workers, worker k solves files k, k + N, k + 2N, ... in order and
+// sends one record per file down its pipe; the parent takes the records in
+// turn from worker 0, 1, ..., N - 1, 0, ..., which is the input order, and
+// hands each on as soon as it is due.
+#ifndef PEXOLIN_BATCH_WORKERS_H_
+#define PEXOLIN_BATCH_WORKERS_H_
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "batch/file_record.h"
+
+namespace pexolin::batch {
+
+// Where the parent hands the records on.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  // The record of file `index`, in order from 0. Returns false to end the
+  // batch early.
+  virtual bool take(size_t index, const FileRecord& record) = 0;
+  // The parent is about to wait for a worker: a moment to pass on what it
+  // holds. Returns false to end the batch early.
+  virtual bool idle() = 0;
+};
+
+enum class WorkersEnd {
+  Finished,    // every record was taken
+  Abandoned,   // the sink ended the batch
+  StartFailed, // a pipe or a worker could not be made
+  WorkerLost,  // a worker ended before sending all its records
+};
+
+struct WorkersOutcome {
+  WorkersEnd end = WorkersEnd::Finished;
+  std::string error;  // what went wrong, for StartFailed and WorkerLost
+  size_t index = 0;   // with WorkerLost: the file whose record never came
+};
+
+// Solves files 0 .. count - 1 with `solve`, which runs in a worker, on
+// min(jobs, count) workers, but on no more than half the descriptor limit,
+// and hands every record to `sink` in the parent, in order. A worker dies
+// with its parent. Every worker has ended when this returns.
+WorkersOutcome runWorkers(size_t count, int jobs,
+                          const std::function<FileRecord(size_t index)>& solve,
+                          RecordSink& sink);
+
+}  // namespace pexolin::batch
+
+#endif  // PEXOLIN_BATCH_WORKERS_H_

@@ -1,0 +1,100 @@
+#include "batch/workers.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pexolin::batch {
+namespace {
+
+// Keeps every record, and how often the parent had to wait.
+class Collect final : public RecordSink {
+ public:
+  explicit Collect(size_t takeAtMost = SIZE_MAX) : takeAtMost_(takeAtMost) {}
+  bool take(size_t index, const FileRecord& record) override {
+    indices.push_back(index);
+    records.push_back(record);
+    return records.size() < takeAtMost_;
+  }
+  bool idle() override {
+    ++waits;
+    return true;
+  }
+  std::vector<size_t> indices;
+  std::vector<FileRecord> records;
+  int waits = 0;
+
+ private:
+  size_t takeAtMost_;
+};
+
+// A record that says which file and which worker made it; files of some
+// workers take longer, so that records come back out of order.
+FileRecord labelled(size_t index) {
+  if (index % 3 == 0) usleep(200);
+  return FileRecord{index % 2 == 0, std::to_string(index) + " in " + std::to_string(getpid()) +
+                                        std::string(index % 5 * 1000, '.')};
+}
+
+TEST(Workers, RecordsComeInInputOrderForAnyNumberOfWorkers) {
+  const struct {
+    size_t count;
+    int jobs;
+  } cases[] = {{0, 3}, {1, 1}, {50, 1}, {50, 2}, {50, 7}, {5, 40}, {2000, 4}};
+  for (const auto& c : cases) {
+    Collect sink;
+    const WorkersOutcome outcome = runWorkers(c.count, c.jobs, labelled, sink);
+    EXPECT_EQ(outcome.end, WorkersEnd::Finished) << outcome.error;
+    ASSERT_EQ(sink.records.size(), c.count);
+    std::vector<std::string> workers;
+    for (size_t i = 0; i < c.count; ++i) {
+      EXPECT_EQ(sink.indices[i], i);
+      EXPECT_EQ(sink.records[i].good, i % 2 == 0);
+      const std::string& text = sink.records[i].text;
+      EXPECT_EQ(text.substr(0, text.find(' ')), std::to_string(i));
+      EXPECT_EQ(text.size() - text.find_last_not_of('.') - 1, i % 5 * 1000);
+      const std::string pid = text.substr(text.find(" in ") + 4, text.find('.') - text.find(" in ") - 4);
+      // File i is solved by worker i mod N, in a process other than this one.
+      if (i < static_cast<size_t>(c.jobs)) workers.push_back(pid);
+      EXPECT_EQ(pid, workers[i % workers.size()]);
+      EXPECT_NE(pid, std::to_string(getpid()));
+    }
+    EXPECT_EQ(workers.size(), std::min<size_t>(c.count, static_cast<size_t>(c.jobs)));
+  }
+}
+
+TEST(Workers, ADeadWorkerIsReportedWithTheFileItHeld) {
+  Collect sink;
+  const WorkersOutcome outcome = runWorkers(
+      30, 3,
+      [](size_t index) {
+        if (index == 13) raise(SIGKILL);
+        return FileRecord{true, std::to_string(index)};
+      },
+      sink);
+  EXPECT_EQ(outcome.end, WorkersEnd::WorkerLost);
+  EXPECT_EQ(outcome.index, 13u);
+  EXPECT_EQ(outcome.error, "a worker was killed by signal 9 (Killed)");
+  EXPECT_EQ(sink.records.size(), 13u);
+}
+
+TEST(Workers, TheSinkCanEndTheBatch) {
+  Collect sink(4);
+  // Workers that would never finish on their own: the batch must still end.
+  const WorkersOutcome outcome = runWorkers(
+      100, 2,
+      [](size_t index) {
+        if (index >= 6) pause();
+        return FileRecord{true, std::to_string(index)};
+      },
+      sink);
+  EXPECT_EQ(outcome.end, WorkersEnd::Abandoned);
+  EXPECT_EQ(sink.records.size(), 4u);
+}
+
+}  // namespace
+}  // namespace pexolin::batch

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The per-file cost of pexolin-batch --jobs 1 against the batch floor
+# (bench/batch_floor.c: every file opened twice, every byte read with getc),
+# over the same list of files, per shape of input (bench/shape_input.awk).
+#
+#   bash bench/batch_ratio.sh [PEXOLIN_BATCH_BINARY]
+#
+# Without a binary it builds the release preset. FILES distinct files per
+# shape (default 300) are listed REPEAT times (default 10) in one list; the
+# two programs run over it in alternation ROUNDS times (default 5), and the
+# table shows the median time of each per file and their ratio. Scratch
+# files go to $WORK (default: a new temporary folder). Needs gcc and awk.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+work="${WORK:-$(mktemp -d /tmp/pexolin-ratio-XXXXXX)}"
+files="${FILES:-300}"
+repeat="${REPEAT:-10}"
+rounds="${ROUNDS:-5}"
+mkdir -p "$work"
+
+batch="${1:-}"
+if [ -z "$batch" ]; then
+  (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
+  batch="$root/build-release/pexolin-batch"
+fi
+batch="$(realpath "$batch")"
+# Built as a plain C program would be: system gcc, -O2, glibc's stdio.
+gcc -O2 -o "$work/batch_floor" "$here/batch_floor.c"
+
+# Seconds, with microseconds, that "$@" takes with its output thrown away.
+seconds() {
+  local start end
+  start=$EPOCHREALTIME
+  "$@" > /dev/null
+  end=$EPOCHREALTIME
+  echo "$start $end" | awk '{ printf "%.6f", $2 - $1 }'
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+shapes=(distinct few-weights small few-nodes)
+echo "| shape | bytes per file | pexolin-batch --jobs 1, us per file | floor, us per file | ratio |"
+echo "| --- | ---: | ---: | ---: | ---: |"
+for shape in "${shapes[@]}"; do
+  dir="$work/$shape"
+  mkdir -p "$dir"
+  : > "$dir/once"
+  for ((i = 0; i < files; ++i)); do
+    [ -e "$dir/$i.in" ] || awk -v kind="$shape" -v seed="$((i + 1))" -f "$here/shape_input.awk" > "$dir/$i.in"
+    echo "$dir/$i.in" >> "$dir/once"
+  done
+  : > "$dir/list"
+  for ((r = 0; r < repeat; ++r)); do cat "$dir/once" >> "$dir/list"; done
+  entries="$(wc -l < "$dir/list")"
+  bytes="$(wc -c < "$dir/0.in")"
+  # Every file must end normally, or the batch is not measuring solves.
+  "$batch" --jobs 1 --files-from "$dir/once" > "$dir/answers" ||
+    { echo "pexolin-batch failed on $shape" >&2; exit 1; }
+  : > "$dir/batch.times"
+  : > "$dir/floor.times"
+  for ((r = 0; r < rounds; ++r)); do
+    seconds "$batch" --jobs 1 --files-from "$dir/list" >> "$dir/batch.times"; echo >> "$dir/batch.times"
+    seconds "$work/batch_floor" "$dir/list" >> "$dir/floor.times"; echo >> "$dir/floor.times"
+  done
+  mine="$(median < "$dir/batch.times")"
+  floor="$(median < "$dir/floor.times")"
+  awk -v shape="$shape" -v bytes="$bytes" -v n="$entries" -v mine="$mine" -v floor="$floor" \
+    'BEGIN { printf "| %s | %d | %.1f | %.1f | %.2f |\n", shape, bytes, mine / n * 1e6,
+             floor / n * 1e6, mine / floor }'
+done
