@@ -25,15 +25,12 @@
 #include <vector>
 
 #include "testing/binary_run.h"
+#include "testing/fixtures.h"
 #include "testing/network_text.h"
 #include "testing/random_inputs.h"
 
 namespace pexolin {
 namespace {
-
-constexpr char kInput[] = "8-pexo~1.in";
-constexpr char kResult[] = "pexolin.out";
-const std::string kThreeNodes = "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n";
 
 struct BatchRun {
   int status;
@@ -581,7 +578,7 @@ TEST(PexolinBatchBinary, AnInheritedIgnoredBreakStaysIgnoredInBothPrograms) {
     EXPECT_EQ(endOf(child), 0);
     EXPECT_EQ(readAll(outputEnd), program.linesBefore + program.linesAfter);
     if (program.linesBefore.empty()) {
-      EXPECT_EQ(readFile(dir.file(kResult)), "7\r\n");
+      EXPECT_EQ(readFile(dir.file(kResult)), kThreeNodesAnswer);
     }
   }
 }

@@ -14,12 +14,11 @@
 #include "frame/engine.h"
 #include "frame/path_file_system.h"
 #include "testing/binary_run.h"
+#include "testing/fixtures.h"
 #include "testing/random_inputs.h"
 
 namespace pexolin::batch {
 namespace {
-
-const std::string kThreeNodes = "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n";
 
 struct Answer {
   bool stopped;
@@ -100,6 +99,19 @@ void setModified(const std::string& path, const timespec& when) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+// kThreeNodes with the pair 2-3 one dearer: of the same size, so that only
+// the time of the file can tell it apart.
+constexpr char kDearer[] = "3 2\r\n1 2 9 5\r\n2 3 3 5\r\n";
+constexpr char kDearerAnswer[] = "8\r\n";
+
+// Writes kThreeNodes as x.in in `dir`, modified `when`; returns its path.
+std::string threeNodesIn(const TempDir& dir, const timespec& when) {
+  const std::string path = dir.file("x.in");
+  writeFile(path, kThreeNodes);
+  setModified(path, when);
+  return path;
+}
+
 TEST(ReusedInputFileSystem, AFileChangedBetweenTheReadingsIsReadAgain) {
   // The second reading charges the selected pair 2-3 its selected cost: 7 as
   // the first reading found it, 8 or 9 after the change.
@@ -111,17 +123,14 @@ TEST(ReusedInputFileSystem, AFileChangedBetweenTheReadingsIsReadAgain) {
     const char* result;
     bool servedFromCopy;
   } cases[] = {
-      {"same size and time: the copy is read", "3 2\r\n1 2 9 5\r\n2 3 3 5\r\n", kFirst, "7\r\n",
-       true},
-      {"a nanosecond later", "3 2\r\n1 2 9 5\r\n2 3 3 5\r\n", {1000000000, 6}, "8\r\n", false},
-      {"a second earlier", "3 2\r\n1 2 9 5\r\n2 3 3 5\r\n", {999999999, 5}, "8\r\n", false},
+      {"same size and time: the copy is read", kDearer, kFirst, kThreeNodesAnswer, true},
+      {"a nanosecond later", kDearer, {1000000000, 6}, kDearerAnswer, false},
+      {"a second earlier", kDearer, {999999999, 5}, kDearerAnswer, false},
       {"another size, the same time", "3 2\r\n1 2 9 5\r\n2 3 4 5 \r\n", kFirst, "9\r\n", false},
   };
   for (const auto& c : cases) {
     TempDir dir;
-    const std::string path = dir.file("x.in");
-    writeFile(path, kThreeNodes);
-    setModified(path, kFirst);
+    const std::string path = threeNodesIn(dir, kFirst);
     ChangedBeforeSecondOpen host([&] {
       writeFile(path, c.changed);
       setModified(path, c.modified);
@@ -138,35 +147,31 @@ TEST(ReusedInputFileSystem, AFileChangedBetweenTheReadingsIsReadAgain) {
 
 TEST(ReusedInputFileSystem, AnotherFileInThePlaceIsReadAgain) {
   TempDir dir;
-  const std::string path = dir.file("x.in");
   const timespec kFirst = {1000000000, 0};
-  writeFile(path, kThreeNodes);
-  setModified(path, kFirst);
+  const std::string path = threeNodesIn(dir, kFirst);
   ChangedBeforeSecondOpen host([&] {
     const std::string other = dir.file("other.in");
-    writeFile(other, "3 2\r\n1 2 9 5\r\n2 3 3 5\r\n");
+    writeFile(other, kDearer);
     setModified(other, kFirst);
     ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
   });
   ReusedInputFileSystem reused(host);
   reused.startRun();
-  EXPECT_EQ(solveWith(path, reused).result, "8\r\n");
+  EXPECT_EQ(solveWith(path, reused).result, kDearerAnswer);
 }
 
 TEST(ReusedInputFileSystem, EachRunReadsItsFirstOpeningFromTheHost) {
   TempDir dir;
-  const std::string path = dir.file("x.in");
   const timespec kFirst = {1000000000, 0};
-  writeFile(path, kThreeNodes);
-  setModified(path, kFirst);
+  const std::string path = threeNodesIn(dir, kFirst);
   ReusedInputFileSystem reused;
   reused.startRun();
-  EXPECT_EQ(solveWith(path, reused).result, "7\r\n");
+  EXPECT_EQ(solveWith(path, reused).result, kThreeNodesAnswer);
   // The same size and time, other bytes: a new run must see them.
-  writeFile(path, "3 2\r\n1 2 9 5\r\n2 3 3 5\r\n");
+  writeFile(path, kDearer);
   setModified(path, kFirst);
   reused.startRun();
-  EXPECT_EQ(solveWith(path, reused).result, "8\r\n");
+  EXPECT_EQ(solveWith(path, reused).result, kDearerAnswer);
 }
 
 }  // namespace

@@ -11,17 +11,15 @@
 # table shows the median time of each per file and their ratio. Scratch
 # files go to $WORK (default: a new temporary folder). Needs gcc and awk.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(dirname "$here")"
-work="${WORK:-$(mktemp -d /tmp/pexolin-ratio-XXXXXX)}"
+source "$(dirname "$0")/setup.sh"
+use_scratch ratio
 files="${FILES:-300}"
 repeat="${REPEAT:-10}"
 rounds="${ROUNDS:-5}"
-mkdir -p "$work"
 
 batch="${1:-}"
 if [ -z "$batch" ]; then
-  (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
+  build_release
   batch="$root/build-release/pexolin-batch"
 fi
 batch="$(realpath "$batch")"

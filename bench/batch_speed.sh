@@ -12,16 +12,14 @@
 # each batch are timed and the best is shown. Both ways must print the same
 # lines. Scratch files go to $WORK (default: a new temporary folder).
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(dirname "$here")"
-work="${WORK:-$(mktemp -d /tmp/pexolin-speed-XXXXXX)}"
+source "$(dirname "$0")/setup.sh"
+use_scratch speed
 count="${COUNT:-10000}"
 rounds="${ROUNDS:-3}"
-mkdir -p "$work"
 
 build="${1:-}"
 if [ -z "$build" ]; then
-  (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
+  build_release
   build="$root/build-release"
 fi
 build="$(realpath "$build")"

@@ -9,14 +9,12 @@
 # and hyperfine; results go to standard output, scratch files to $WORK
 # (default: a new temporary folder); RUNS sets hyperfine's runs per command.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(dirname "$here")"
-work="${WORK:-$(mktemp -d /tmp/pexolin-measure-XXXXXX)}"
-mkdir -p "$work"
+source "$(dirname "$0")/setup.sh"
+use_scratch measure
 
 pexolin="${1:-}"
 if [ -z "$pexolin" ]; then
-  (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
+  build_release
   pexolin="$root/build-release/pexolin"
 fi
 pexolin="$(realpath "$pexolin")"

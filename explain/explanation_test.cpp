@@ -7,6 +7,7 @@
 #include <string>
 
 #include "network/input_file.h"
+#include "testing/fixtures.h"
 #include "testing/memory_file_system.h"
 #include "testing/stop_trap.h"
 
@@ -154,7 +155,7 @@ Explanation explainText(const std::string& input) {
 TEST(Explanation, SelectedPairsSayWhyTheyWereTaken) {
   // Pair 2-3 weighs -3 and merges first, then the free pair 1-3 (weight 0)
   // joins node 1; 1-2 (weight 4) is not needed.
-  const Explanation three = explainText("3 2\r\n1 2 9 5\r\n2 3 2 5\r\n");
+  const Explanation three = explainText(kThreeNodes);
   ASSERT_EQ(three.selected.size(), 2u);
   EXPECT_EQ(three.selected[0].from, 2);
   EXPECT_EQ(three.selected[0].to, 3);

@@ -14,12 +14,11 @@
 #include <vector>
 
 #include "testing/binary_run.h"
+#include "testing/fixtures.h"
+#include "testing/random_inputs.h"
 
 namespace pexolin {
 namespace {
-
-constexpr char kInput[] = "8-pexo~1.in";
-constexpr char kResult[] = "pexolin.out";
 
 struct ShellOutcome {
   int status;
@@ -40,109 +39,28 @@ ShellOutcome shell(const TempDir& dir, const std::string& command) {
 
 const std::string kExplain = PEXOLIN_EXPLAIN_BINARY;
 
-// Random input files, one family at a time.
-class RandomFiles {
- public:
-  enum Family {
-    WellFormed, LfLineEnds, Truncated, BadToken, Garbage, OversizedCount, NodesAboveCount,
-    Repeats, kFamilies
-  };
-
-  explicit RandomFiles(uint32_t seed) : rng_(seed) {}
-
-  std::string make(Family family) {
-    switch (family) {
-      case WellFormed: return network(pick(0, 12), pick(0, 20), 0, "\r\n");
-      case LfLineEnds: return network(pick(0, 8), pick(0, 8), 0, "\n");
-      case Truncated: {
-        const std::string text = network(pick(1, 8), pick(1, 10), 0, "\r\n");
-        return text.substr(0, pick(0, static_cast<int>(text.size())));
-      }
-      case BadToken: {
-        static const char* const kBad[] = {"x", "1.5", "--5", "$", "+", "5x", "$g", "\xE9"};
-        std::string text = network(pick(1, 6), pick(1, 6), 0, "\r\n");
-        text.insert(pick(0, static_cast<int>(text.size())), std::string(" ") + kBad[pick(0, 7)]);
-        return text;
-      }
-      case Garbage: {
-        std::string text(pick(0, 120), '\0');
-        const bool digits = pick(0, 1) == 1;
-        for (char& c : text) c = static_cast<char>(digits ? " 0123456789\r\n-$\x1A"[pick(0, 15)] : pick(0, 255));
-        return text;
-      }
-      case OversizedCount: {
-        static const int kNodes[] = {3, 101, 40000, 70000};
-        static const int kLines[] = {2, 5001, 40000, 70000};
-        const int nodes = kNodes[pick(0, 3)], lines = kLines[pick(0, 3)];
-        std::string text = std::to_string(nodes) + " " + std::to_string(lines) + "\r\n";
-        for (int i = 0, n = lines > 6000 ? 3 : lines; i < n; ++i) text += "1 2 3 4\r\n";
-        return text;
-      }
-      case NodesAboveCount: {
-        const int nodes = pick(1, 6);
-        return network(nodes, pick(1, 8), pick(1, 4), "\r\n");
-      }
-      case Repeats: {
-        const int nodes = pick(2, 5);
-        std::string text = std::to_string(nodes) + " ";
-        std::string lines;
-        const int count = pick(1, 12);
-        for (int i = 0; i < count; ++i) {
-          const int a = pick(1, nodes), b = pick(0, 2) == 0 ? a : pick(1, 2);
-          lines += std::to_string(a) + " " + std::to_string(b) + " " + cost() + " " + cost() + "\r\n";
-        }
-        return text + std::to_string(count) + "\r\n" + lines;
-      }
-      case kFamilies: break;
-    }
-    return {};
-  }
-
- private:
-  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-
-  std::string cost() {
-    const int kind = pick(0, 3);
-    if (kind == 0) return std::to_string(pick(-32768, 32767));
-    if (kind == 1) return pick(0, 1) ? "$" + std::to_string(pick(0, 9)) : "-$1f";
-    return std::to_string(pick(-9, 9));
-  }
-
-  // `nodes` nodes, `lines` edge lines naming nodes up to `nodes + above`.
-  std::string network(int nodes, int lines, int above, const char* end) {
-    std::string text = std::to_string(nodes) + " " + std::to_string(lines) + end;
-    const int highest = std::max(1, std::min(nodes + above, 100));
-    for (int i = 0; i < lines; ++i) {
-      text += std::to_string(pick(1, highest)) + " " + std::to_string(pick(1, highest)) + " " +
-              cost() + " " + cost() + end;
-    }
-    return text;
-  }
-
-  std::mt19937 rng_;
-};
-
 TEST(ExplainBinary, AnswersEqualPexolinsOnRandomFiles) {
-  RandomFiles files(20261222);
+  std::mt19937 random(20261222);
   int runs = 0, stops = 0;
   std::set<std::string> locations;
-  for (int round = 0; round < 40; ++round) {
-    for (int family = 0; family < RandomFiles::kFamilies; ++family) {
-      const std::string input = files.make(static_cast<RandomFiles::Family>(family));
+  for (int round = 0; round < 27; ++round) {
+    for (int family = 0; family < kInputFamilies; ++family) {
       TempDir dir;
-      writeFile(dir.file(kInput), input);
-      const Outcome explained = run(dir, {kExplain, "--json"});
-      const Outcome pexolin = run(dir, {PEXOLIN_BINARY});
-      const auto json = nlohmann::json::parse(explained.output);
+      ASSERT_TRUE(placeRandomInput(static_cast<InputFamily>(family), random, dir.file(kInput)));
       const std::string name = "family " + std::to_string(family) + " round " +
                                std::to_string(round);
+      const Outcome explained = run(dir, {kExplain, "--json"});
+      // The result file compared below must be pexolin's own.
+      EXPECT_FALSE(std::filesystem::exists(dir.file(kResult))) << name;
+      const Outcome pexolin = run(dir, {PEXOLIN_BINARY});
+      const auto json = nlohmann::json::parse(explained.output);
       ++runs;
       EXPECT_EQ(explained.status, pexolin.status) << name;
       EXPECT_EQ(json["status"], pexolin.status) << name;
       if (pexolin.status != 0) {
         ++stops;
-        locations.insert(json["stop"]["location"]);
         ASSERT_TRUE(json["stop"].is_object()) << name;
+        locations.insert(json["stop"]["location"]);
         EXPECT_EQ(json["stop"]["message"].get<std::string>() + "\r\n", pexolin.output) << name;
         EXPECT_TRUE(json["answer"].is_null()) << name;
       } else {
@@ -158,10 +76,13 @@ TEST(ExplainBinary, AnswersEqualPexolinsOnRandomFiles) {
   EXPECT_GE(locations.size(), 8u);
 }
 
-// dot must take every drawing without a word on standard error.
-void expectDotTakes(const TempDir& dir, const std::string& input, const std::string& name) {
-  writeFile(dir.file(kInput), input);
-  const ShellOutcome drawn = shell(dir, "'" + kExplain + "' --dot > g.dot; dot -Tsvg g.dot -o g.svg");
+// dot must take every drawing of the input in `dir` without a word on
+// standard error. `layout` names the engine: dot's own ranked layout, the
+// one users get, takes minutes on a network of thousands of edges, and every
+// engine reads the drawing with the same parser.
+void expectDotTakes(const TempDir& dir, const std::string& name, const std::string& layout) {
+  const ShellOutcome drawn =
+      shell(dir, "'" + kExplain + "' --dot > g.dot; dot -K" + layout + " -Tsvg g.dot -o g.svg");
   EXPECT_EQ(drawn.status, 0) << name << ": " << drawn.errors;
   EXPECT_EQ(drawn.errors, "") << name;
   const std::string svg = readFile(dir.file("g.svg")).value_or("");
@@ -173,16 +94,18 @@ TEST(ExplainBinary, EveryDrawingRendersWithDot) {
   ASSERT_EQ(shell(dir, "command -v dot").status, 0) << "graphviz's dot is needed";
   for (const auto& entry : std::filesystem::directory_iterator(PEXOLIN_EXAMPLES)) {
     if (entry.path().extension() == ".in") {
-      expectDotTakes(dir, readFile(entry.path()).value(), entry.path().filename());
+      writeFile(dir.file(kInput), readFile(entry.path()).value());
+      expectDotTakes(dir, entry.path().filename(), "dot");
     }
   }
-  RandomFiles files(7);
-  for (int i = 0; i < 24; ++i) {
-    const auto family = static_cast<RandomFiles::Family>(i % RandomFiles::kFamilies);
-    expectDotTakes(dir, files.make(family), "random file " + std::to_string(i));
+  std::mt19937 random(7);
+  for (int i = 0; i < 2 * kInputFamilies; ++i) {
+    TempDir fresh;  // a directory or a missing file must not outlive its turn
+    ASSERT_TRUE(placeRandomInput(static_cast<InputFamily>(i % kInputFamilies), random,
+                                 fresh.file(kInput)));
+    expectDotTakes(fresh, "random file " + std::to_string(i), "sfdp");
   }
 }
-
 TEST(ExplainBinary, CommandLine) {
   const struct {
     const char* name;
@@ -216,9 +139,8 @@ TEST(ExplainBinary, CommandLine) {
 
 TEST(ExplainBinary, LeavesEveryFileAsItWas) {
   TempDir dir;
-  const std::string earlier = "an earlier answer\r\n";
-  writeFile(dir.file(kInput), "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n");
-  writeFile(dir.file(kResult), earlier);
+  writeFile(dir.file(kInput), kThreeNodes);
+  writeFile(dir.file(kResult), kEarlier);
   const auto listing = [&] {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -233,7 +155,7 @@ TEST(ExplainBinary, LeavesEveryFileAsItWas) {
       {kExplain}, {kExplain, "--json", kInput}, {kExplain, "--dot", dir.file(kInput)}};
   for (const auto& argv : runs) EXPECT_EQ(run(dir, argv).status, 0) << argv.back();
   EXPECT_EQ(listing(), before);
-  EXPECT_EQ(readFile(dir.file(kResult)), earlier);
+  EXPECT_EQ(readFile(dir.file(kResult)), kEarlier);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "explain/json_report.h"
 #include "explain/text_report.h"
 #include "network/input_file.h"
+#include "testing/fixtures.h"
 #include "testing/memory_file_system.h"
 
 namespace pexolin {
@@ -19,8 +20,6 @@ Explanation explainText(const std::string& input) {
   files.files[kInputFileName] = input;
   return explain(files, "net.in", input);
 }
-
-const std::string kThreeNodes = "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n";
 
 TEST(JsonReport, NormalRun) {
   const auto json = nlohmann::json::parse(jsonReport(explainText(kThreeNodes)));

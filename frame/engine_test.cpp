@@ -10,6 +10,7 @@
 #include "frame/path_file_system.h"
 #include "network/input_file.h"
 #include "solver/result_file.h"
+#include "testing/fixtures.h"
 #include "testing/memory_file_system.h"
 #include "testing/stop_trap.h"
 
@@ -17,8 +18,6 @@ namespace pexolin {
 namespace {
 
 using Op = MemoryFileSystem::Operation;
-
-const std::string kThreeNodes = "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n";
 
 std::string resultOf(const RunOutcome& outcome) {
   return std::string(outcome.result, outcome.resultLength);
@@ -71,8 +70,8 @@ TEST(Engine, AStopLeavesNothingBehindForTheNextRun) {
     const RunOutcome normal = runEngine(next);
     EXPECT_FALSE(normal.stopped) << c.name;
     EXPECT_EQ(normal.exitStatus(), 0) << c.name;
-    EXPECT_EQ(resultOf(normal), "7\r\n") << c.name;
-    EXPECT_EQ(next.files[kResultFileName], "7\r\n") << c.name;
+    EXPECT_EQ(resultOf(normal), kThreeNodesAnswer) << c.name;
+    EXPECT_EQ(next.files[kResultFileName], kThreeNodesAnswer) << c.name;
     EXPECT_EQ(next.openHandles(), 0u) << c.name;
   }
 }
@@ -173,8 +172,8 @@ TEST_F(PathFileSystemTest, ReadsTheNamedFileAndKeepsTheResultInMemory) {
   PathFileSystem fs(path.c_str());
   const RunOutcome outcome = runEngine(fs);
   EXPECT_FALSE(outcome.stopped);
-  EXPECT_EQ(fs.result(), "7\r\n");
-  EXPECT_EQ(resultOf(outcome), "7\r\n");
+  EXPECT_EQ(fs.result(), kThreeNodesAnswer);
+  EXPECT_EQ(resultOf(outcome), kThreeNodesAnswer);
   EXPECT_EQ(fs.openHandles(), 0u);
   EXPECT_FALSE(std::filesystem::exists(dir_ / kResultFileName));
 }
