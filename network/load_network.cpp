@@ -44,10 +44,13 @@ void completeRow(int32_t i, int32_t last, uint32_t& count) {
   const bool* const named = Network.PairMarks[i];
   if (count + static_cast<uint32_t>(last - i) <= kMaxEdges) {
     // Even with none of them named, the row fits: no pair needs the check.
+    // The count is kept in a local, which no store to a slot can change.
     Edge* const slots = Network.EdgeList;
+    uint32_t n = count;
     for (int32_t j = i + 1; j <= last; ++j) {
-      if (!named[j]) slots[++count] = Edge{static_cast<uint8_t>(i), static_cast<uint8_t>(j), 0};
+      if (!named[j]) slots[++n] = Edge{static_cast<uint8_t>(i), static_cast<uint8_t>(j), 0};
     }
+    count = n;
     return;
   }
   for (int32_t j = i + 1; j <= last; ++j) {
