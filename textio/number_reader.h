@@ -131,7 +131,6 @@ class NumberReader {
     }
     // The token starts behind the three spaces, which must be all.
     uint32_t rest = spaces;
-    const uint32_t start0 = 0;
     const uint32_t start1 = static_cast<uint32_t>(std::countr_zero(rest | 1u << 31)) + 1;
     rest &= rest - 1;
     const uint32_t start2 = static_cast<uint32_t>(std::countr_zero(rest | 1u << 31)) + 1;
@@ -147,7 +146,7 @@ class NumberReader {
                                   negative);
     };
     uint32_t count0, count1, count2, count3;
-    const int32_t value0 = token(start0, start1, count0);
+    const int32_t value0 = token(0, start1, count0);
     const int32_t value1 = token(start1, start2, count1);
     const int32_t value2 = token(start2, start3, count2);
     const int32_t value3 = token(start3, end + 1, count3);
@@ -239,7 +238,7 @@ class NumberReader {
     // the bytes behind them shifted out; then joined pairwise into lanes of
     // 2, 4 and 8 digits.
     uint64_t v = (word ^ 0x3030'3030'3030'3030u) << ((64 - 8 * count) & 63);
-    v = ((v & 0x0F0F'0F0F'0F0F'0F0Fu) * (10 * 256 + 1)) >> 8;
+    v = (v * (10 * 256 + 1)) >> 8;  // bytes of 0..9: no carry, no mask
     v = ((v & 0x00FF'00FF'00FF'00FFu) * (100 * 65536 + 1)) >> 16;
     v = ((v & 0x0000'FFFF'0000'FFFFu) * ((10000ull << 32) + 1)) >> 32;
     return static_cast<uint32_t>(v);
