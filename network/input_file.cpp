@@ -14,18 +14,15 @@ NumberReader Input;
 // its values and the offset behind it (Loaded[0].end: behind the header). A
 // line's reading looked at no byte beyond that offset, the one byte at it
 // included; so when the second reading meets the same bytes up to there, it
-// would read the same values, and takes them from here instead.
-struct LoadedLine {
-  uint32_t end;  // beyond the kept bytes: kNotKept
-  int16_t selectedCost, unselectedCost;
-  uint8_t from, to;  // the load takes only 0..255
-};
+// would read the same values, and takeLoadedLines hands them out instead.
 constexpr uint32_t kNotKept = UINT32_MAX;
 static_assert(KeptBytes::kCapacity < kNotKept);
 KeptBytes LoadedBytes;
 uint32_t LoadedLines;
 LoadedLine Loaded[kMaxEdges + 1];
 
+// The offset behind a line as LoadedLine keeps it: kNotKept beyond the kept
+// bytes.
 uint32_t keptOffset(uint64_t offset) {
   return offset < KeptBytes::kCapacity ? static_cast<uint32_t>(offset) : kNotKept;
 }
@@ -92,14 +89,6 @@ void openInputAndReadHeader(FileSystem& fileSystem, const HeaderSites& sites) {
 EdgeLine readEdgeLine(const EdgeLineSites& sites, uint32_t line) {
   // A listener hears of every token where it lay, so it gets them one by one.
   const bool quiet = runObserver() == nullptr;
-  if (sites.reading == Reading::Charge) {
-    if (quiet && line - 1 < LoadedLines && Loaded[line].end < Input.sameUntil() &&
-        Input.offset() == Loaded[line - 1].end) {
-      const LoadedLine& l = Loaded[line];
-      Input.skipTo(l.end);
-      return checkedLine(sites, {l.from, l.to, l.selectedCost, l.unselectedCost});
-    }
-  }
   EdgeLine e{};
   int32_t v[4];
   if (quiet && Input.readLineOfFour(v)) {
@@ -116,6 +105,21 @@ EdgeLine readEdgeLine(const EdgeLineSites& sites, uint32_t line) {
     LoadedLines = line;
   }
   return e;
+}
+
+uint32_t takeLoadedLines(uint32_t line, uint32_t last, const LoadedLine** lines) {
+  if (runObserver() != nullptr || line - 1 >= LoadedLines ||
+      Input.offset() != Loaded[line - 1].end) {
+    return 0;
+  }
+  const uint64_t same = Input.sameUntil();
+  const uint32_t end = last < LoadedLines ? last : LoadedLines;
+  uint32_t next = line;
+  while (next <= end && Loaded[next].end < same) ++next;
+  if (next == line) return 0;
+  Input.skipTo(Loaded[next - 1].end);
+  *lines = &Loaded[line];
+  return next - line;
 }
 
 void closeInput(Reading reading, Site site) {
