@@ -2,7 +2,9 @@
 // one reader and the same two statements: the header line and an edge line.
 // Each statement reads its numbers, checks each value as soon as it is read,
 // skips the rest of the line and checks the file status, stopping at the
-// sites of its reading.
+// sites of its reading. The load keeps the bytes it read and the values of
+// its edge lines; the charging still reads every byte, compares them with
+// the kept ones, and takes the values of the lines it finds unchanged.
 #ifndef PEXOLIN_NETWORK_INPUT_FILE_H_
 #define PEXOLIN_NETWORK_INPUT_FILE_H_
 
