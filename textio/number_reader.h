@@ -87,9 +87,9 @@ class NumberReader {
 
   // The edge lines' common form at once: when the bytes from here are four
   // tokens, each an optional sign and one to seven digits, parted by single
-  // spaces and ended by CR LF, all inside this block, reads them into `values` and the line end, exactly as four
-  // readNumber and a skipLine would, and returns true. Else consumes nothing
-  // and returns false.
+  // spaces and ended by CR LF, all inside this block, reads them into
+  // `values` and the line end, exactly as four readNumber and a skipLine
+  // would, and returns true. Else consumes nothing and returns false.
   bool readLineOfFour(int32_t (&values)[4]) {
 #if defined(__SSE2__)
     // The line's layout from byte masks of 32 bytes, then the four tokens
@@ -185,7 +185,7 @@ class NumberReader {
   // reading reads with those `kept` holds, which must not change meanwhile.
   void compareWith(const KeptBytes& kept);
   // After compareWith: the length of the file's first bytes known to equal
-  // the kept ones, all read and still in this block (so not beyond it).
+  // the kept ones. It never reaches beyond this block.
   uint64_t sameUntil() const { return sameUntil_; }
   // Moves on to file offset `offset`, from offset() up to sameUntil(),
   // taking the bytes in between as consumed. tokenStart() is then not
