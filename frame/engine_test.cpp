@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "frame/path_file_system.h"
 #include "network/input_file.h"
+#include "network/network_state.h"
 #include "solver/result_file.h"
 #include "testing/fixtures.h"
 #include "testing/memory_file_system.h"
@@ -149,6 +152,83 @@ TEST(Engine, ObserverHearsAnEmptyTokenAtTheEnd) {
   runEngine(fs, &recorder);
   EXPECT_EQ(recorder.log.substr(0, 20), "L0:0=2@0+1 L1:0=0@1+");
   EXPECT_EQ(recorder.log.substr(20, 2), "0 ");
+}
+
+// Serves one input for the load and another for the charging, as a file
+// changed between the two readings would.
+class ChangingFileSystem final : public FileSystem {
+ public:
+  ChangingFileSystem(std::string first, std::string second, uint32_t readChunk)
+      : second_(std::move(second)) {
+    files_.files[kInputFileName] = std::move(first);
+    files_.readChunk = readChunk;
+  }
+  int32_t openForReading(const char* name) override {
+    if (++opens_ == 2) files_.files[kInputFileName] = second_;
+    return files_.openForReading(name);
+  }
+  int32_t create(const char* name) override { return files_.create(name); }
+  int32_t read(int32_t handle, uint8_t* data, uint32_t size) override {
+    return files_.read(handle, data, size);
+  }
+  int32_t write(int32_t handle, const uint8_t* data, uint32_t size) override {
+    return files_.write(handle, data, size);
+  }
+  int32_t close(int32_t handle) override { return files_.close(handle); }
+
+ private:
+  MemoryFileSystem files_;
+  std::string second_;
+  uint32_t opens_ = 0;
+};
+
+// Listens to nothing; its presence alone has the edge lines read token by
+// token in both readings.
+class Silent final : public RunObserver {};
+
+// The second reading may take a line from the load only where the file has
+// the same bytes; whatever changed, a run must end as a token-by-token run
+// ends, Network and all.
+TEST(Engine, SecondReadingSeesAFileChangedSinceTheLoad) {
+  const std::string lines = "5 4\r\n1 2 9 5\r\n2 3 -4 6\r\n3 4 2 5\r\n4 5 7 -1\r\n";
+  const std::string longFirst = "3 2\r\n1 2 9 5 " + std::string(300000, 'x') + "\r\n2 3 2 5\r\n";
+  const struct {
+    const char* name;
+    std::string first, second;
+  } cases[] = {
+      {"unchanged", lines, lines},
+      {"a cost", lines, "5 4\r\n1 2 9 5\r\n2 3 -4 6\r\n3 4 2 8\r\n4 5 7 -1\r\n"},
+      {"a node beyond the table", lines,
+       "5 4\r\n1 2 9 5\r\n2 3 -4 6\r\n3 400 2 5\r\n4 5 7 -1\r\n"},
+      {"an LF gone", lines, "5 4\r\n1 2 9 5\r2 3 -4 6\r\n3 4 2 5\r\n4 5 7 -1\r\n"},
+      {"an LF come", "3 2\r\n1 2 9 5\r2 3 2 5\r\n", "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n"},
+      {"bytes behind the last line", "3 2\r\n1 2 9 5\r\n2 3 2 5\r",
+       "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n"},
+      {"lines appended", lines, lines + "1 3 -9 0\r\n"},
+      {"more lines counted", lines,
+       "5 5\r\n1 2 9 5\r\n2 3 -4 6\r\n3 4 2 5\r\n4 5 7 -1\r\n1 3 -9 0\r\n"},
+      {"cut in a line", lines, "5 4\r\n1 2 9 5\r\n2 3 -4"},
+      {"an end mark", lines, "5 4\r\n1 2 9 5\r\n2 3 -4 6\r\n3 4 2 5\x1a\r\n4 5 7 -1\r\n"},
+      {"a bad token", lines, "5 4\r\n1 2 9 5\r\n2 3 -4 6\r\n3 4 2 5x\r\n4 5 7 -1\r\n"},
+      {"beyond the kept bytes, unchanged", longFirst, longFirst},
+      {"beyond the kept bytes, a cost", longFirst,
+       "3 2\r\n1 2 9 5 " + std::string(300000, 'x') + "\r\n2 3 2 6\r\n"},
+  };
+  for (const uint32_t chunk : {1u << 20, 5u}) {
+    for (const auto& c : cases) {
+      ChangingFileSystem singly(c.first, c.second, chunk);
+      Silent silent;
+      const RunOutcome expected = runEngine(singly, &silent);
+      const NetworkState expectedNetwork = Network;
+
+      ChangingFileSystem fs(c.first, c.second, chunk);
+      const RunOutcome outcome = runEngine(fs);
+      EXPECT_EQ(outcome.stopped, expected.stopped) << c.name;
+      EXPECT_EQ(outcome.stop, expected.stop) << c.name;
+      EXPECT_EQ(resultOf(outcome), resultOf(expected)) << c.name;
+      EXPECT_EQ(std::memcmp(&Network, &expectedNetwork, sizeof Network), 0) << c.name;
+    }
+  }
 }
 
 class PathFileSystemTest : public ::testing::Test {

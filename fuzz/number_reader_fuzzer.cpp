@@ -2,8 +2,8 @@
 // implementation of its rules that works on the whole file at once.
 //
 // Input: byte 0 picks the read chunk size and, maybe, a read call that fails
-// with EIO; byte 1 seeds the order of readNumber and skipLine calls; the rest
-// is the file.
+// with EIO; byte 1 seeds the order of readNumber, readLineOfFour and skipLine
+// calls; the rest is the file.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -189,7 +189,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t calls = 0; calls < file.size() + 8 && extra > 0; ++calls) {
     if (model.exhausted()) --extra;
     script = static_cast<uint8_t>(script * 109u + 89u);  // wraps: a byte-sized LCG
-    if ((script & 3) == 0) {
+    int32_t line[4];
+    if ((script & 3) == 0 && (script & 0x80) != 0 && reader.readLineOfFour(line)) {
+      // Taken only where four numbers and a line end read the same.
+      for (const int32_t value : line) {
+        FUZZ_REQUIRE(value == model.readNumber(), "readLineOfFour value");
+      }
+      model.skipLine();
+      FUZZ_REQUIRE(model.status() == 0, "readLineOfFour on a line that fails");
+    } else if ((script & 3) == 0) {
+      // A line not taken is skipped, as ever.
       reader.skipLine();
       model.skipLine();
     } else {

@@ -10,6 +10,23 @@ namespace {
 // Static, so that its 64 KiB block stays off the stack; both readings share it.
 NumberReader Input;
 
+// What the load read, for the charging: its bytes, and for every edge line
+// its values and the offset behind it (Loaded[0].end: behind the header). A
+// line's reading looked at no byte beyond that offset, the one byte at it
+// included; so when the second reading meets the same bytes up to there, it
+// would read the same values, and takeLoadedLines hands them out instead.
+constexpr uint32_t kNotKept = UINT32_MAX;
+static_assert(KeptBytes::kCapacity < kNotKept);
+KeptBytes LoadedBytes;
+uint32_t LoadedLines;
+LoadedLine Loaded[kMaxEdges + 1];
+
+// The offset behind a line as LoadedLine keeps it: kNotKept beyond the kept
+// bytes.
+uint32_t keptOffset(uint64_t offset) {
+  return offset < KeptBytes::kCapacity ? static_cast<uint32_t>(offset) : kNotKept;
+}
+
 // Reads one number, tells a listener where its token lay, then checks it.
 int32_t readChecked(Reading reading, Field field, uint32_t line, int32_t lo, int32_t hi,
                     Site site) {
@@ -23,22 +40,18 @@ int32_t readChecked(Reading reading, Field field, uint32_t line, int32_t lo, int
   return value;
 }
 
-}  // namespace
-
-void openInputAndReadHeader(FileSystem& fileSystem, const HeaderSites& sites) {
-  Input.open(fileSystem, kInputFileName);
-  checkStatus(Input.status(), sites.open);
-  const int32_t nodes =
-      readChecked(sites.reading, Field::NodeCount, 0, 0, kUint16Max, sites.nodeCount);
-  Network.NodeCount = static_cast<uint16_t>(nodes);
-  const int32_t lines =
-      readChecked(sites.reading, Field::EdgeCount, 0, 0, kUint16Max, sites.edgeCount);
-  Network.EdgeCount = static_cast<uint16_t>(lines);
-  Input.skipLine();
-  checkStatus(Input.status(), sites.header);
+// The checks of an edge line whose four values were read whole, in their
+// order; the status is still 0.
+EdgeLine checkedLine(const EdgeLineSites& sites, const int32_t (&v)[4]) {
+  checkRange(v[0], 0, sites.nodeMax, sites.from);
+  checkRange(v[1], 0, sites.nodeMax, sites.to);
+  checkRange(v[2], kInt16Min, kInt16Max, sites.selectedCost);
+  checkRange(v[3], kInt16Min, kInt16Max, sites.unselectedCost);
+  return EdgeLine{v[0], v[1], v[2], v[3]};
 }
 
-EdgeLine readEdgeLine(const EdgeLineSites& sites, uint32_t line) {
+// Reads an edge line token by token, telling a listener of each.
+EdgeLine readEdgeLineSingly(const EdgeLineSites& sites, uint32_t line) {
   EdgeLine e{};
   e.from = readChecked(sites.reading, Field::From, line, 0, sites.nodeMax, sites.from);
   e.to = readChecked(sites.reading, Field::To, line, 0, sites.nodeMax, sites.to);
@@ -49,6 +62,64 @@ EdgeLine readEdgeLine(const EdgeLineSites& sites, uint32_t line) {
   Input.skipLine();
   checkStatus(Input.status(), sites.line);
   return e;
+}
+
+}  // namespace
+
+void openInputAndReadHeader(FileSystem& fileSystem, const HeaderSites& sites) {
+  Input.open(fileSystem, kInputFileName);
+  if (sites.reading == Reading::Load) {
+    Input.keepIn(LoadedBytes);
+    LoadedLines = 0;
+  } else {
+    Input.compareWith(LoadedBytes);
+  }
+  checkStatus(Input.status(), sites.open);
+  const int32_t nodes =
+      readChecked(sites.reading, Field::NodeCount, 0, 0, kUint16Max, sites.nodeCount);
+  Network.NodeCount = static_cast<uint16_t>(nodes);
+  const int32_t lines =
+      readChecked(sites.reading, Field::EdgeCount, 0, 0, kUint16Max, sites.edgeCount);
+  Network.EdgeCount = static_cast<uint16_t>(lines);
+  Input.skipLine();
+  checkStatus(Input.status(), sites.header);
+  if (sites.reading == Reading::Load) Loaded[0].end = keptOffset(Input.offset());
+}
+
+EdgeLine readEdgeLine(const EdgeLineSites& sites, uint32_t line) {
+  // A listener hears of every token where it lay, so it gets them one by one.
+  const bool quiet = runObserver() == nullptr;
+  EdgeLine e{};
+  int32_t v[4];
+  if (quiet && Input.readLineOfFour(v)) {
+    e = checkedLine(sites, v);
+  } else {
+    e = readEdgeLineSingly(sites, line);
+  }
+  // In the load, the checks above hold every value to 16 bits, the nodes to
+  // 0..255, and only lines that have a slot get here.
+  if (sites.reading == Reading::Load && line <= kMaxEdges) {
+    Loaded[line] = LoadedLine{keptOffset(Input.offset()), static_cast<int16_t>(e.selectedCost),
+                              static_cast<int16_t>(e.unselectedCost),
+                              static_cast<uint8_t>(e.from), static_cast<uint8_t>(e.to)};
+    LoadedLines = line;
+  }
+  return e;
+}
+
+uint32_t takeLoadedLines(uint32_t line, uint32_t last, const LoadedLine** lines) {
+  if (runObserver() != nullptr || line - 1 >= LoadedLines ||
+      Input.offset() != Loaded[line - 1].end) {
+    return 0;
+  }
+  const uint64_t same = Input.sameUntil();
+  const uint32_t end = last < LoadedLines ? last : LoadedLines;
+  uint32_t next = line;
+  while (next <= end && Loaded[next].end < same) ++next;
+  if (next == line) return 0;
+  Input.skipTo(Loaded[next - 1].end);
+  *lines = &Loaded[line];
+  return next - line;
 }
 
 void closeInput(Reading reading, Site site) {

@@ -2,7 +2,9 @@
 // one reader and the same two statements: the header line and an edge line.
 // Each statement reads its numbers, checks each value as soon as it is read,
 // skips the rest of the line and checks the file status, stopping at the
-// sites of its reading.
+// sites of its reading. The load keeps the bytes it read and the values of
+// its edge lines; the charging still reads every byte, compares them with
+// the kept ones, and takes the values of the lines it finds unchanged.
 #ifndef PEXOLIN_NETWORK_INPUT_FILE_H_
 #define PEXOLIN_NETWORK_INPUT_FILE_H_
 
@@ -47,6 +49,20 @@ void openInputAndReadHeader(FileSystem& fileSystem, const HeaderSites& sites);
 // two costs, each 16-bit signed, then the rest of the line. A failure ends in
 // RuntimeStop at the given site.
 EdgeLine readEdgeLine(const EdgeLineSites& sites, uint32_t line);
+
+// What the load read of an edge line, kept for the charging.
+struct LoadedLine {
+  uint32_t end;  // the file offset behind the line, if within the kept bytes
+  int16_t selectedCost, unselectedCost;
+  uint8_t from, to;  // the load takes only 0..255
+};
+
+// In the charging, with no listener: edge lines `line`..`last` (from 1) as
+// far as the second reading can take them from the load, which read the very
+// same bytes up to the end of each, so that reading them again would give
+// the same values. Moves the input past them, points *lines at the first,
+// and returns how many there are (0: the next one must be read).
+uint32_t takeLoadedLines(uint32_t line, uint32_t last, const LoadedLine** lines);
 
 // Closes the input; a failure ends in RuntimeStop at `site`.
 void closeInput(Reading reading, Site site);

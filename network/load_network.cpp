@@ -8,6 +8,8 @@
 namespace pexolin {
 namespace {
 
+uint16_t CompletionPairs;
+
 constexpr HeaderSites kHeaderSites = {Reading::Load, Site::LoadOpen, Site::LoadNodeCount,
                                       Site::LoadEdgeCount, Site::LoadHeader};
 constexpr EdgeLineSites kEdgeLineSites = {
@@ -40,6 +42,17 @@ void readEdgeLines() {
 // Appends a weight-0 edge (i, j) for every j in i+1..last that no line named.
 void completeRow(int32_t i, int32_t last, uint32_t& count) {
   const bool* const named = Network.PairMarks[i];
+  if (count + static_cast<uint32_t>(last - i) <= kMaxEdges) {
+    // Even with none of them named, the row fits: no pair needs the check.
+    // The count is kept in a local, which no store to a slot can change.
+    Edge* const slots = Network.EdgeList;
+    uint32_t n = count;
+    for (int32_t j = i + 1; j <= last; ++j) {
+      if (!named[j]) slots[++n] = Edge{static_cast<uint8_t>(i), static_cast<uint8_t>(j), 0};
+    }
+    count = n;
+    return;
+  }
   for (int32_t j = i + 1; j <= last; ++j) {
     if (named[j]) continue;
     // Only repeated pairs, self-loops and nodes above the count leave too
@@ -64,16 +77,20 @@ void completePairs() {
   }
   for (int32_t i = 1; i <= nodes; ++i) completeRow(i, nodes, count);
   // Within 5000 by the check in completeRow.
+  CompletionPairs = static_cast<uint16_t>(count - Network.EdgeCount);
   Network.EdgeCount = static_cast<uint16_t>(count);
 }
 
 }  // namespace
 
 void loadNetwork(FileSystem& fileSystem) {
+  CompletionPairs = 0;
   openInputAndReadHeader(fileSystem, kHeaderSites);
   readEdgeLines();
   closeInput(Reading::Load, Site::LoadClose);
   completePairs();
 }
+
+uint16_t completionPairs() { return CompletionPairs; }
 
 }  // namespace pexolin

@@ -14,6 +14,10 @@ namespace pexolin {
 // node). Bad input or a failed file operation ends in RuntimeStop.
 void loadNetwork(FileSystem& fileSystem);
 
+// How many completion pairs the last loadNetwork put behind the edge lines:
+// the last slots up to EdgeCount. 0 before any load and after a stop in one.
+uint16_t completionPairs();
+
 }  // namespace pexolin
 
 #endif  // PEXOLIN_NETWORK_LOAD_NETWORK_H_

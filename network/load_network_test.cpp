@@ -165,21 +165,31 @@ TEST(LoadNetwork, CountsOfStoredAndCompletedEdges) {
     const char* name;
     std::string input;
     uint16_t edgeCount;
+    uint16_t completed;
   } const cases[] = {
-      {"no nodes", "0 0\r\n", 0},
-      {"one node", "1 0\r\n", 0},
-      {"one node, lines kept", "1 2\r\n1 1 0 0\r\n1 5 0 0\r\n", 2},
-      {"self-loop takes a slot, saves none", "5 1\r\n4 4 1 0\r\n", 11},
-      {"repeated pair stored twice", "3 2\r\n1 2 1 0\r\n2 1 0 0\r\n", 4},
-      {"node above the count", "2 1\r\n1 50 0 0\r\n", 2},
-      {"numbers spread over lines", "2\r\n1\r\n1\r\n2\r\n7\r\n3\r\n", 1},
-      {"end-of-file mark ends the input", "2 0\r\n\x1a garbage", 1},
-      {"nothing after the last line is read", "2 1\r\n1 2 0 0\r\nx y z\r\n", 1},
+      {"no nodes", "0 0\r\n", 0, 0},
+      {"one node", "1 0\r\n", 0, 0},
+      {"one node, lines kept", "1 2\r\n1 1 0 0\r\n1 5 0 0\r\n", 2, 0},
+      {"self-loop takes a slot, saves none", "5 1\r\n4 4 1 0\r\n", 11, 10},
+      {"repeated pair stored twice", "3 2\r\n1 2 1 0\r\n2 1 0 0\r\n", 4, 2},
+      {"node above the count", "2 1\r\n1 50 0 0\r\n", 2, 1},
+      {"numbers spread over lines", "2\r\n1\r\n1\r\n2\r\n7\r\n3\r\n", 1, 0},
+      {"end-of-file mark ends the input", "2 0\r\n\x1a garbage", 1, 1},
+      {"nothing after the last line is read", "2 1\r\n1 2 0 0\r\nx y z\r\n", 1, 0},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(loadText(c.input), std::nullopt) << c.name;
     EXPECT_EQ(Network.EdgeCount, c.edgeCount) << c.name;
+    EXPECT_EQ(completionPairs(), c.completed) << c.name;
   }
+  // A stop in the completion leaves no pairs to count, whatever the load
+  // before it left.
+  ASSERT_EQ(loadText("3 0\r\n"), std::nullopt);
+  ASSERT_EQ(completionPairs(), 3);
+  std::string overfull = "100 51\r\n";
+  for (int k = 0; k < 51; ++k) overfull += "1 1 0 0\r\n";
+  EXPECT_EQ(loadText(overfull), (Stopped{201, Site::CompletionSlot}));
+  EXPECT_EQ(completionPairs(), 0);
 }
 
 TEST(LoadNetwork, WeightIsTheTrueDifferenceOfTheCosts) {

@@ -17,18 +17,37 @@ constexpr EdgeLineSites kEdgeLineSites = {
     Reading::Charge,          kUint16Max,                 Site::ChargeFrom, Site::ChargeTo,
     Site::ChargeSelectedCost, Site::ChargeUnselectedCost, Site::ChargeEdgeLine};
 
+// Charges edge line `i`, its values read.
+void chargeLine(uint32_t i, const EdgeLine& line) {
+  checkRange(line.to, 1, kMaxNodes, Site::ChargePairTo);
+  checkRange(line.from, 1, kMaxNodes, Site::ChargePairFrom);
+  const bool selected = Network.PairMarks[line.from][line.to];
+  Network.TotalCost += selected ? line.selectedCost : line.unselectedCost;
+  if (RunObserver* const observer = runObserver()) {
+    observer->onCharge(i, line.from, line.to, line.selectedCost, line.unselectedCost, selected);
+  }
+}
+
 void chargeLines() {
   // At most 65535 lines of at most 32768 each: the 32-bit total cannot
   // overflow, even if the file grew since the first reading.
-  for (uint32_t i = 1; i <= Network.EdgeCount; ++i) {
-    const EdgeLine line = readEdgeLine(kEdgeLineSites, i);
-    checkRange(line.to, 1, kMaxNodes, Site::ChargePairTo);
-    checkRange(line.from, 1, kMaxNodes, Site::ChargePairFrom);
-    const bool selected = Network.PairMarks[line.from][line.to];
-    Network.TotalCost += selected ? line.selectedCost : line.unselectedCost;
-    if (RunObserver* const observer = runObserver()) {
-      observer->onCharge(i, line.from, line.to, line.selectedCost, line.unselectedCost,
-                         selected);
+  const uint32_t lines = Network.EdgeCount;
+  for (uint32_t i = 1; i <= lines;) {
+    const LoadedLine* taken = nullptr;
+    const uint32_t n = takeLoadedLines(i, lines, &taken);
+    for (uint32_t k = 0; k < n; ++k, ++i) {
+      // The load's checks held these values to narrower ranges, the costs
+      // are 16-bit by their type; the charging's own node checks are made
+      // all the same, in their order.
+      const LoadedLine& l = taken[k];
+      const EdgeLine line{l.from, l.to, l.selectedCost, l.unselectedCost};
+      checkRange(line.from, 0, kEdgeLineSites.nodeMax, kEdgeLineSites.from);
+      checkRange(line.to, 0, kEdgeLineSites.nodeMax, kEdgeLineSites.to);
+      chargeLine(i, line);
+    }
+    if (n == 0) {
+      chargeLine(i, readEdgeLine(kEdgeLineSites, i));
+      ++i;
     }
   }
 }

@@ -21,7 +21,17 @@ void exchangeSortEdges(Edge* slots, uint16_t count);
 // scratch storage. Requires count <= kMaxEdges; not reentrant.
 void fastOrderEdges(Edge* slots, uint16_t count);
 
-// Orders Network.EdgeList[1..EdgeCount] exactly as exchangeSortEdges does.
+// Leaves slots[1..count] exactly as exchangeSortEdges does when the last
+// `zeros` of them (zeros <= count) all weigh 0, ordering only the ones in
+// front: the exchange sort takes each edge of that tail to the end of the
+// weight-0 edges and turns every run of one positive weight by one place
+// (its first edge goes to its end). Requires count <= kMaxEdges; not
+// reentrant.
+void orderWithZeroTail(Edge* slots, uint16_t count, uint16_t zeros);
+
+// Orders Network.EdgeList[1..EdgeCount] exactly as exchangeSortEdges does,
+// the completion pairs behind the edge lines (weight 0 all) taken as a zero
+// tail.
 void orderEdges();
 
 }  // namespace pexolin

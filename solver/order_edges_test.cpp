@@ -59,5 +59,30 @@ TEST(ExchangeSort, RandomListsEndSortedAndComplete) {
   }
 }
 
+// A zero tail after lists of few weights (long runs, many turns) and of
+// distinct ones, against the exchange sort slot by slot.
+TEST(OrderWithZeroTail, LeavesWhatTheExchangeSortLeaves) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 400; ++round) {
+    const uint32_t front = random() % 80;
+    const uint32_t zeros = round % 10 == 0 ? 0 : random() % 120;
+    const int32_t spread = round % 2 == 0 ? 3 : 70000;
+    std::vector<Edge> expected(front + zeros + 1);
+    for (uint32_t k = 1; k <= front + zeros; ++k) {
+      const int32_t w = k <= front ? static_cast<int32_t>(random() % (2 * spread + 1)) - spread : 0;
+      expected[k] = Edge{static_cast<uint8_t>(k % 256), static_cast<uint8_t>(k / 256), w};
+    }
+    std::vector<Edge> actual = expected;
+    const auto count = static_cast<uint16_t>(front + zeros);
+    exchangeSortEdges(expected.data(), count);
+    orderWithZeroTail(actual.data(), count, static_cast<uint16_t>(zeros));
+    for (uint32_t k = 1; k <= count; ++k) {
+      ASSERT_EQ(actual[k].from, expected[k].from) << "round " << round << ", slot " << k;
+      ASSERT_EQ(actual[k].to, expected[k].to) << "round " << round << ", slot " << k;
+      ASSERT_EQ(actual[k].weight, expected[k].weight) << "round " << round << ", slot " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pexolin

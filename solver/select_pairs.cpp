@@ -59,13 +59,12 @@ Verdict selectPairs() {
   if (needed > Network.UnionCount) return Verdict::Short;
 
   RunObserver* const observer = runObserver();
-  for (uint32_t i = 1; i <= Network.EdgeCount; ++i) {
+  // The list is in ascending order: the negative edges are the first ones.
+  for (uint32_t i = 1; i <= Network.EdgeCount && Network.EdgeList[i].weight < 0; ++i) {
     const Edge& e = Network.EdgeList[i];
-    if (e.weight < 0) {
-      checkNodes(e, Site::SelectNegativeFrom, Site::SelectNegativeTo);
-      markSelected(e);
-      if (observer != nullptr) observer->onNegativeMark(i, e);
-    }
+    checkNodes(e, Site::SelectNegativeFrom, Site::SelectNegativeTo);
+    markSelected(e);
+    if (observer != nullptr) observer->onNegativeMark(i, e);
   }
   return Verdict::Joined;
 }

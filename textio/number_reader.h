@@ -12,7 +12,13 @@
 #ifndef PEXOLIN_TEXTIO_NUMBER_READER_H_
 #define PEXOLIN_TEXTIO_NUMBER_READER_H_
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "frame/file_system.h"
 
@@ -20,6 +26,14 @@ namespace pexolin {
 
 inline constexpr uint8_t kEndOfFileMark = 26;
 inline constexpr uint32_t kMaxTokenLength = 32;
+
+// The bytes a reading got from its file, as far as they fit, for a later
+// reading of the same file to compare its own bytes with.
+struct KeptBytes {
+  static constexpr uint32_t kCapacity = 1u << 18;
+  uint32_t length = 0;  // bytes[0..length) are the file's first bytes
+  uint8_t bytes[kCapacity];
+};
 
 class NumberReader {
  public:
@@ -71,6 +85,85 @@ class NumberReader {
     return readNumberGenerally();
   }
 
+  // The edge lines' common form at once: when the bytes from here are four
+  // tokens, each an optional sign and one to seven digits, parted by single
+  // spaces and ended by CR LF, all inside this block, reads them into
+  // `values` and the line end, exactly as four readNumber and a skipLine
+  // would, and returns true. Else consumes nothing and returns false.
+  bool readLineOfFour(int32_t (&values)[4]) {
+#if defined(__SSE2__)
+    // The line's layout from byte masks of 32 bytes, then the four tokens
+    // converted apart: only the line end waits for the one before it, where
+    // each token of readNumber waits for the last.
+    const uint8_t* const line = buffer_ + position_;
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 16));
+    const auto bits = [](__m128i lowBytes, __m128i highBytes) {
+      return static_cast<uint32_t>(_mm_movemask_epi8(lowBytes)) |
+             static_cast<uint32_t>(_mm_movemask_epi8(highBytes)) << 16;
+    };
+    const auto space = [](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(' ')); };
+    const auto sign = [](__m128i x) {
+      return _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('-')),
+                          _mm_cmpeq_epi8(x, _mm_set1_epi8('+')));
+    };
+    // Neither digit, space nor sign: the first one must be the line's CR.
+    const auto other = [space, sign](__m128i x) {
+      const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+      const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+      return _mm_andnot_si128(_mm_or_si128(_mm_or_si128(digit, space(x)), sign(x)),
+                              _mm_set1_epi8(-1));
+    };
+    const uint32_t others = bits(other(low), other(high));
+    if (others == 0) return false;
+    const auto end = static_cast<uint32_t>(std::countr_zero(others));
+    if (line[end] != kCarriageReturn || line[end + 1] != kLineFeed) return false;
+    const uint32_t before = (1u << end) - 1;  // end <= 31
+    const uint32_t spaces = bits(space(low), space(high)) & before;
+    const uint32_t signs = bits(sign(low), sign(high)) & before;
+    const uint32_t starts = spaces << 1 | 1;
+    // Before the CR only digits, spaces and signs are left. No token may be
+    // empty or a bare sign, and a sign stands only in front.
+    const uint32_t nonDigits = spaces | signs | 1u << end;
+    if ((starts & (spaces | 1u << end)) != 0 || (signs & ~starts) != 0 ||
+        ((signs << 1) & nonDigits) != 0) {
+      return false;
+    }
+    // The token starts behind the three spaces, which must be all.
+    uint32_t rest = spaces;
+    const uint32_t start1 = static_cast<uint32_t>(std::countr_zero(rest | 1u << 31)) + 1;
+    rest &= rest - 1;
+    const uint32_t start2 = static_cast<uint32_t>(std::countr_zero(rest | 1u << 31)) + 1;
+    rest &= rest - 1;
+    const uint32_t start3 = static_cast<uint32_t>(std::countr_zero(rest | 1u << 31)) + 1;
+    rest &= rest - 1;
+    if (rest != 0 || start3 > end) return false;
+    const auto token = [line, signs](uint32_t start, uint32_t next, uint32_t& count) {
+      const uint32_t negative = line[start] == '-';
+      const uint32_t first = start + ((signs >> start) & 1);
+      count = next - 1 - first;
+      return static_cast<int32_t>((decimalDigits(line + first, count) ^ (0u - negative)) +
+                                  negative);
+    };
+    uint32_t count0, count1, count2, count3;
+    const int32_t value0 = token(0, start1, count0);
+    const int32_t value1 = token(start1, start2, count1);
+    const int32_t value2 = token(start2, start3, count2);
+    const int32_t value3 = token(start3, end + 1, count3);
+    if ((count0 | count1 | count2 | count3) > 7) return false;
+    values[0] = value0;
+    values[1] = value1;
+    values[2] = value2;
+    values[3] = value3;
+    tokenStart_ = blockOffset_ + position_ + start3;
+    position_ += end + 2;
+    return true;
+#else
+    static_cast<void>(values);
+    return false;
+#endif
+  }
+
   // Consumes up to and including the next CR, and an LF right behind it.
   // Stops before the mark and at the end of the file.
   void skipLine() {
@@ -84,6 +177,20 @@ class NumberReader {
     position_ = static_cast<uint32_t>(q - buffer_);
     skipLineGenerally();
   }
+
+  // Right after open, before anything is read: keeps every byte this
+  // reading reads in `kept`, as far as it fits.
+  void keepIn(KeptBytes& kept);
+  // Right after open, before anything is read: compares every byte this
+  // reading reads with those `kept` holds, which must not change meanwhile.
+  void compareWith(const KeptBytes& kept);
+  // After compareWith: the length of the file's first bytes known to equal
+  // the kept ones. It never reaches beyond this block.
+  uint64_t sameUntil() const { return sameUntil_; }
+  // Moves on to file offset `offset`, from offset() up to sameUntil(),
+  // taking the bytes in between as consumed. tokenStart() is then not
+  // meaningful.
+  void skipTo(uint64_t offset) { position_ = static_cast<uint32_t>(offset - blockOffset_); }
 
   // Closes the file; a failure sets the status to its error number.
   void close();
@@ -121,10 +228,32 @@ class NumberReader {
     position_ = length_;
     buffer_[length_] = kStopByte;
   }
+  // The value of the `count` (1..7) decimal digits at `digits`, which has
+  // eight bytes to load. Any other count gives a value of no use, but no
+  // undefined shift.
+  static uint32_t decimalDigits(const uint8_t* digits, uint32_t count) {
+    uint64_t word;
+    std::memcpy(&word, digits, sizeof word);
+    // The digits' values moved up to the top bytes, the first one highest,
+    // the bytes behind them shifted out; then joined pairwise into lanes of
+    // 2, 4 and 8 digits.
+    uint64_t v = (word ^ 0x3030'3030'3030'3030u) << ((64 - 8 * count) & 63);
+    v = (v * (10 * 256 + 1)) >> 8;  // bytes of 0..9: no carry, no mask
+    v = ((v & 0x00FF'00FF'00FF'00FFu) * (100 * 65536 + 1)) >> 16;
+    v = ((v & 0x0000'FFFF'0000'FFFFu) * ((10000ull << 32) + 1)) >> 32;
+    return static_cast<uint32_t>(v);
+  }
+
   // readNumber and skipLine for every case, across block ends and failures.
   int32_t readNumberGenerally();
   void skipLineGenerally();
 
+  // After each read: keeps or compares its bytes.
+  void keepBlock();
+
+  KeptBytes* keepIn_ = nullptr;
+  const KeptBytes* compareWith_ = nullptr;
+  uint64_t sameUntil_ = 0;
   FileSystem* fileSystem_ = nullptr;
   int32_t handle_ = -1;
   uint8_t status_ = 0;
@@ -134,8 +263,12 @@ class NumberReader {
   uint64_t blockOffset_ = 0;  // the file offset of buffer_[0]
   uint64_t tokenStart_ = 0;
   // buffer_[length_] always holds kStopByte, so the fast paths need no bound
-  // test of their own.
-  uint8_t buffer_[kBlockSize + 1];
+  // test of their own; the padding behind it lets readLineOfFour load 32
+  // bytes from it and eight from any of those. Whatever lies behind the stop
+  // byte, a non-digit, cannot reach a value. Readers live in static storage
+  // (the block is 64 KiB), so no byte is ever indeterminate.
+  static constexpr uint32_t kPadding = 40;
+  uint8_t buffer_[kBlockSize + kPadding];
 };
 
 }  // namespace pexolin

@@ -140,6 +140,101 @@ TEST(NumberReaderBlocks, TokenAcrossTheBlockBufferReadsWhole) {
   EXPECT_EQ(status, 0);
 }
 
+struct LineCase {
+  std::string input;
+  bool taken;
+  std::vector<int32_t> values;  // when taken
+};
+
+// readLineOfFour takes the common edge line only; whatever it does, the
+// reader must stand where four readNumber and a skipLine leave it.
+const LineCase kLineCases[] = {
+    {"1 2 3 4\r\n9", true, {1, 2, 3, 4}},
+    {"-5 +6 -0 7\r\n9", true, {-5, 6, 0, 7}},
+    {"100 99 -32768 9999999\r\n9", true, {100, 99, -32768, 9999999}},
+    {"0000001 0 -0000001 +0000010\r\n", true, {1, 0, -1, 10}},
+    {"12345678 1 1 1\r\n9", false, {}},  // eight digits
+    {"1 2 3 4\n9", false, {}},            // a lone LF does not end the line
+    {"1 2 3 4\r9", false, {}},
+    {"1 2 3 4\r\r\n", false, {}},
+    {"1 2 3 4 \r\n9", false, {}},
+    {"1  2 3 4\r\n9", false, {}},
+    {" 1 2 3 4\r\n9", false, {}},
+    {"1\t2 3 4\r\n9", false, {}},
+    {"1 2 3\r\n9", false, {}},
+    {"1 2 3 4 5\r\n9", false, {}},
+    {"1 2 3 -\r\n9", false, {}},
+    {"1 2 3 4-\r\n9", false, {}},
+    {"1 2 3 --4\r\n9", false, {}},
+    {"1 2 3 $4\r\n9", false, {}},
+    {"1 2 3 4x\r\n9", false, {}},
+    {"1 2 3 4\x1a\r\n9", false, {}},
+    {"1 2 \x1a 4\r\n9", false, {}},
+    {"1 2 3 4\r", false, {}},             // the LF might come with the next read
+    {"1 2 3 4", false, {}},
+    {"", false, {}},
+    {"1 2 3 4444444444444444444444444444\r\n", false, {}},  // longer than the 32 bytes
+};
+
+// Returns what four readNumber and a skipLine give on `input` (and the
+// number after them), with the offset and status they leave.
+struct LineReading {
+  std::vector<int32_t> values;
+  int32_t next;
+  uint64_t end;
+  uint8_t status;
+};
+LineReading readLineSingly(const std::string& input) {
+  MemoryFileSystem fs;
+  fs.files["in"] = input;
+  static NumberReader single;
+  single.open(fs, "in");
+  LineReading r;
+  for (int k = 0; k < 4; ++k) r.values.push_back(single.readNumber());
+  single.skipLine();
+  r.next = single.readNumber();
+  r.end = single.offset();
+  r.status = single.status();
+  single.close();
+  return r;
+}
+
+TEST(NumberReaderLines, LineOfFourReadsAsFourNumbersAndALineEnd) {
+  // Large reads hold the whole line in the block; reads of three bytes never
+  // do, and the line must then be left to the single reads.
+  for (const uint32_t chunk : {1u << 20, 3u}) {
+    for (const LineCase& c : kLineCases) {
+      const std::string where = "input: " + ::testing::PrintToString(c.input);
+      const LineReading singly = readLineSingly(c.input);
+      MemoryFileSystem fs;
+      fs.readChunk = chunk;
+      // The skipped line end fills the block.
+      fs.files["in"] = "\r\n" + c.input;
+      static NumberReader reader;
+      reader.open(fs, "in");
+      int32_t values[4] = {};
+      EXPECT_FALSE(reader.readLineOfFour(values)) << "nothing read yet";
+      reader.skipLine();
+      const bool taken = reader.readLineOfFour(values);
+      EXPECT_EQ(taken, c.taken && chunk > 3) << where;
+      if (taken) {
+        EXPECT_EQ(std::vector<int32_t>(values, values + 4), c.values) << where;
+        EXPECT_EQ(std::vector<int32_t>(values, values + 4), singly.values) << where;
+      } else {
+        EXPECT_EQ(reader.offset(), 2u) << where;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(reader.readNumber(), singly.values[k]) << where;
+        reader.skipLine();
+      }
+      EXPECT_EQ(reader.readNumber(), singly.next) << where;
+      EXPECT_EQ(reader.status(), singly.status) << where;
+      if (singly.status == 0) {
+        EXPECT_EQ(reader.offset(), singly.end + 2) << where;
+      }
+      reader.close();
+    }
+  }
+}
+
 struct FailureCase {
   const char* name;
   std::string input;
@@ -189,7 +284,7 @@ TEST(NumberReaderFailures, FailedCloseSetsTheStatus) {
   MemoryFileSystem fs;
   fs.files["in"] = "1";
   fs.failCall(Op::Close, 1, EIO);
-  NumberReader reader;
+  static NumberReader reader;
   reader.open(fs, "in");
   EXPECT_EQ(reader.readNumber(), 1);
   reader.close();
