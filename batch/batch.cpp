@@ -48,8 +48,7 @@ void reportOutputError(int error) {
   // A reader that went away (`| head`) is the usual end of a pipeline, not an
   // error to report.
   if (error != EPIPE) {
-    std::fprintf(stderr, "pexolin-batch: cannot write standard output: %s\n",
-                 std::strerror(error));
+    std::fprintf(stderr, "pexolin-batch: cannot write standard output: %s\n", std::strerror(error));
   }
 }
 
@@ -74,8 +73,8 @@ int runBatch(const Options& options, const FileList& files) {
       [&](size_t index) { return solveFile(files.path(index), options.check, host); }, lines);
 
   if (outcome.end == WorkersEnd::Finished && options.check) {
-    output.addLine(std::to_string(lines.passed()) + " passed, " +
-                   std::to_string(lines.failed()) + " failed\n");
+    output.addLine(std::to_string(lines.passed()) + " passed, " + std::to_string(lines.failed()) +
+                   " failed\n");
   }
   // Lines already solved go out before any complaint.
   const bool written = output.flush();

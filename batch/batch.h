@@ -9,11 +9,11 @@
 namespace pexolin::batch {
 
 // Exit statuses beyond 0 and 1, as sysexits.h numbers them.
-inline constexpr int kUsageStatus = 64;      // a usage error
-inline constexpr int kNoInputStatus = 66;    // a --files-from list cannot be read
-inline constexpr int kLostWorkerStatus = 70; // a worker died
-inline constexpr int kNoWorkerStatus = 71;   // no pipe or worker could be made
-inline constexpr int kOutputStatus = 74;     // standard output cannot be written
+inline constexpr int kUsageStatus = 64;       // a usage error
+inline constexpr int kNoInputStatus = 66;     // a --files-from list cannot be read
+inline constexpr int kLostWorkerStatus = 70;  // a worker died
+inline constexpr int kNoWorkerStatus = 71;    // no pipe or worker could be made
+inline constexpr int kOutputStatus = 74;      // standard output cannot be written
 
 // Solves `files` as `options` say, writing to standard output and any error
 // of the batch itself to standard error. Returns the exit status: 0 when

@@ -62,11 +62,21 @@ std::string showBytes(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size() && i < kShownBytes; ++i) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
     switch (c) {
-      case '\r': shown += "\\r"; break;
-      case '\n': shown += "\\n"; break;
-      case '\t': shown += "\\t"; break;
-      case '"': shown += "\\\""; break;
-      case '\\': shown += "\\\\"; break;
+      case '\r':
+        shown += "\\r";
+        break;
+      case '\n':
+        shown += "\\n";
+        break;
+      case '\t':
+        shown += "\\t";
+        break;
+      case '"':
+        shown += "\\\"";
+        break;
+      case '\\':
+        shown += "\\\\";
+        break;
       default:
         if (c >= 32 && c <= 126) {
           shown += static_cast<char>(c);

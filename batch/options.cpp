@@ -52,12 +52,9 @@ CommandLine usageError(std::string error) {
 
 CommandLine parseCommandLine(int argc, char** argv) {
   static const option kLongOptions[] = {
-      {"jobs", required_argument, nullptr, 'j'},
-      {"check", no_argument, nullptr, 'c'},
-      {"files-from", required_argument, nullptr, 'f'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
+      {"jobs", required_argument, nullptr, 'j'},       {"check", no_argument, nullptr, 'c'},
+      {"files-from", required_argument, nullptr, 'f'}, {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},          {nullptr, 0, nullptr, 0},
   };
   CommandLine line;
   // 0, not 1: getopt_long then starts over, as every call here must.
@@ -88,10 +85,9 @@ CommandLine parseCommandLine(int argc, char** argv) {
         return usageError(std::string(argv[optind - 1]) + " needs an argument");
       default:
         // A short option names itself in optopt; a long one only in argv.
-        return usageError(optopt != 0 ? std::string("unknown option '-") +
-                                            static_cast<char>(optopt) + "'"
-                                      : std::string("unknown option '") + argv[optind - 1] +
-                                            "'");
+        return usageError(optopt != 0
+                              ? std::string("unknown option '-") + static_cast<char>(optopt) + "'"
+                              : std::string("unknown option '") + argv[optind - 1] + "'");
     }
   }
   for (int i = optind; i < argc; ++i) line.options.files.emplace_back(argv[i]);

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <random>
@@ -40,8 +40,9 @@ struct BatchRun {
 
 // Runs pexolin-batch with `args` in `dir`; standard error is caught too.
 // `prepare` runs in the child before the exec.
-BatchRun runBatch(const TempDir& dir, std::vector<std::string> args,
-             const std::function<void()>& prepare = [] {}) {
+BatchRun runBatch(
+    const TempDir& dir, std::vector<std::string> args,
+    const std::function<void()>& prepare = [] {}) {
   args.insert(args.begin(), PEXOLIN_BATCH_BINARY);
   TempDir errors;
   const std::string errorFile = errors.file("stderr");
@@ -151,8 +152,8 @@ TEST(PexolinBatchBinary, LinesAreThoseOfPexolinOnRandomFiles) {
   std::vector<std::string> paths;
   for (int i = 0; i < 2200; ++i) {
     paths.push_back(inputs.path() + "/" + std::to_string(i) + ".in");
-    ASSERT_TRUE(placeRandomInput(static_cast<InputFamily>(i % kInputFamilies), random,
-                                 paths.back()));
+    ASSERT_TRUE(
+        placeRandomInput(static_cast<InputFamily>(i % kInputFamilies), random, paths.back()));
   }
   bool anyStopped = false;
   const std::string expected = expectedLines(work, paths, &anyStopped);
@@ -185,22 +186,22 @@ const std::vector<std::string> kSmallInputs = {
     "",
     "2 1\r\n1 2 -3 0\r\n",
     "4 3\r\n1 2 1 1\r\n2 3 -5 1\r\n4 1 3 0\r\n junk after the lines",
-    "x\r\n",                                  // 106 at 0001:0004
-    "70000 0\r\n",                            // 0001:0002
-    "2 70000\r\n",                            // 0001:0003
-    "2 40000\r\n",                            // 0001:0005
-    "40000 1\r\n",                            // 0001:000F
-    "3 2\r\n300 1 0 0\r\n",                   // 0001:0007
-    "3 2\r\n1 300 0 0\r\n",                   // 0001:0008
-    "3 2\r\n1 2 40000 0\r\n",                 // 0001:0009
-    "3 2\r\n1 2 0 40000\r\n",                 // 0001:000A
-    "3 2\r\n1 2 y 0\r\n",                     // 0001:000B
-    "3 2\r\n0 2 0 0\r\n1 2 0 0\r\n",          // 0001:000C
-    "3 2\r\n1 101 0 0\r\n1 2 0 0\r\n",        // 0001:000D
-    "101 0\r\n",                              // 0001:0010
+    "x\r\n",                                       // 106 at 0001:0004
+    "70000 0\r\n",                                 // 0001:0002
+    "2 70000\r\n",                                 // 0001:0003
+    "2 40000\r\n",                                 // 0001:0005
+    "40000 1\r\n",                                 // 0001:000F
+    "3 2\r\n300 1 0 0\r\n",                        // 0001:0007
+    "3 2\r\n1 300 0 0\r\n",                        // 0001:0008
+    "3 2\r\n1 2 40000 0\r\n",                      // 0001:0009
+    "3 2\r\n1 2 0 40000\r\n",                      // 0001:000A
+    "3 2\r\n1 2 y 0\r\n",                          // 0001:000B
+    "3 2\r\n0 2 0 0\r\n1 2 0 0\r\n",               // 0001:000C
+    "3 2\r\n1 101 0 0\r\n1 2 0 0\r\n",             // 0001:000D
+    "101 0\r\n",                                   // 0001:0010
     "100 100\r\n" + repeatedLine("5 5 1 1", 100),  // 0001:0011
-    "3 5001\r\n" + repeatedLine("1 2 0 0", 5001),   // 0001:0006
-    "2 1\n1 2 3 4\n",                         // LF line ends
+    "3 5001\r\n" + repeatedLine("1 2 0 0", 5001),  // 0001:0006
+    "2 1\n1 2 3 4\n",                              // LF line ends
 };
 
 // A few distinct files repeated, so that the run is short; a leaked
@@ -340,13 +341,16 @@ TEST(PexolinBatchBinary, ExitStatusesAndNothingWrittenButStandardOutput) {
     std::string output;
   } cases[] = {
       {{"three-nodes.in", "no-nodes.in"}, 0, "three-nodes.in\t7\nno-nodes.in\tNU\n"},
-      {{"three-nodes.in", "missing.in"}, 1,
+      {{"three-nodes.in", "missing.in"},
+       1,
        "three-nodes.in\t7\nmissing.in\tRuntime error 002 at 0001:0001.\n"},
-      {{"--files-from", "list", "ring.in"}, 1,
+      {{"--files-from", "list", "ring.in"},
+       1,
        "ring.in\t6\nthree-nodes.in\t7\nsub.in\tRuntime error 021 at 0001:0004.\n"},
       {{"--jobs", "9", "--files-from", "-"}, 0, ""},  // standard input is empty
       {{"--check", "--files-from", "-"}, 0, "0 passed, 0 failed\n"},
-      {{"--check", "ring.in", "list"}, 1,
+      {{"--check", "ring.in", "list"},
+       1,
        "ring.in\tok\nlist\tFAIL no list.out, found Runtime error 106 at 0001:0004.\n"
        "1 passed, 1 failed\n"},
   };
@@ -422,7 +426,7 @@ TEST(PexolinBatchBinary, AnOutputThatCannotBeWrittenEndsWith74) {
 }
 
 TEST(PexolinBatchBinary, AnUnreadableFileStopsAsInPexolin) {
-  const std::optional<std::string> setpriv = [] () -> std::optional<std::string> {
+  const std::optional<std::string> setpriv = []() -> std::optional<std::string> {
     for (const char* path : {"/usr/bin/setpriv", "/bin/setpriv"}) {
       if (access(path, X_OK) == 0) return path;
     }
@@ -450,8 +454,7 @@ std::vector<pid_t> childrenOf(pid_t pid) {
 }
 
 bool blockedInOpen(pid_t pid) {
-  const std::optional<std::string> syscall =
-      readFile("/proc/" + std::to_string(pid) + "/syscall");
+  const std::optional<std::string> syscall = readFile("/proc/" + std::to_string(pid) + "/syscall");
   return syscall && syscall->rfind(std::to_string(SYS_openat) + " ", 0) == 0;
 }
 
@@ -499,8 +502,8 @@ bool feedFifo(const std::string& path, const std::string& bytes) {
   for (int tries = 0; tries < 500; ++tries) {
     const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
     if (fd >= 0) {
-      const bool written = write(fd, bytes.data(), bytes.size()) ==
-                           static_cast<ssize_t>(bytes.size());
+      const bool written =
+          write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
       close(fd);
       return written;
     }
@@ -528,31 +531,31 @@ TEST(PexolinBatchBinary, ABreakEndsBothProgramsWith255WhileTheyWaitForAFifo) {
   // As a terminal sends it, to the whole process group; or to the program
   // alone, whose workers must then not outlive it.
   for (const bool wholeGroup : {true, false})
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(std::string(program.name) + (wholeGroup ? ", whole group" : ", program alone"));
-    TempDir dir;
-    writeFile(dir.file("three.in"), kThreeNodes);
-    ASSERT_EQ(mkfifo(dir.file(kInput).c_str(), 0644), 0);
-    int outputEnd = -1;
-    const pid_t child = start(dir, program.argv, &outputEnd, [] { setpgid(0, 0); });
-    const pid_t waiting = waitingInOpen(child);
-    ASSERT_NE(waiting, 0) << "nobody waited in the open of the FIFO";
-    ASSERT_EQ(kill(wholeGroup ? -child : child, SIGINT), 0);
-    EXPECT_EQ(endOf(child), 255);
-    EXPECT_EQ(readAll(outputEnd), program.linesBefore);
-    EXPECT_FALSE(readFile(dir.file(kResult)));
-    // The waiting worker is not left behind. Once it has ended it may stay a
-    // zombie for a while, until the system reaps the orphan.
-    bool ended = false;
-    for (int tries = 0; tries < 500 && !ended; ++tries) {
-      const std::string stat =
-          readFile("/proc/" + std::to_string(waiting) + "/stat").value_or("");
-      const size_t name = stat.rfind(')');
-      ended = stat.empty() || (name != std::string::npos && stat.compare(name, 4, ") Z ") == 0);
-      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const Program& program : kPrograms) {
+      SCOPED_TRACE(std::string(program.name) + (wholeGroup ? ", whole group" : ", program alone"));
+      TempDir dir;
+      writeFile(dir.file("three.in"), kThreeNodes);
+      ASSERT_EQ(mkfifo(dir.file(kInput).c_str(), 0644), 0);
+      int outputEnd = -1;
+      const pid_t child = start(dir, program.argv, &outputEnd, [] { setpgid(0, 0); });
+      const pid_t waiting = waitingInOpen(child);
+      ASSERT_NE(waiting, 0) << "nobody waited in the open of the FIFO";
+      ASSERT_EQ(kill(wholeGroup ? -child : child, SIGINT), 0);
+      EXPECT_EQ(endOf(child), 255);
+      EXPECT_EQ(readAll(outputEnd), program.linesBefore);
+      EXPECT_FALSE(readFile(dir.file(kResult)));
+      // The waiting worker is not left behind. Once it has ended it may stay a
+      // zombie for a while, until the system reaps the orphan.
+      bool ended = false;
+      for (int tries = 0; tries < 500 && !ended; ++tries) {
+        const std::string stat =
+            readFile("/proc/" + std::to_string(waiting) + "/stat").value_or("");
+        const size_t name = stat.rfind(')');
+        ended = stat.empty() || (name != std::string::npos && stat.compare(name, 4, ") Z ") == 0);
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_TRUE(ended);
     }
-    EXPECT_TRUE(ended);
-  }
 }
 
 TEST(PexolinBatchBinary, AnInheritedIgnoredBreakStaysIgnoredInBothPrograms) {

@@ -55,12 +55,12 @@ class ReusedInputFileSystem final : public FileSystem {
   int32_t handle_ = -1;     // the opening being read, if any
   struct stat first_ = {};  // the file as the first opening found it
   bool firstRegular_ = false;
-  uint64_t copied_ = 0;     // bytes of the first reading held in copy_
-  bool complete_ = false;   // the first reading saw the end within the copy
-  bool copying_ = false;    // the first reading is still being copied
-  bool serving_ = false;    // reads come from copy_
-  bool resumed_ = false;    // past the copy: the host's descriptor is in place
-  uint64_t offset_ = 0;     // the position in the file of the opening read
+  uint64_t copied_ = 0;    // bytes of the first reading held in copy_
+  bool complete_ = false;  // the first reading saw the end within the copy
+  bool copying_ = false;   // the first reading is still being copied
+  bool serving_ = false;   // reads come from copy_
+  bool resumed_ = false;   // past the copy: the host's descriptor is in place
+  uint64_t offset_ = 0;    // the position in the file of the opening read
 };
 
 }  // namespace pexolin::batch

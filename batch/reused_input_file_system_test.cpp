@@ -56,8 +56,8 @@ TEST(ReusedInputFileSystem, GivesThePathFileSystemsAnswers) {
   std::mt19937 random(11);
   for (int i = 0; i < 300; ++i) {
     paths.push_back(dir.path() + "/" + std::to_string(i) + ".in");
-    ASSERT_TRUE(placeRandomInput(static_cast<InputFamily>(i % kInputFamilies), random,
-                                 paths.back()));
+    ASSERT_TRUE(
+        placeRandomInput(static_cast<InputFamily>(i % kInputFamilies), random, paths.back()));
   }
   ReusedInputFileSystem reused;
   int served = 0;

@@ -69,7 +69,8 @@ class RecordReader {
 
   // Reads the next record into `record`. Before waiting, tells `sink`.
   Result next(RecordSink& sink, FileRecord* record) {
-    while (bytes_.size() - start_ < kRecordHead || bytes_.size() - start_ < kRecordHead + length()) {
+    while (bytes_.size() - start_ < kRecordHead ||
+           bytes_.size() - start_ < kRecordHead + length()) {
       const Result filled = fill(sink);
       if (filled != Result::Record) return filled;
     }
@@ -122,8 +123,7 @@ std::string describeEnd(int status) {
 }  // namespace
 
 WorkersOutcome runWorkers(size_t count, int jobs,
-                          const std::function<FileRecord(size_t index)>& solve,
-                          RecordSink& sink) {
+                          const std::function<FileRecord(size_t index)>& solve, RecordSink& sink) {
   WorkersOutcome outcome;
   // The parent holds one descriptor per worker; half the limit leaves the
   // rest for whatever else it and the workers have open.

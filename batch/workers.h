@@ -30,10 +30,10 @@ class RecordSink {
 };
 
 enum class WorkersEnd {
-  Finished,    // every record was taken
-  Abandoned,   // the sink ended the batch
-  StartFailed, // a pipe or a worker could not be made
-  WorkerLost,  // a worker ended before sending all its records
+  Finished,     // every record was taken
+  Abandoned,    // the sink ended the batch
+  StartFailed,  // a pipe or a worker could not be made
+  WorkerLost,   // a worker ended before sending all its records
 };
 
 struct WorkersOutcome {
@@ -47,8 +47,7 @@ struct WorkersOutcome {
 // and hands every record to `sink` in the parent, in order. A worker dies
 // with its parent. Every worker has ended when this returns.
 WorkersOutcome runWorkers(size_t count, int jobs,
-                          const std::function<FileRecord(size_t index)>& solve,
-                          RecordSink& sink);
+                          const std::function<FileRecord(size_t index)>& solve, RecordSink& sink);
 
 }  // namespace pexolin::batch
 

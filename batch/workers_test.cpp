@@ -57,7 +57,8 @@ TEST(Workers, RecordsComeInInputOrderForAnyNumberOfWorkers) {
       const std::string& text = sink.records[i].text;
       EXPECT_EQ(text.substr(0, text.find(' ')), std::to_string(i));
       EXPECT_EQ(text.size() - text.find_last_not_of('.') - 1, i % 5 * 1000);
-      const std::string pid = text.substr(text.find(" in ") + 4, text.find('.') - text.find(" in ") - 4);
+      const std::string pid =
+          text.substr(text.find(" in ") + 4, text.find('.') - text.find(" in ") - 4);
       // File i is solved by worker i mod N, in a process other than this one.
       if (i < static_cast<size_t>(c.jobs)) workers.push_back(pid);
       EXPECT_EQ(pid, workers[i % workers.size()]);

@@ -90,9 +90,10 @@ Shape smallShape() {
 }
 
 Shape fewNodesShape() {
-  return Shape{"few_nodes", 5,
-               {{1, 2, 7, 3}, {2, 3, -4, 1}, {3, 4, 12, 12}, {4, 5, 0, 9}, {5, 1, 3, -3},
-                {1, 3, 8, 2}}};
+  return Shape{
+      "few_nodes",
+      5,
+      {{1, 2, 7, 3}, {2, 3, -4, 1}, {3, 4, 12, 12}, {4, 5, 0, 9}, {5, 1, 3, -3}, {1, 3, 8, 2}}};
 }
 
 void writeShape(const Shape& shape, const std::string& path) {

@@ -14,13 +14,16 @@ TEST(ByteText, Utf8KeepsWellFormedSequencesAndTakesOtherBytesAsLatin1) {
     std::string text;
   } cases[] = {
       {"12 $1f", "12 $1f"},
-      {"\xC3\xA9", "\xC3\xA9"},                  // é, well formed
-      {"\xE9", "\xC3\xA9"},                      // a lone Latin-1 é
-      {"\xEF\xBB\xBF" "3", "\xEF\xBB\xBF" "3"},  // the byte-order mark is U+FEFF
-      {"\xC0\x80", "\xC3\x80\xC2\x80"},          // overlong NUL
-      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // a surrogate
+      {"\xC3\xA9", "\xC3\xA9"},  // é, well formed
+      {"\xE9", "\xC3\xA9"},      // a lone Latin-1 é
+      {"\xEF\xBB\xBF"
+       "3",
+       "\xEF\xBB\xBF"
+       "3"},                                                     // the byte-order mark is U+FEFF
+      {"\xC0\x80", "\xC3\x80\xC2\x80"},                          // overlong NUL
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},              // a surrogate
       {"\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},  // above U+10FFFF
-      {"\xE2\x82", "\xC3\xA2\xC2\x82"},          // cut short by the end
+      {"\xE2\x82", "\xC3\xA2\xC2\x82"},                          // cut short by the end
       {"\xFF", "\xC3\xBF"},
   };
   for (const auto& c : cases) EXPECT_EQ(utf8FromBytes(c.bytes), c.text) << escapedBytes(c.bytes);

@@ -31,9 +31,8 @@ std::string quoted(const std::string& text) {
 }  // namespace
 
 std::string dotReport(const Explanation& x) {
-  const std::string title =
-      x.stop ? fmt::format("{}: {}", x.path, x.stop->message)
-             : fmt::format("{}: answer {}", x.path, x.answer());
+  const std::string title = x.stop ? fmt::format("{}: {}", x.path, x.stop->message)
+                                   : fmt::format("{}: answer {}", x.path, x.answer());
   std::string out = fmt::format(
       "graph pexolin {{\n  label={};\n  labelloc=t;\n  node [shape=circle];\n", quoted(title));
   const uint32_t nodes = x.nodeCount ? std::min<uint32_t>(*x.nodeCount, kMaxNodes) : 0;
@@ -52,8 +51,9 @@ std::string dotReport(const Explanation& x) {
     }
   }
   if (!above.empty()) {
-    out += "  subgraph cluster_above {\n    label=\"above the node count\";\n"
-           "    style=dashed;\n    node [shape=box, style=dashed];\n";
+    out +=
+        "  subgraph cluster_above {\n    label=\"above the node count\";\n"
+        "    style=dashed;\n    node [shape=box, style=dashed];\n";
     for (const int32_t node : above) out += fmt::format("    {};\n", node);
     out += "  }\n";
   }
@@ -67,8 +67,8 @@ std::string dotReport(const Explanation& x) {
   }
   for (const SelectedPair& p : x.selected) {
     if (!p.free) continue;
-    out += fmt::format("  {} -- {} [label=\"0 (free)\", style=bold, color=gray40];\n", p.from,
-                       p.to);
+    out +=
+        fmt::format("  {} -- {} [label=\"0 (free)\", style=bold, color=gray40];\n", p.from, p.to);
   }
   return out + "}\n";
 }

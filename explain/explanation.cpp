@@ -34,11 +34,11 @@ class Recorder final : public RunObserver {
   std::vector<Edge> merges, negatives;
   std::vector<Charge> charges;
   bool loaded = false;
-  uint32_t slots = 0;           // edge slots in use after the load
+  uint32_t slots = 0;            // edge slots in use after the load
   std::vector<int32_t> weights;  // of the edge lines, by index from 1 (0 unused)
 
-  void onNumber(Reading reading, Field field, uint32_t line, int32_t value,
-                uint64_t tokenOffset, uint32_t tokenLength) override {
+  void onNumber(Reading reading, Field field, uint32_t line, int32_t value, uint64_t tokenOffset,
+                uint32_t tokenLength) override {
     numbers.push_back({reading, field, line, value, tokenOffset, tokenLength});
   }
   void onReadingEnd(Reading reading, uint64_t offset) override {
@@ -47,9 +47,7 @@ class Recorder final : public RunObserver {
   void onMerge(uint32_t /*slot*/, const Edge& edge, uint16_t /*unionCount*/) override {
     merges.push_back(edge);
   }
-  void onNegativeMark(uint32_t /*slot*/, const Edge& edge) override {
-    negatives.push_back(edge);
-  }
+  void onNegativeMark(uint32_t /*slot*/, const Edge& edge) override { negatives.push_back(edge); }
   void onCharge(uint32_t line, int32_t from, int32_t to, int32_t selectedCost,
                 int32_t unselectedCost, bool selected) override {
     charges.push_back({line, from, to, selectedCost, unselectedCost, selected});
@@ -101,8 +99,8 @@ std::string tokenBytes(const TextLines& text, const NumberRead& n) {
 uint32_t tokenExtent(const TextLines& text, uint64_t offset) {
   const std::string& bytes = text.bytes();
   uint32_t length = 0;
-  while (offset + length < bytes.size() && length < kMaxTokenLength &&
-         static_cast<uint8_t>(bytes[offset + length]) > kLastBlank) {
+  while (offset + length < bytes.size() &&
+         length<kMaxTokenLength&& static_cast<uint8_t>(bytes[offset + length])> kLastBlank) {
     ++length;
   }
   return length;

@@ -56,7 +56,7 @@ struct ChargedLine {
 // The stop, and the token at fault where there is one.
 struct StopFacts {
   Stopped stop;
-  std::string message;  // as pexolin prints it, without CR LF
+  std::string message;   // as pexolin prints it, without CR LF
   const SiteText* text;  // nullptr for a location without a text
   uint32_t line;         // the edge line the check is about, 0 for the header
   std::optional<NumberRead> token;
@@ -68,9 +68,9 @@ struct Explanation {
   std::string path;  // as given
   TextLines text;    // the file's bytes
   RunOutcome outcome;
-  std::vector<NumberRead> numbers;  // in the order read; none that a failed read made up
-  std::optional<uint64_t> loadEnd;  // where the load's reading ended, once it closed
-  bool loaded = false;              // the load phase ran to its end
+  std::vector<NumberRead> numbers;    // in the order read; none that a failed read made up
+  std::optional<uint64_t> loadEnd;    // where the load's reading ended, once it closed
+  bool loaded = false;                // the load phase ran to its end
   std::optional<uint16_t> nodeCount;  // the load's header values, once read
   std::optional<uint16_t> edgeLines;
   std::optional<uint32_t> freePairs;  // once loaded

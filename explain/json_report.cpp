@@ -30,9 +30,9 @@ Json stopObject(const Explanation& x) {
   out["token"] = nullptr;
   if (stop.token) {
     const std::string& bytes = x.text.bytes();
-    const std::string token =
-        stop.token->offset < bytes.size() ? bytes.substr(stop.token->offset, stop.token->length)
-                                          : std::string();
+    const std::string token = stop.token->offset < bytes.size()
+                                  ? bytes.substr(stop.token->offset, stop.token->length)
+                                  : std::string();
     out["token"] = utf8FromBytes(token);
   }
   out["explanation"] = utf8FromBytes(stop.words);

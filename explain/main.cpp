@@ -60,22 +60,31 @@ int lookUp(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   enum Option { kJson = 1, kDot, kStop, kHelpOption, kVersion };
-  const option options[] = {{"json", no_argument, nullptr, kJson},
-                            {"dot", no_argument, nullptr, kDot},
-                            {"stop", no_argument, nullptr, kStop},
-                            {"help", no_argument, nullptr, kHelpOption},
-                            {"version", no_argument, nullptr, kVersion},
-                            {nullptr, 0, nullptr, 0}};
+  const option options[] = {
+      {"json", no_argument, nullptr, kJson},       {"dot", no_argument, nullptr, kDot},
+      {"stop", no_argument, nullptr, kStop},       {"help", no_argument, nullptr, kHelpOption},
+      {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0}};
   bool json = false, dot = false, stop = false;
   opterr = 0;  // the usage says it all
   for (int o; (o = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
     switch (o) {
-      case kJson: json = true; break;
-      case kDot: dot = true; break;
-      case kStop: stop = true; break;
-      case kHelpOption: print(std::string(kUsage) + "\n" + kHelp); return 0;
-      case kVersion: print("pexolin-explain " PEXOLIN_VERSION "\n"); return 0;
-      default: return usage();
+      case kJson:
+        json = true;
+        break;
+      case kDot:
+        dot = true;
+        break;
+      case kStop:
+        stop = true;
+        break;
+      case kHelpOption:
+        print(std::string(kUsage) + "\n" + kHelp);
+        return 0;
+      case kVersion:
+        print("pexolin-explain " PEXOLIN_VERSION "\n");
+        return 0;
+      default:
+        return usage();
     }
   }
   const std::vector<std::string> args(argv + optind, argv + argc);
@@ -84,6 +93,8 @@ int main(int argc, char** argv) {
 
   const pexolin::Explanation x =
       pexolin::explainFile(args.empty() ? pexolin::kInputFileName : args[0]);
-  print(json ? pexolin::jsonReport(x) + "\n" : dot ? pexolin::dotReport(x) : pexolin::textReport(x));
+  print(json  ? pexolin::jsonReport(x) + "\n"
+        : dot ? pexolin::dotReport(x)
+              : pexolin::textReport(x));
   return x.outcome.exitStatus();
 }

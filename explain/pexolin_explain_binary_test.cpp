@@ -47,8 +47,8 @@ TEST(ExplainBinary, AnswersEqualPexolinsOnRandomFiles) {
     for (int family = 0; family < kInputFamilies; ++family) {
       TempDir dir;
       ASSERT_TRUE(placeRandomInput(static_cast<InputFamily>(family), random, dir.file(kInput)));
-      const std::string name = "family " + std::to_string(family) + " round " +
-                               std::to_string(round);
+      const std::string name =
+          "family " + std::to_string(family) + " round " + std::to_string(round);
       const Outcome explained = run(dir, {kExplain, "--json"});
       // The result file compared below must be pexolin's own.
       EXPECT_FALSE(std::filesystem::exists(dir.file(kResult))) << name;
@@ -65,8 +65,7 @@ TEST(ExplainBinary, AnswersEqualPexolinsOnRandomFiles) {
         EXPECT_TRUE(json["answer"].is_null()) << name;
       } else {
         EXPECT_TRUE(json["stop"].is_null()) << name;
-        EXPECT_EQ(json["answer"].get<std::string>() + "\r\n", readFile(dir.file(kResult)))
-            << name;
+        EXPECT_EQ(json["answer"].get<std::string>() + "\r\n", readFile(dir.file(kResult))) << name;
       }
     }
   }
@@ -101,8 +100,8 @@ TEST(ExplainBinary, EveryDrawingRendersWithDot) {
   std::mt19937 random(7);
   for (int i = 0; i < 2 * kInputFamilies; ++i) {
     TempDir fresh;  // a directory or a missing file must not outlive its turn
-    ASSERT_TRUE(placeRandomInput(static_cast<InputFamily>(i % kInputFamilies), random,
-                                 fresh.file(kInput)));
+    ASSERT_TRUE(
+        placeRandomInput(static_cast<InputFamily>(i % kInputFamilies), random, fresh.file(kInput)));
     expectDotTakes(fresh, "random file " + std::to_string(i), "sfdp");
   }
 }

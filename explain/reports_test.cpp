@@ -59,8 +59,11 @@ TEST(JsonReport, StopWithATokenThatIsNoUtf8) {
 }
 
 TEST(JsonReport, NoTokenAtFault) {
-  const auto json = nlohmann::json::parse(jsonReport(explainText("100 51\r\n" +
-      [] { std::string s; for (int i = 0; i < 51; ++i) s += "1 1 0 0\r\n"; return s; }())));
+  const auto json = nlohmann::json::parse(jsonReport(explainText("100 51\r\n" + [] {
+    std::string s;
+    for (int i = 0; i < 51; ++i) s += "1 1 0 0\r\n";
+    return s;
+  }())));
   EXPECT_EQ(json["stop"]["location"], "0001:0011");
   EXPECT_TRUE(json["stop"]["line"].is_null());
   EXPECT_TRUE(json["stop"]["column"].is_null());
@@ -86,8 +89,7 @@ TEST(TextReport, TotalIsTheSumOfTheCharges) {
 TEST(DotReport, SelectedBoldOthersDashedFreeOnlyWhenSelected) {
   // Four nodes: 1-2 (weight 4) is left out; the free pairs 1-3 and 1-4 and
   // the named 2-3 (weight -3) are selected; node 5 lies above the count.
-  const std::string dot =
-      dotReport(explainText("4 3\r\n1 2 9 5\r\n2 3 2 5\r\n5 1 0 0\r\n"));
+  const std::string dot = dotReport(explainText("4 3\r\n1 2 9 5\r\n2 3 2 5\r\n5 1 0 0\r\n"));
   EXPECT_NE(dot.find("1 -- 2 [label=\"4\", style=dashed]"), std::string::npos) << dot;
   EXPECT_NE(dot.find("2 -- 3 [label=\"-3\", style=bold]"), std::string::npos) << dot;
   EXPECT_NE(dot.find("subgraph cluster_above"), std::string::npos) << dot;

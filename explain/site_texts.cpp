@@ -63,11 +63,9 @@ const SiteText kTexts[] = {
      "an edge count above 5000",
      "keep to 5000 edge lines at most, and make the edge count their number"},
     {Site::LoadFrom, L, FaultToken::Checked, "the first node of edge line {line} (as read)",
-     "0..255 (and a node is 1..100)", "a node number above 255 or below 0",
-     "name nodes 1..100"},
+     "0..255 (and a node is 1..100)", "a node number above 255 or below 0", "name nodes 1..100"},
     {Site::LoadTo, L, FaultToken::Checked, "the second node of edge line {line} (as read)",
-     "0..255 (and a node is 1..100)", "a node number above 255 or below 0",
-     "name nodes 1..100"},
+     "0..255 (and a node is 1..100)", "a node number above 255 or below 0", "name nodes 1..100"},
     {Site::LoadSelectedCost, L, FaultToken::Checked,
      "the selected cost (third number) of edge line {line}", "-32768..32767",
      "a cost beyond 16 bits", "write costs within -32768..32767"},
@@ -85,14 +83,13 @@ const SiteText kTexts[] = {
      "the second node of edge line {line} (checked once the whole line is read)", "1..100",
      "node 0 or a node above 100; a missing edge line reads as 0 0",
      "name nodes 1..100, and give as many edge lines as the header's edge count says"},
-    {Site::LoadClose, L, FaultToken::None, "closing the input file", "", kDeviceCause,
-     kDeviceMend},
+    {Site::LoadClose, L, FaultToken::None, "closing the input file", "", kDeviceCause, kDeviceMend},
     {Site::LoadNodeBound, L, FaultToken::NodeCount,
-     "the node count (as the bound of the free-pair loop)", "0..32767",
-     "a node count above 32767", "write the number of nodes, at most 100"},
+     "the node count (as the bound of the free-pair loop)", "0..32767", "a node count above 32767",
+     "write the number of nodes, at most 100"},
     {Site::CompletionNode, L, FaultToken::NodeCount,
-     "the node count (against the node table, when the free pairs are added)",
-     "0..100", "a node count above 100", "write the number of nodes, at most 100"},
+     "the node count (against the node table, when the free pairs are added)", "0..100",
+     "a node count above 100", "write the number of nodes, at most 100"},
     {Site::CompletionSlot, L, FaultToken::None,
      "the edge lines and the free pairs together in the edge table (a free pair for every "
      "pair that no line names)",
@@ -126,8 +123,7 @@ const SiteText kTexts[] = {
     secondReading(Site::ChargeTo, FaultToken::Checked,
                   "the second node of edge line {line} (read the second time)", "0..65535"),
     secondReading(Site::ChargeSelectedCost, FaultToken::Checked,
-                  "the selected cost of edge line {line} (read the second time)",
-                  "-32768..32767"),
+                  "the selected cost of edge line {line} (read the second time)", "-32768..32767"),
     secondReading(Site::ChargeUnselectedCost, FaultToken::Checked,
                   "the unselected cost of edge line {line} (read the second time)",
                   "-32768..32767"),
@@ -146,9 +142,8 @@ const SiteText kTexts[] = {
     {Site::ResultCreate, C, FaultToken::None, "creating the result file pexolin.out", "",
      "a read-only pexolin.out or current directory, or a full disk",
      "make the current directory and pexolin.out writable"},
-    {Site::ResultClose, C, FaultToken::None, "writing and closing the result file pexolin.out",
-     "", "a full disk, a disk quota or a file-size limit",
-     "free some disk space or raise the limit"},
+    {Site::ResultClose, C, FaultToken::None, "writing and closing the result file pexolin.out", "",
+     "a full disk, a disk quota or a file-size limit", "free some disk space or raise the limit"},
 };
 
 }  // namespace
@@ -170,14 +165,22 @@ Advice adviceFor(const SiteText& text, uint8_t number) {
 
 std::string errorNumberText(uint8_t number) {
   switch (number) {
-    case 2: return "the file does not exist";
-    case 5: return "access denied";
-    case kShortWrite: return "the disk is full, or fewer bytes were written than asked";
-    case kBadNumber: return "a token that is not a valid number";
-    case 150: return "the device is write-protected (a read-only file system)";
-    case 152: return "the device is not ready";
-    case 162: return "an input/output error of the device";
-    case kRangeError: return "a value outside the range of its field";
+    case 2:
+      return "the file does not exist";
+    case 5:
+      return "access denied";
+    case kShortWrite:
+      return "the disk is full, or fewer bytes were written than asked";
+    case kBadNumber:
+      return "a token that is not a valid number";
+    case 150:
+      return "the device is write-protected (a read-only file system)";
+    case 152:
+      return "the device is not ready";
+    case 162:
+      return "an input/output error of the device";
+    case kRangeError:
+      return "a value outside the range of its field";
     default:
       // Any other number is the host's own error number, passed on as it is.
       return fmt::format("this host's error {}: {}", number, std::strerror(number));

@@ -18,7 +18,8 @@ constexpr size_t kHalfDigits = 4;  // each half of "SSSS:OOOO"
 std::optional<uint32_t> hexHalf(std::string_view digits) {
   uint32_t value = 0;
   if (digits.size() != kHalfDigits) return std::nullopt;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
   if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return value;
 }
@@ -28,8 +29,8 @@ std::optional<uint32_t> hexHalf(std::string_view digits) {
 std::optional<Stopped> parseStop(std::string_view number, std::string_view location) {
   unsigned value = 0;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (number.empty() || error != std::errc() || end != number.data() + number.size() ||
-      value < 1 || value > 255) {
+  if (number.empty() || error != std::errc() || end != number.data() + number.size() || value < 1 ||
+      value > 255) {
     return std::nullopt;
   }
   if (location.ends_with('.')) location.remove_suffix(1);
@@ -57,8 +58,9 @@ std::string explainStop(const Stopped& stop) {
   char message[kStopMessageLength];
   const uint32_t length = formatStopLine(stop, message);
   const std::string checked = fmt::format(fmt::runtime(text->checked), fmt::arg("line", "N"));
-  std::string out = fmt::format("{}\nError {:03}: {}.\nChecked: {}", std::string_view(message, length),
-                                stop.number, errorNumberText(stop.number), checked);
+  std::string out =
+      fmt::format("{}\nError {:03}: {}.\nChecked: {}", std::string_view(message, length),
+                  stop.number, errorNumberText(stop.number), checked);
   // The allowed values matter to a check of a value, not to a failed read.
   if (stop.number == kRangeError || stop.number == kBadNumber) {
     out += fmt::format(", which must be {}", text->allowed);

@@ -29,9 +29,9 @@ std::string excerpt(const Explanation& x, const StopFacts& stop) {
   const std::string tail = first + shown.size() < line.size() ? "..." : "";
   const uint32_t length = std::max<uint32_t>(stop.token->length, 1);
   const std::string number = std::to_string(stop.position.line);
-  return fmt::format("  {} | {}{}{}\n  {} | {}{}{}\n", number, lead, caretAlignedBytes(shown),
-                     tail, std::string(number.size(), ' '), std::string(lead.size() + from, ' '),
-                     '^', std::string(length - 1, '~'));
+  return fmt::format("  {} | {}{}{}\n  {} | {}{}{}\n", number, lead, caretAlignedBytes(shown), tail,
+                     std::string(number.size(), ' '), std::string(lead.size() + from, ' '), '^',
+                     std::string(length - 1, '~'));
 }
 
 std::string tokenPlace(const Explanation& x, const StopFacts& stop) {
@@ -82,17 +82,18 @@ std::string answerPart(const Explanation& x) {
   std::vector<int32_t> terms;
   int64_t total = 0;
   for (const ChargedLine& c : x.charges) {
-    out += fmt::format("  line {:>4}: {:<7} costs {:>6} / {:<6} {:<12}  charged {}\n",
-                       c.fileLine, fmt::format("{}-{}", c.from, c.to), c.selectedCost,
-                       c.unselectedCost, c.selected ? "selected" : "not selected", c.charge);
+    out += fmt::format("  line {:>4}: {:<7} costs {:>6} / {:<6} {:<12}  charged {}\n", c.fileLine,
+                       fmt::format("{}-{}", c.from, c.to), c.selectedCost, c.unselectedCost,
+                       c.selected ? "selected" : "not selected", c.charge);
     terms.push_back(c.charge);
     total += c.charge;
   }
   if (x.charges.empty()) out += "  none\n";
   std::string sum;
   for (const int32_t term : terms) {
-    sum += sum.empty() ? fmt::format("{}", term)
-                       : fmt::format(" {} {}", term < 0 ? '-' : '+', term < 0 ? -int64_t{term} : term);
+    sum += sum.empty()
+               ? fmt::format("{}", term)
+               : fmt::format(" {} {}", term < 0 ? '-' : '+', term < 0 ? -int64_t{term} : term);
   }
   if (terms.size() > kSumTerms) sum = fmt::format("the sum of {} charges", terms.size());
   if (terms.empty()) return out + "Total: 0, no edge line to charge\n";

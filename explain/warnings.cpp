@@ -37,9 +37,8 @@ std::string_view tokenOf(const Explanation& x, const NumberRead& n) {
 
 bool converts(std::string_view token) {
   int32_t value = 0;
-  return !token.empty() &&
-         convertToken(reinterpret_cast<const uint8_t*>(token.data()),
-                      static_cast<uint32_t>(token.size()), &value);
+  return !token.empty() && convertToken(reinterpret_cast<const uint8_t*>(token.data()),
+                                        static_cast<uint32_t>(token.size()), &value);
 }
 
 bool isBlank(char c) {
@@ -90,13 +89,13 @@ void lfLineEnds(const Explanation& x, std::vector<Warning>& out) {
   }
   if (!first) return;
   const std::string word = shellWord(x.path);
-  out.push_back({"lf-line-ends", x.text.at(*first).line,
-                 fmt::format("{} in LF alone{}: pexolin takes no lone LF as a line end and "
-                             "reads such lines as one long line. Convert the file: sed -i "
-                             "'s/\\r*$/\\r/' {} (or unix2dos {})",
-                             lone == 1 ? std::string("This line ends")
-                                       : fmt::format("{} lines end", lone),
-                             lone == 1 ? "" : ", the first here", word, word)});
+  out.push_back(
+      {"lf-line-ends", x.text.at(*first).line,
+       fmt::format("{} in LF alone{}: pexolin takes no lone LF as a line end and "
+                   "reads such lines as one long line. Convert the file: sed -i "
+                   "'s/\\r*$/\\r/' {} (or unix2dos {})",
+                   lone == 1 ? std::string("This line ends") : fmt::format("{} lines end", lone),
+                   lone == 1 ? "" : ", the first here", word, word)});
 }
 
 // Numbers of the load that found no token: at a mark, or at the end.
@@ -135,8 +134,8 @@ void earlyEnd(const Explanation& x, std::vector<Warning>& out) {
 // Lines after the load's end that would read as edge lines.
 void trailingData(const Explanation& x, std::vector<Warning>& out) {
   if (!x.loadEnd || !x.edgeLines) return;
-  std::string_view rest = std::string_view(x.text.bytes()).substr(
-      std::min<uint64_t>(*x.loadEnd, x.text.bytes().size()));
+  std::string_view rest = std::string_view(x.text.bytes())
+                              .substr(std::min<uint64_t>(*x.loadEnd, x.text.bytes().size()));
   rest = rest.substr(0, rest.find(static_cast<char>(kEndOfFileMark)));
   uint32_t count = 0;
   std::optional<uint64_t> first;
@@ -151,13 +150,13 @@ void trailingData(const Explanation& x, std::vector<Warning>& out) {
     start = end + (rest.substr(end, 2) == "\r\n" ? 2 : 1);
   }
   if (count == 0) return;
-  out.push_back({"trailing-data", x.text.at(*first).line,
-                 fmt::format("{} line{} from here on, after the last counted edge line, look{} "
-                             "like edge lines, but pexolin never reads {}: the header counts {} "
-                             "edge line{}; with these it would be {}.",
-                             count, count == 1 ? "" : "s", count == 1 ? "s" : "",
-                             count == 1 ? "it" : "them", *x.edgeLines,
-                             *x.edgeLines == 1 ? "" : "s", *x.edgeLines + count)});
+  out.push_back(
+      {"trailing-data", x.text.at(*first).line,
+       fmt::format("{} line{} from here on, after the last counted edge line, look{} "
+                   "like edge lines, but pexolin never reads {}: the header counts {} "
+                   "edge line{}; with these it would be {}.",
+                   count, count == 1 ? "" : "s", count == 1 ? "s" : "", count == 1 ? "it" : "them",
+                   *x.edgeLines, *x.edgeLines == 1 ? "" : "s", *x.edgeLines + count)});
 }
 
 // Tokens of the load that a run of more than kMaxTokenLength bytes was cut

@@ -15,7 +15,7 @@
 namespace pexolin {
 
 struct Warning {
-  std::string kind;  // "lf-line-ends", "byte-order-mark", "end-mark", ...
+  std::string kind;              // "lf-line-ends", "byte-order-mark", "end-mark", ...
   std::optional<uint32_t> line;  // the file line it names, as an editor counts
   std::string message;
 };

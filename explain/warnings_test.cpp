@@ -34,17 +34,21 @@ TEST(Warnings, EachKindNamesItsLine) {
       {"LF line ends", "2 1\n1 2 3 4\n", "lf-line-ends", true, 1},
       {"one line ending in LF alone", "3 2\r\n1 2 9 5\r\n2 3 2 5\n", "lf-line-ends", true, 3},
       {"LF only after the edge lines", "3 1\r\n1 2 3 4\r\nnotes\n", "lf-line-ends", false, {}},
-      {"byte-order mark", "\xEF\xBB\xBF" "3 0\r\n", "byte-order-mark", true, 1},
-      {"Ctrl-Z inside the edge lines", "3 2\r\n1 2 9 5\r\n\x1A" "2 3 2 5\r\n", "end-mark", true,
-       3},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "3 0\r\n",
+       "byte-order-mark", true, 1},
+      {"Ctrl-Z inside the edge lines",
+       "3 2\r\n1 2 9 5\r\n\x1A"
+       "2 3 2 5\r\n",
+       "end-mark", true, 3},
       {"Ctrl-Z after the edge lines", "3 1\r\n1 2 9 5\r\n\x1A", "end-mark", false, {}},
       {"a missing edge line", "3 2\r\n1 2 9 5\r\n", "early-end", true, 3},
       {"an empty file", "", "early-end", true, 1},
       {"a complete file without a final line end", "3 1\r\n1 2 9 5", "early-end", false, {}},
-      {"edge lines beyond the count", "3 1\r\n1 2 3 4\r\n2 3 1 1\r\n1 3 $1 -1\r\n",
-       "trailing-data", true, 3},
-      {"notes beyond the count", "3 1\r\n1 2 3 4\r\nsee 2 3 1 1\r\n", "trailing-data", false,
-       {}},
+      {"edge lines beyond the count", "3 1\r\n1 2 3 4\r\n2 3 1 1\r\n1 3 $1 -1\r\n", "trailing-data",
+       true, 3},
+      {"notes beyond the count", "3 1\r\n1 2 3 4\r\nsee 2 3 1 1\r\n", "trailing-data", false, {}},
       {"a run of 33 bytes", "3 1\r\n1 2 " + k33Zeros + " 5\r\n", "long-token", true, 2},
       {"a run of 32 bytes", "3 1\r\n1 2 " + k32Zeros + " 5\r\n", "long-token", false, {}},
       {"a hexadecimal cost", "3 1\r\n1 2 -$10 5\r\n", "hex-number", true, 2},
@@ -53,8 +57,7 @@ TEST(Warnings, EachKindNamesItsLine) {
       {"a repeated pair, reversed", "3 2\r\n1 2 1 1\r\n2 1 3 3\r\n", "repeated-pair", true, 3},
       {"a node above the count", "2 1\r\n1 3 0 0\r\n", "node-above-count", true, 2},
       {"groups left apart", "3 2\r\n4 1 0 0\r\n4 1 0 0\r\n", "not-connected", true, {}},
-      {"connected through the count", "3 2\r\n1 2 0 0\r\n2 3 0 0\r\n", "not-connected", false,
-       {}},
+      {"connected through the count", "3 2\r\n1 2 0 0\r\n2 3 0 0\r\n", "not-connected", false, {}},
   };
   for (const auto& c : cases) {
     const std::vector<Warning> warnings = warningsFor(c.input);
@@ -68,8 +71,7 @@ TEST(Warnings, EachKindNamesItsLine) {
 }
 
 TEST(Warnings, TrailingLinesAreCountedAndTheCountSuggested) {
-  const std::vector<Warning> warnings =
-      warningsFor("3 1\r\n1 2 3 4\r\n2 3 1 1\r\n1 3 1 1\r\n");
+  const std::vector<Warning> warnings = warningsFor("3 1\r\n1 2 3 4\r\n2 3 1 1\r\n1 3 1 1\r\n");
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].message.find("2 lines"), std::string::npos) << warnings[0].message;
   EXPECT_NE(warnings[0].message.find("would be 3"), std::string::npos) << warnings[0].message;

@@ -30,7 +30,7 @@ enum class Site : uint32_t {
   CompletionSlot = 0x0001'0011,      // completion pair needs a slot 1..5000
 
   // Segment 0002: ordering.
-  OrderSlots = 0x0002'0001,          // edge count within the table
+  OrderSlots = 0x0002'0001,  // edge count within the table
 
   // Segment 0003: pair selection.
   SelectSlots = 0x0003'0001,         // edge count within the table
@@ -45,18 +45,18 @@ enum class Site : uint32_t {
   ChargeNodeCount = 0x0004'0002,
   ChargeEdgeCount = 0x0004'0003,
   ChargeHeader = 0x0004'0004,
-  ChargeFrom = 0x0004'0005,          // first node 0..65535
-  ChargeTo = 0x0004'0006,            // second node 0..65535
+  ChargeFrom = 0x0004'0005,  // first node 0..65535
+  ChargeTo = 0x0004'0006,    // second node 0..65535
   ChargeSelectedCost = 0x0004'0007,
   ChargeUnselectedCost = 0x0004'0008,
   ChargeEdgeLine = 0x0004'0009,
-  ChargePairTo = 0x0004'000A,        // second node 1..100
-  ChargePairFrom = 0x0004'000B,      // first node 1..100
+  ChargePairTo = 0x0004'000A,    // second node 1..100
+  ChargePairFrom = 0x0004'000B,  // first node 1..100
   ChargeClose = 0x0004'000C,
 
   // Segment 0005: the result file.
   ResultCreate = 0x0005'0001,
-  ResultClose = 0x0005'0002,         // the buffered line goes out here
+  ResultClose = 0x0005'0002,  // the buffered line goes out here
 };
 
 }  // namespace pexolin

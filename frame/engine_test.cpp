@@ -40,18 +40,29 @@ TEST(Engine, AStopLeavesNothingBehindForTheNextRun) {
     Stopped stop;
   } cases[] = {
       {"node count beyond 16 bits", "70000 0\r\n", Op::Read, 0, 0, {201, Site::LoadNodeCount}},
-      {"bad token in an edge line", "3 2\r\n1 2 x 5\r\n2 3 2 5\r\n", Op::Read, 0, 0,
+      {"bad token in an edge line",
+       "3 2\r\n1 2 x 5\r\n2 3 2 5\r\n",
+       Op::Read,
+       0,
+       0,
        {106, Site::LoadEdgeLine}},
       {"first node 300", "3 1\r\n300 1 0 0\r\n", Op::Read, 0, 0, {201, Site::LoadFrom}},
-      {"first node 0, after the line", "3 1\r\n0 1 0 0\r\n", Op::Read, 0, 0,
+      {"first node 0, after the line",
+       "3 1\r\n0 1 0 0\r\n",
+       Op::Read,
+       0,
+       0,
        {201, Site::LoadMarkFrom}},
       {"too many nodes", "101 0\r\n", Op::Read, 0, 0, {201, Site::CompletionNode}},
       {"open fails", kThreeNodes, Op::OpenForReading, 1, ENOENT, {2, Site::LoadOpen}},
       {"first read fails", kThreeNodes, Op::Read, 1, EIO, {162, Site::LoadHeader}},
       {"close fails", kThreeNodes, Op::Close, 1, EIO, {162, Site::LoadClose}},
-      {"second open fails", kThreeNodes, Op::OpenForReading, 2, EACCES,
-       {5, Site::ChargeOpen}},
-      {"read fails in the second reading", kThreeNodes, Op::Read, 9, EIO,
+      {"second open fails", kThreeNodes, Op::OpenForReading, 2, EACCES, {5, Site::ChargeOpen}},
+      {"read fails in the second reading",
+       kThreeNodes,
+       Op::Read,
+       9,
+       EIO,
        {162, Site::ChargeEdgeLine}},
       {"create fails", kThreeNodes, Op::Create, 1, EACCES, {5, Site::ResultCreate}},
       {"write fails", kThreeNodes, Op::Write, 1, ENOSPC, {101, Site::ResultClose}},
@@ -95,11 +106,11 @@ TEST(Engine, StopLineIsTheMessageWithoutItsLineEnd) {
 class Recorder final : public RunObserver {
  public:
   std::string log;
-  void onNumber(Reading reading, Field field, uint32_t line, int32_t value,
-                uint64_t tokenOffset, uint32_t tokenLength) override {
-    log += (reading == Reading::Load ? "L" : "C") + std::to_string(static_cast<int>(field)) +
-           ":" + std::to_string(line) + "=" + std::to_string(value) + "@" +
-           std::to_string(tokenOffset) + "+" + std::to_string(tokenLength) + " ";
+  void onNumber(Reading reading, Field field, uint32_t line, int32_t value, uint64_t tokenOffset,
+                uint32_t tokenLength) override {
+    log += (reading == Reading::Load ? "L" : "C") + std::to_string(static_cast<int>(field)) + ":" +
+           std::to_string(line) + "=" + std::to_string(value) + "@" + std::to_string(tokenOffset) +
+           "+" + std::to_string(tokenLength) + " ";
   }
   void onReadingEnd(Reading, uint64_t offset) override {
     log += "end@" + std::to_string(offset) + " ";
@@ -114,9 +125,8 @@ class Recorder final : public RunObserver {
   }
   void onCharge(uint32_t line, int32_t from, int32_t to, int32_t s, int32_t u,
                 bool selected) override {
-    log += "charge" + std::to_string(line) + "(" + std::to_string(from) + "," +
-           std::to_string(to) + "," + std::to_string(s) + "," + std::to_string(u) + ")" +
-           (selected ? "+" : "-") + " ";
+    log += "charge" + std::to_string(line) + "(" + std::to_string(from) + "," + std::to_string(to) +
+           "," + std::to_string(s) + "," + std::to_string(u) + ")" + (selected ? "+" : "-") + " ";
   }
   void onPhaseEnd(Phase phase) override {
     log += "phase" + std::to_string(static_cast<int>(phase)) + " ";
@@ -198,8 +208,7 @@ TEST(Engine, SecondReadingSeesAFileChangedSinceTheLoad) {
   } cases[] = {
       {"unchanged", lines, lines},
       {"a cost", lines, "5 4\r\n1 2 9 5\r\n2 3 -4 6\r\n3 4 2 8\r\n4 5 7 -1\r\n"},
-      {"a node beyond the table", lines,
-       "5 4\r\n1 2 9 5\r\n2 3 -4 6\r\n3 400 2 5\r\n4 5 7 -1\r\n"},
+      {"a node beyond the table", lines, "5 4\r\n1 2 9 5\r\n2 3 -4 6\r\n3 400 2 5\r\n4 5 7 -1\r\n"},
       {"an LF gone", lines, "5 4\r\n1 2 9 5\r2 3 -4 6\r\n3 4 2 5\r\n4 5 7 -1\r\n"},
       {"an LF come", "3 2\r\n1 2 9 5\r2 3 2 5\r\n", "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n"},
       {"bytes behind the last line", "3 2\r\n1 2 9 5\r\n2 3 2 5\r",
@@ -234,8 +243,8 @@ TEST(Engine, SecondReadingSeesAFileChangedSinceTheLoad) {
 class PathFileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("pexolin-engine-" + std::to_string(::getpid()));
+    dir_ =
+        std::filesystem::temp_directory_path() / ("pexolin-engine-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }

@@ -12,14 +12,28 @@ TEST(HostErrors, MapsOntoTheDocumentedNumbers) {
     int error;
     uint8_t number;
   } cases[] = {
-      {ENOENT, 2},      {EACCES, 5},    {EPERM, 5},       {ENOSPC, 101},
-      {EDQUOT, 101},    {EFBIG, 101},   {EROFS, 150},     {ENXIO, 152},
-      {ENODEV, 152},    {ENOMEDIUM, 152}, {EIO, 162},
+      {ENOENT, 2},
+      {EACCES, 5},
+      {EPERM, 5},
+      {ENOSPC, 101},
+      {EDQUOT, 101},
+      {EFBIG, 101},
+      {EROFS, 150},
+      {ENXIO, 152},
+      {ENODEV, 152},
+      {ENOMEDIUM, 152},
+      {EIO, 162},
       // Everything else passes through unchanged.
-      {EMFILE, 24},     {EISDIR, 21},   {EBADF, 9},       {ENAMETOOLONG, 36},
-      {ELOOP, 40},      {ENOTDIR, 20},
+      {EMFILE, 24},
+      {EISDIR, 21},
+      {EBADF, 9},
+      {ENAMETOOLONG, 36},
+      {ELOOP, 40},
+      {ENOTDIR, 20},
       // Nothing may print as 000 or be cut to 8 bits.
-      {0, 162},         {256, 162},     {-1, 162},
+      {0, 162},
+      {256, 162},
+      {-1, 162},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(errorNumberFor(c.error), c.number) << "errno " << c.error;

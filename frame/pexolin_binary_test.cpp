@@ -30,7 +30,7 @@ struct BinaryCase {
   std::optional<std::string> earlier;  // an earlier result file
   int status;
   std::string output;
-  std::optional<std::string> result;   // nothing: no result file
+  std::optional<std::string> result;  // nothing: no result file
 };
 
 const BinaryCase kCases[] = {
@@ -40,17 +40,16 @@ const BinaryCase kCases[] = {
     {"earlier result is truncated", "2 1\r\n1 2 -3 0\r\n", kEarlier, 0, "", "-3\r\n"},
 
     // Stops caused by the input leave an earlier result as it was.
-    {"missing input", std::nullopt, std::nullopt, 2,
-     "Runtime error 002 at 0001:0001.\r\n", std::nullopt},
+    {"missing input", std::nullopt, std::nullopt, 2, "Runtime error 002 at 0001:0001.\r\n",
+     std::nullopt},
     {"missing input, earlier result", std::nullopt, kEarlier, 2,
      "Runtime error 002 at 0001:0001.\r\n", kEarlier},
     {"bad token", "2 x\r\n", kEarlier, 106, "Runtime error 106 at 0001:0004.\r\n", kEarlier},
     {"node number 300", "2 1\r\n300 1 0 0\r\n", kEarlier, 201,
      "Runtime error 201 at 0001:0007.\r\n", kEarlier},
-    {"LF line ends", "2 1\n1 2 3 4\n", std::nullopt, 201,
-     "Runtime error 201 at 0001:000C.\r\n", std::nullopt},
-    {"too many nodes", "101 0\r\n", kEarlier, 201, "Runtime error 201 at 0001:0010.\r\n",
-     kEarlier},
+    {"LF line ends", "2 1\n1 2 3 4\n", std::nullopt, 201, "Runtime error 201 at 0001:000C.\r\n",
+     std::nullopt},
+    {"too many nodes", "101 0\r\n", kEarlier, 201, "Runtime error 201 at 0001:0010.\r\n", kEarlier},
     {"empty input", "", std::nullopt, 0, "", "NU\r\n"},
 };
 

@@ -64,10 +64,10 @@ int injectedCalls(const std::string& trace, const std::string& syscall) {
 }
 
 struct Injection {
-  const char* file;     // as the program spells it
+  const char* file;  // as the program spells it
   const char* syscall;
-  int when;             // the nth matching call
-  const char* error;    // errno name, as strace takes it
+  int when;           // the nth matching call
+  const char* error;  // errno name, as strace takes it
 };
 
 // Runs the binary under strace with `injection`; the trace is left in
@@ -83,9 +83,9 @@ Outcome runInjected(const TempDir& dir, const Injection& injection, std::string*
                              ":error=" + injection.error +
                              ":when=" + std::to_string(injection.when);
   const Outcome outcome =
-      run(dir, {*strace, "-o", traceFile, "-P", injection.file,
-                "-e", std::string("trace=") + injection.syscall, "-e", inject, "--",
-                PEXOLIN_BINARY},
+      run(dir,
+          {*strace, "-o", traceFile, "-P", injection.file, "-e",
+           std::string("trace=") + injection.syscall, "-e", inject, "--", PEXOLIN_BINARY},
           [] {
             // LeakSanitizer cannot work under ptrace and would end every
             // normal exit of a sanitized binary with status 1; the leak
@@ -232,8 +232,8 @@ TEST(PexolinFaults, UnprivilegedUserIsDeniedByPermissions) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(dir.file(kInput).c_str(), c.inputMode), 0);
     ASSERT_EQ(chmod(dir.file(kResult).c_str(), c.resultMode), 0);
-    const Outcome outcome = run(dir, {*setpriv, "--reuid=65534", "--regid=65534",
-                                      "--clear-groups", "--", PEXOLIN_BINARY});
+    const Outcome outcome = run(
+        dir, {*setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--", PEXOLIN_BINARY});
     EXPECT_EQ(outcome.status, c.number);
     EXPECT_EQ(outcome.output, stopMessage(c.number, c.site));
     EXPECT_EQ(readFile(dir.file(kResult)), kEarlier);
@@ -258,8 +258,7 @@ TEST(PexolinFaults, DirectoryAsInputStopsAtTheFirstRead) {
 // Whether `pid` sits in an openat system call: /proc/PID/syscall starts with
 // the number of the call a blocked process waits in.
 bool blockedInOpen(pid_t pid) {
-  const std::optional<std::string> syscall =
-      readFile("/proc/" + std::to_string(pid) + "/syscall");
+  const std::optional<std::string> syscall = readFile("/proc/" + std::to_string(pid) + "/syscall");
   if (!syscall) return false;
   return syscall->rfind(std::to_string(SYS_openat) + " ", 0) == 0;
 }

@@ -20,8 +20,7 @@ class PosixFileSystem final : public FileSystem {
 
   int32_t create(const char* name) override {
     for (;;) {
-      const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC,
-                            0666);
+      const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
       if (fd >= 0) return fd;
       if (errno != EINTR) return -errno;
     }

@@ -30,8 +30,8 @@ class RunObserver {
   // [tokenOffset, tokenOffset + tokenLength); a length of 0 means none was
   // left (the end of the file or the end-of-file mark), and the value is 0.
   // After a failed read the offsets are not meaningful.
-  virtual void onNumber(Reading /*reading*/, Field /*field*/, uint32_t /*line*/,
-                        int32_t /*value*/, uint64_t /*tokenOffset*/, uint32_t /*tokenLength*/) {}
+  virtual void onNumber(Reading /*reading*/, Field /*field*/, uint32_t /*line*/, int32_t /*value*/,
+                        uint64_t /*tokenOffset*/, uint32_t /*tokenLength*/) {}
 
   // A reading closes the input; nothing from `offset` on was consumed.
   virtual void onReadingEnd(Reading /*reading*/, uint64_t /*offset*/) {}

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define FUZZ_REQUIRE(condition, what)                                            \
-  do {                                                                           \
-    if (!(condition)) {                                                          \
+#define FUZZ_REQUIRE(condition, what)                                                 \
+  do {                                                                                \
+    if (!(condition)) {                                                               \
       std::fprintf(stderr, "%s:%d: %s (%s)\n", __FILE__, __LINE__, what, #condition); \
-      std::abort();                                                              \
-    }                                                                            \
+      std::abort();                                                                   \
+    }                                                                                 \
   } while (false)
 
 #endif  // PEXOLIN_FUZZ_FUZZ_CHECK_H_

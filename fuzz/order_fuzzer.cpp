@@ -39,8 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Taken as two's complement on purpose, then shifted right
     // (arithmetically) to make ties: from the whole 32-bit range down to 0
     // and -1.
-    const auto bits = static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
-                      static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+    const auto bits = static_cast<uint32_t>(bytes[0]) << 24 |
+                      static_cast<uint32_t>(bytes[1]) << 16 | static_cast<uint32_t>(bytes[2]) << 8 |
+                      bytes[3];
     const int32_t weight = static_cast<int32_t>(bits) >> shift;
     literal[i] = Edge{static_cast<uint8_t>(i & 0xFF), static_cast<uint8_t>(i >> 8), weight};
     fast[i] = literal[i];

@@ -57,8 +57,8 @@ EdgeLine readEdgeLineSingly(const EdgeLineSites& sites, uint32_t line) {
   e.to = readChecked(sites.reading, Field::To, line, 0, sites.nodeMax, sites.to);
   e.selectedCost = readChecked(sites.reading, Field::SelectedCost, line, kInt16Min, kInt16Max,
                                sites.selectedCost);
-  e.unselectedCost = readChecked(sites.reading, Field::UnselectedCost, line, kInt16Min,
-                                 kInt16Max, sites.unselectedCost);
+  e.unselectedCost = readChecked(sites.reading, Field::UnselectedCost, line, kInt16Min, kInt16Max,
+                                 sites.unselectedCost);
   Input.skipLine();
   checkStatus(Input.status(), sites.line);
   return e;
@@ -100,8 +100,8 @@ EdgeLine readEdgeLine(const EdgeLineSites& sites, uint32_t line) {
   // 0..255, and only lines that have a slot get here.
   if (sites.reading == Reading::Load && line <= kMaxEdges) {
     Loaded[line] = LoadedLine{keptOffset(Input.offset()), static_cast<int16_t>(e.selectedCost),
-                              static_cast<int16_t>(e.unselectedCost),
-                              static_cast<uint8_t>(e.from), static_cast<uint8_t>(e.to)};
+                              static_cast<int16_t>(e.unselectedCost), static_cast<uint8_t>(e.from),
+                              static_cast<uint8_t>(e.to)};
     LoadedLines = line;
   }
   return e;

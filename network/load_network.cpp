@@ -12,9 +12,10 @@ uint16_t CompletionPairs;
 
 constexpr HeaderSites kHeaderSites = {Reading::Load, Site::LoadOpen, Site::LoadNodeCount,
                                       Site::LoadEdgeCount, Site::LoadHeader};
-constexpr EdgeLineSites kEdgeLineSites = {
-    Reading::Load,         255,                      Site::LoadFrom,    Site::LoadTo,
-    Site::LoadSelectedCost, Site::LoadUnselectedCost, Site::LoadEdgeLine};
+constexpr EdgeLineSites kEdgeLineSites = {Reading::Load,          255,
+                                          Site::LoadFrom,         Site::LoadTo,
+                                          Site::LoadSelectedCost, Site::LoadUnselectedCost,
+                                          Site::LoadEdgeLine};
 
 void markPair(int32_t from, int32_t to) {
   checkRange(from, 1, kMaxNodes, Site::LoadMarkFrom);

@@ -65,16 +65,21 @@ const StopCase kStopCases[] = {
     {"node count 101", "101 0\r\n", {201, Site::CompletionNode}},
     {"node count 32767", "32767 0\r\n", {201, Site::CompletionNode}},
     // Node 1's pairs come first: they fill the table exactly, then node 101.
-    {"node count 101, table just full", "101 4901\r\n" + repeatedLine("7 7 0 0", 4901),
+    {"node count 101, table just full",
+     "101 4901\r\n" + repeatedLine("7 7 0 0", 4901),
      {201, Site::CompletionNode}},
-    {"node count 101, table full first", "101 4902\r\n" + repeatedLine("7 7 0 0", 4902),
+    {"node count 101, table full first",
+     "101 4902\r\n" + repeatedLine("7 7 0 0", 4902),
      {201, Site::CompletionSlot}},
     {"node count 32768", "32768 0\r\n", {201, Site::LoadNodeBound}},
-    {"one self-loop too many", "100 51\r\n" + repeatedLine("7 7 0 0", 51),
+    {"one self-loop too many",
+     "100 51\r\n" + repeatedLine("7 7 0 0", 51),
      {201, Site::CompletionSlot}},
-    {"repeated pairs crowd the table", "100 60\r\n" + repeatedLine("1 2 0 0", 60),
+    {"repeated pairs crowd the table",
+     "100 60\r\n" + repeatedLine("1 2 0 0", 60),
      {201, Site::CompletionSlot}},
-    {"edges of nodes above the count", "99 150\r\n" + repeatedLine("100 1 0 0", 150),
+    {"edges of nodes above the count",
+     "99 150\r\n" + repeatedLine("100 1 0 0", 150),
      {201, Site::CompletionSlot}},
 };
 
@@ -92,8 +97,7 @@ TEST(LoadNetwork, MissingFileStopsWith2) {
 TEST(LoadNetwork, TooManyLinesStopOnceTheTableIsFull) {
   // Line 5001 is never read: its bad token would show as 106.
   MemoryFileSystem fs;
-  fs.files[kInputFileName] =
-      "100 5001\r\n" + repeatedLine("1 2 0 0", 5000) + "x\r\n";
+  fs.files[kInputFileName] = "100 5001\r\n" + repeatedLine("1 2 0 0", 5000) + "x\r\n";
   EXPECT_EQ(load(fs), (Stopped{201, Site::LoadSlot}));
   EXPECT_EQ(Network.EdgeList[5000].from, 1);
 }

@@ -50,8 +50,8 @@ int64_t leastConnectingCost(int nodes, const std::vector<Line>& lines) {
       bool selected = false;
       for (size_t k = 0; k < pairs.size(); ++k) {
         const auto [a, b] = pairs[k];
-        if ((chosen >> k & 1) && ((line.from == a && line.to == b) ||
-                                  (line.from == b && line.to == a)))
+        if ((chosen >> k & 1) &&
+            ((line.from == a && line.to == b) || (line.from == b && line.to == a)))
           selected = true;
       }
       cost += selected ? line.selectedCost : line.unselectedCost;
@@ -78,12 +78,10 @@ TEST(BruteForce, AnswerIsTheLeastConnectingCost) {
       }
     }
     std::shuffle(lines.begin(), lines.end(), random);
-    std::string input =
-        std::to_string(nodes) + " " + std::to_string(lines.size()) + "\r\n";
+    std::string input = std::to_string(nodes) + " " + std::to_string(lines.size()) + "\r\n";
     for (const Line& l : lines) {
       input += std::to_string(l.from) + " " + std::to_string(l.to) + " " +
-               std::to_string(l.selectedCost) + " " + std::to_string(l.unselectedCost) +
-               "\r\n";
+               std::to_string(l.selectedCost) + " " + std::to_string(l.unselectedCost) + "\r\n";
     }
     const std::string expected = std::to_string(leastConnectingCost(nodes, lines)) + "\r\n";
     ASSERT_EQ(answerFor(input), expected) << input;

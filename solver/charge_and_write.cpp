@@ -13,9 +13,10 @@ constexpr HeaderSites kHeaderSites = {Reading::Charge, Site::ChargeOpen, Site::C
                                       Site::ChargeEdgeCount, Site::ChargeHeader};
 // Node numbers are only read as 16-bit counts here; the load's 0..255 is not
 // checked again.
-constexpr EdgeLineSites kEdgeLineSites = {
-    Reading::Charge,          kUint16Max,                 Site::ChargeFrom, Site::ChargeTo,
-    Site::ChargeSelectedCost, Site::ChargeUnselectedCost, Site::ChargeEdgeLine};
+constexpr EdgeLineSites kEdgeLineSites = {Reading::Charge,          kUint16Max,
+                                          Site::ChargeFrom,         Site::ChargeTo,
+                                          Site::ChargeSelectedCost, Site::ChargeUnselectedCost,
+                                          Site::ChargeEdgeLine};
 
 // Charges edge line `i`, its values read.
 void chargeLine(uint32_t i, const EdgeLine& line) {

@@ -31,22 +31,19 @@ TEST(ChargeAndWrite, WritesTheTotalOfEveryLineByItsMark) {
       {"no nodes", "0 0\r\n", "NU\r\n"},
       {"no nodes, lines ignored", "0 1\r\n1 2 -7 3\r\n", "NU\r\n"},
       {"one node and a node above it", "1 1\r\n1 2 5 0\r\n", "5\r\n"},
-      {"marked repeated pair charges every line selected",
-       "2 2\r\n1 2 1 7\r\n2 1 3 9\r\n", "4\r\n"},
-      {"unmarked repeated pair charges every line unselected",
-       "3 2\r\n1 2 9 1\r\n2 1 8 1\r\n", "2\r\n"},
+      {"marked repeated pair charges every line selected", "2 2\r\n1 2 1 7\r\n2 1 3 9\r\n",
+       "4\r\n"},
+      {"unmarked repeated pair charges every line unselected", "3 2\r\n1 2 9 1\r\n2 1 8 1\r\n",
+       "2\r\n"},
       {"weight does not wrap", "3 1\r\n1 2 32767 -1\r\n", "-1\r\n"},
       {"weight does not wrap the other way", "3 1\r\n1 2 -32768 1\r\n", "-32768\r\n"},
-      {"self-loop charged unselected unless negative",
-       "2 2\r\n1 1 4 6\r\n2 2 9 3\r\n", "7\r\n"},
-      {"the order of ties decides",
-       "1 3\r\n5 1 1 0\r\n6 1 1 0\r\n1 7 1 0\r\n", "3\r\n"},
-      {"the order of ties decides, other orientation",
-       "1 3\r\n1 5 1 0\r\n1 6 1 0\r\n7 1 1 0\r\n", "1\r\n"},
-      {"most negative total",
-       "1 5000\r\n" + repeatedLine("1 2 -32768 32767", 5000), "-163840000\r\n"},
-      {"largest total",
-       "1 5000\r\n" + repeatedLine("5 5 32767 32767", 5000), "163835000\r\n"},
+      {"self-loop charged unselected unless negative", "2 2\r\n1 1 4 6\r\n2 2 9 3\r\n", "7\r\n"},
+      {"the order of ties decides", "1 3\r\n5 1 1 0\r\n6 1 1 0\r\n1 7 1 0\r\n", "3\r\n"},
+      {"the order of ties decides, other orientation", "1 3\r\n1 5 1 0\r\n1 6 1 0\r\n7 1 1 0\r\n",
+       "1\r\n"},
+      {"most negative total", "1 5000\r\n" + repeatedLine("1 2 -32768 32767", 5000),
+       "-163840000\r\n"},
+      {"largest total", "1 5000\r\n" + repeatedLine("5 5 32767 32767", 5000), "163835000\r\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(answerFor(c.input), c.result) << c.name;
@@ -84,8 +81,8 @@ TEST(ChargeAndWrite, FileChangedBetweenTheReadings) {
       // The header.
       {"node count beyond 16 bits", kThreeNodes, "65536 2\r\n1 2 9 5\r\n2 3 2 5\r\n",
        Stopped{201, Site::ChargeNodeCount}},
-      {"node count 65535 is not checked again", kThreeNodes,
-       "65535 2\r\n1 2 9 5\r\n2 3 2 5\r\n", kThreeNodesAnswer},
+      {"node count 65535 is not checked again", kThreeNodes, "65535 2\r\n1 2 9 5\r\n2 3 2 5\r\n",
+       kThreeNodesAnswer},
       {"edge count beyond 16 bits", kThreeNodes, "3 65536\r\n1 2 9 5\r\n2 3 2 5\r\n",
        Stopped{201, Site::ChargeEdgeCount}},
       {"bad header token", kThreeNodes, "3 x\r\n1 2 9 5\r\n2 3 2 5\r\n",
@@ -107,10 +104,10 @@ TEST(ChargeAndWrite, FileChangedBetweenTheReadings) {
 
       // Node numbers meet the table only after the whole line is read, the
       // second node first.
-      {"first node 65535 reaches the table", kThreeNodes,
-       "3 2\r\n65535 2 9 5\r\n2 3 2 5\r\n", Stopped{201, Site::ChargePairFrom}},
-      {"second node 65535 reaches the table", kThreeNodes,
-       "3 2\r\n1 65535 9 5\r\n2 3 2 5\r\n", Stopped{201, Site::ChargePairTo}},
+      {"first node 65535 reaches the table", kThreeNodes, "3 2\r\n65535 2 9 5\r\n2 3 2 5\r\n",
+       Stopped{201, Site::ChargePairFrom}},
+      {"second node 65535 reaches the table", kThreeNodes, "3 2\r\n1 65535 9 5\r\n2 3 2 5\r\n",
+       Stopped{201, Site::ChargePairTo}},
       {"second node 0", kThreeNodes, "3 2\r\n1 2 9 5\r\n2 0 2 5\r\n",
        Stopped{201, Site::ChargePairTo}},
       {"first node 101", kThreeNodes, "3 2\r\n101 2 9 5\r\n2 3 2 5\r\n",
@@ -127,8 +124,8 @@ TEST(ChargeAndWrite, FileChangedBetweenTheReadings) {
       {"a line added", kThreeNodes, "3 3\r\n1 2 9 5\r\n2 3 2 5\r\n3 1 4 6\r\n", "11\r\n"},
       {"other costs", kThreeNodes, "3 2\r\n1 2 1 8\r\n2 3 6 3\r\n", "14\r\n"},
       // No 5000 slots and no signed 16-bit loop here: every line is charged.
-      {"grown to 65535 lines", "1 0\r\n",
-       "1 65535\r\n" + repeatedLine("1 2 0 32767", 65535), "2147385345\r\n"},
+      {"grown to 65535 lines", "1 0\r\n", "1 65535\r\n" + repeatedLine("1 2 0 32767", 65535),
+       "2147385345\r\n"},
   };
   for (const auto& c : cases) {
     MemoryFileSystem fs;
@@ -162,7 +159,12 @@ TEST(ChargeAndWrite, FailuresStopWithTheirNumbers) {
       {"second close", "2 0\r\n", Op::Close, 2, EIO, {162, Site::ChargeClose}, kEarlier},
       // Creating fails: the earlier result stays.
       {"create denied", "2 0\r\n", Op::Create, 1, EACCES, {5, Site::ResultCreate}, kEarlier},
-      {"create on read-only disk", "0 0\r\n", Op::Create, 1, EROFS, {150, Site::ResultCreate},
+      {"create on read-only disk",
+       "0 0\r\n",
+       Op::Create,
+       1,
+       EROFS,
+       {150, Site::ResultCreate},
        kEarlier},
       // Writing fails: shown at the close, the file left empty.
       {"disk full", "2 0\r\n", Op::Write, 1, ENOSPC, {101, Site::ResultClose}, ""},
@@ -200,8 +202,12 @@ TEST(ResultFile, DecimalHasNoPlusNoPaddingAndAMinus) {
   const struct {
     int32_t value;
     const char* text;
-  } cases[] = {{0, "0"}, {7, "7"}, {-3, "-3"}, {1000, "1000"},
-               {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
+  } cases[] = {{0, "0"},
+               {7, "7"},
+               {-3, "-3"},
+               {1000, "1000"},
+               {INT32_MAX, "2147483647"},
+               {INT32_MIN, "-2147483648"}};
   for (const auto& c : cases) {
     char out[11];
     EXPECT_EQ(std::string(out, formatDecimal(c.value, out)), c.text);

@@ -37,8 +37,7 @@ TEST(ExchangeSort, TiesEndInTheExchangeOrder) {
       {{40000, -40000, 0}, {2, 3, 1}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(sortedOrigins(c.weights), c.origins)
-        << ::testing::PrintToString(c.weights);
+    EXPECT_EQ(sortedOrigins(c.weights), c.origins) << ::testing::PrintToString(c.weights);
   }
 }
 

@@ -7,8 +7,7 @@ namespace pexolin {
 namespace {
 
 // Sends the whole line; 0 when it all went out, else the error number.
-uint8_t flushLine(FileSystem& fileSystem, int32_t handle, const uint8_t* data,
-                  uint32_t length) {
+uint8_t flushLine(FileSystem& fileSystem, int32_t handle, const uint8_t* data, uint32_t length) {
   uint32_t done = 0;
   while (done < length) {
     const int32_t n = fileSystem.write(handle, data + done, length - done);
@@ -24,8 +23,7 @@ uint8_t flushLine(FileSystem& fileSystem, int32_t handle, const uint8_t* data,
 uint32_t formatDecimal(int32_t value, char* out) {
   // Work on the unsigned magnitude so that the most negative value needs no
   // special case.
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value)
-                                 : static_cast<uint32_t>(value);
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
   char digits[10];
   uint32_t count = 0;
   do {
@@ -56,8 +54,7 @@ void writeResultLine(FileSystem& fileSystem, const char* line, uint32_t length) 
   if (handle < 0) RuntimeStop(errorNumberFor(-handle), Site::ResultCreate);
   // Writing the line only fills the buffer; it goes out, and any failure
   // shows, at the close.
-  uint8_t status =
-      flushLine(fileSystem, handle, reinterpret_cast<const uint8_t*>(line), length);
+  uint8_t status = flushLine(fileSystem, handle, reinterpret_cast<const uint8_t*>(line), length);
   const int32_t closed = fileSystem.close(handle);
   if (closed < 0) status = errorNumberFor(-closed);
   checkStatus(status, Site::ResultClose);

@@ -61,8 +61,9 @@ struct Outcome {
 // Starts `argv` in `dir` with standard output on a pipe; `prepare` runs in
 // the child just before the exec. Returns the child's id and the pipe's read
 // end.
-inline pid_t start(const TempDir& dir, const std::vector<std::string>& argv, int* outputEnd,
-            const std::function<void()>& prepare = [] {}) {
+inline pid_t start(
+    const TempDir& dir, const std::vector<std::string>& argv, int* outputEnd,
+    const std::function<void()>& prepare = [] {}) {
   int pipeEnds[2];
   EXPECT_EQ(pipe(pipeEnds), 0);
   std::vector<char*> args;
@@ -112,8 +113,9 @@ inline Outcome finish(pid_t child, int outputEnd,
   return Outcome{WIFEXITED(wait) ? WEXITSTATUS(wait) : -WTERMSIG(wait), output};
 }
 
-inline Outcome run(const TempDir& dir, const std::vector<std::string>& argv,
-            const std::function<void()>& prepare = [] {}) {
+inline Outcome run(
+    const TempDir& dir, const std::vector<std::string>& argv,
+    const std::function<void()>& prepare = [] {}) {
   int outputEnd = -1;
   const pid_t child = start(dir, argv, &outputEnd, prepare);
   return finish(child, outputEnd);

@@ -16,8 +16,8 @@ uint32_t MemoryFileSystem::calls(Operation operation) const {
 }
 
 uint32_t MemoryFileSystem::openHandles() const {
-  return static_cast<uint32_t>(std::count_if(
-      handles_.begin(), handles_.end(), [](const OpenFile& f) { return f.open; }));
+  return static_cast<uint32_t>(
+      std::count_if(handles_.begin(), handles_.end(), [](const OpenFile& f) { return f.open; }));
 }
 
 int MemoryFileSystem::count(Operation operation) {

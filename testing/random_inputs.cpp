@@ -38,9 +38,12 @@ std::string token(std::mt19937& random, int value) {
 
 std::string separator(std::mt19937& random) {
   switch (pick(random, 0, 7)) {
-    case 0: return "\t";
-    case 1: return "  ";
-    default: return " ";
+    case 0:
+      return "\t";
+    case 1:
+      return "  ";
+    default:
+      return " ";
   }
 }
 
@@ -97,8 +100,8 @@ std::string wellFormed(std::mt19937& random, const char* end = "\r\n") {
 
 std::string badToken(std::mt19937& random) {
   // Not numbers, and numbers beyond the range of any field.
-  static const char* const kBad[] = {"x",     "1x",     "$",     "$g",   "--1",
-                                     "+-2",   "1.5",    "0x10",  "40000", "-32769",
+  static const char* const kBad[] = {"x",     "1x",     "$",          "$g",    "--1",
+                                     "+-2",   "1.5",    "0x10",       "40000", "-32769",
                                      "65536", "$10000", "99999999999"};
   std::string bytes = wellFormed(random);
   // Replace the token that begins at a random start of a token.
@@ -109,10 +112,12 @@ std::string badToken(std::mt19937& random) {
       starts.push_back(i);
     }
   }
-  const size_t start = starts[static_cast<size_t>(pick(random, 0, static_cast<int>(starts.size()) - 1))];
+  const size_t start =
+      starts[static_cast<size_t>(pick(random, 0, static_cast<int>(starts.size()) - 1))];
   size_t end = start;
   while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) > 32) ++end;
-  return bytes.replace(start, end - start, kBad[pick(random, 0, static_cast<int>(std::size(kBad)) - 1)]);
+  return bytes.replace(start, end - start,
+                       kBad[pick(random, 0, static_cast<int>(std::size(kBad)) - 1)]);
 }
 
 std::string randomBytes(std::mt19937& random) {
@@ -142,8 +147,8 @@ std::string nodesAboveCount(std::mt19937& random) {
   std::vector<Line> lines = network(random, nodes);
   const int extra = pick(random, 1, 5);
   for (int i = 0; i < extra; ++i) {
-    const int above = pick(random, 0, 1) == 0 ? pick(random, nodes + 1, 100)
-                                              : kNodes[pick(random, 0, 5)];
+    const int above =
+        pick(random, 0, 1) == 0 ? pick(random, nodes + 1, 100) : kNodes[pick(random, 0, 5)];
     const int other = pick(random, 1, nodes);
     const bool first = pick(random, 0, 1) == 0;
     lines.insert(lines.begin() + pick(random, 0, static_cast<int>(lines.size())),
@@ -171,12 +176,13 @@ std::string manyLines(std::mt19937& random) {
   std::vector<Line> lines;
   const int range = costRange(random);
   for (int a = 1; a <= 100; ++a) {
-    for (int b = a + 1; b <= 100; ++b) lines.push_back(Line{a, b, cost(random, range), cost(random, range)});
+    for (int b = a + 1; b <= 100; ++b)
+      lines.push_back(Line{a, b, cost(random, range), cost(random, range)});
   }
   const int more = pick(random, 40, 60);
   for (int i = 0; i < more; ++i) {
-    lines.push_back(Line{pick(random, 1, 100), pick(random, 1, 100), cost(random, range),
-                         cost(random, range)});
+    lines.push_back(
+        Line{pick(random, 1, 100), pick(random, 1, 100), cost(random, range), cost(random, range)});
   }
   return text(random, 100, lines);
 }
@@ -185,21 +191,30 @@ std::string manyLines(std::mt19937& random) {
 
 std::string randomInputBytes(InputFamily family, std::mt19937& random) {
   switch (family) {
-    case InputFamily::WellFormed: return wellFormed(random);
-    case InputFamily::LfLineEnds: return wellFormed(random, "\n");
+    case InputFamily::WellFormed:
+      return wellFormed(random);
+    case InputFamily::LfLineEnds:
+      return wellFormed(random, "\n");
     case InputFamily::Truncated: {
       std::string bytes = wellFormed(random);
       bytes.resize(static_cast<size_t>(pick(random, 0, static_cast<int>(bytes.size()))));
       return bytes;
     }
-    case InputFamily::BadToken: return badToken(random);
-    case InputFamily::RandomBytes: return randomBytes(random);
-    case InputFamily::OversizedCounts: return oversizedCounts(random);
-    case InputFamily::NodesAboveCount: return nodesAboveCount(random);
-    case InputFamily::RepeatedPairs: return repeatedPairs(random);
-    case InputFamily::ManyLines: return manyLines(random);
+    case InputFamily::BadToken:
+      return badToken(random);
+    case InputFamily::RandomBytes:
+      return randomBytes(random);
+    case InputFamily::OversizedCounts:
+      return oversizedCounts(random);
+    case InputFamily::NodesAboveCount:
+      return nodesAboveCount(random);
+    case InputFamily::RepeatedPairs:
+      return repeatedPairs(random);
+    case InputFamily::ManyLines:
+      return manyLines(random);
     case InputFamily::Missing:
-    case InputFamily::Directory: return "";
+    case InputFamily::Directory:
+      return "";
   }
   return "";
 }

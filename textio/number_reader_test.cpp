@@ -92,10 +92,18 @@ const ReaderCase kReaderCases[] = {
     // The end of the file and the mark yield 0 without error, again and again.
     {"", "nnn", {0, 0, 0}, 0},
     {"  \r\n ", "nsn", {0, 0}, 0},
-    {"5\x1a" "6", "nnn", {5, 0, 0}, 0},
+    {"5\x1a"
+     "6",
+     "nnn",
+     {5, 0, 0},
+     0},
     {"12\x1a", "nsnn", {12, 0, 0}, 0},
     {" \x1a 7", "n", {0}, 0},
-    {"1\r\x1a" "2", "nsn", {1, 0}, 0},
+    {"1\r\x1a"
+     "2",
+     "nsn",
+     {1, 0},
+     0},
 
     // Lines end in CR, with an LF behind it taken along; a lone LF does not.
     {"1 2 junk\r\n3", "nsn", {1, 3}, 0},
@@ -127,16 +135,13 @@ TEST_P(NumberReaderTest, FollowsTokenAndLineRules) {
 }
 
 // Small chunks put every token and line end across a read boundary.
-INSTANTIATE_TEST_SUITE_P(ReadChunks, NumberReaderTest,
-                         ::testing::Values(1u, 2u, 7u, 1u << 20));
+INSTANTIATE_TEST_SUITE_P(ReadChunks, NumberReaderTest, ::testing::Values(1u, 2u, 7u, 1u << 20));
 
 TEST(NumberReaderBlocks, TokenAcrossTheBlockBufferReadsWhole) {
   MemoryFileSystem fs;
-  const std::string input = std::string(65534, ' ') + "123 4 " +
-                            std::string(70000, 'x') + "\r\n56";
+  const std::string input = std::string(65534, ' ') + "123 4 " + std::string(70000, 'x') + "\r\n56";
   uint8_t status = 0;
-  EXPECT_EQ(runScript(fs, input, "nnsn", &status),
-            (std::vector<int32_t>{123, 4, 56}));
+  EXPECT_EQ(runScript(fs, input, "nnsn", &status), (std::vector<int32_t>{123, 4, 56}));
   EXPECT_EQ(status, 0);
 }
 
@@ -154,7 +159,7 @@ const LineCase kLineCases[] = {
     {"100 99 -32768 9999999\r\n9", true, {100, 99, -32768, 9999999}},
     {"0000001 0 -0000001 +0000010\r\n", true, {1, 0, -1, 10}},
     {"12345678 1 1 1\r\n9", false, {}},  // eight digits
-    {"1 2 3 4\n9", false, {}},            // a lone LF does not end the line
+    {"1 2 3 4\n9", false, {}},           // a lone LF does not end the line
     {"1 2 3 4\r9", false, {}},
     {"1 2 3 4\r\r\n", false, {}},
     {"1 2 3 4 \r\n9", false, {}},
@@ -170,7 +175,7 @@ const LineCase kLineCases[] = {
     {"1 2 3 4x\r\n9", false, {}},
     {"1 2 3 4\x1a\r\n9", false, {}},
     {"1 2 \x1a 4\r\n9", false, {}},
-    {"1 2 3 4\r", false, {}},             // the LF might come with the next read
+    {"1 2 3 4\r", false, {}},  // the LF might come with the next read
     {"1 2 3 4", false, {}},
     {"", false, {}},
     {"1 2 3 4444444444444444444444444444\r\n", false, {}},  // longer than the 32 bytes
