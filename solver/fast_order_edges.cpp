@@ -50,9 +50,9 @@ struct Queue {
   uint16_t size;
   uint16_t lighterSeen;  // lighter edges dealt before its last run
   uint16_t lastRun;
+  uint16_t dealt;        // its edges dealt so far
 };
 Queue Queues[kMaxEdges];
-uint16_t DealtPerRank[kMaxEdges];
 uint16_t DealtPerBlock[(kMaxEdges >> kBlockBits) + 1];
 uint64_t Held[kMaxEdges / 64 + kMaxEdges / 2];  // a part word per queue at most
 Edge Ring[kMaxEdges];
@@ -85,7 +85,7 @@ uint32_t lighterDealt(uint32_t rank) {
   const uint32_t block = rank >> kBlockBits;
   uint32_t sum = 0;
   for (uint32_t b = 0; b < block; ++b) sum += DealtPerBlock[b];
-  for (uint32_t i = block << kBlockBits; i < rank; ++i) sum += DealtPerRank[i];
+  for (uint32_t i = block << kBlockBits; i < rank; ++i) sum += Queues[i].dealt;
   return sum;
 }
 
@@ -200,7 +200,7 @@ void fastOrderEdges(Edge* slots, uint16_t count) {
   for (uint32_t k = 0; k < runs; ++k) {
     const uint32_t r = sorted[k];
     if (k == 0 || RunKey[r] != RunKey[sorted[k - 1]]) {
-      Queues[ranks++] = Queue{static_cast<uint16_t>(place), 0, 0, 0};
+      Queues[ranks++] = Queue{static_cast<uint16_t>(place), 0, 0, 0, 0};
     }
     Queue& queue = Queues[ranks - 1];
     queue.size = static_cast<uint16_t>(queue.size + RunFirst[r + 1] - RunFirst[r]);
@@ -211,7 +211,6 @@ void fastOrderEdges(Edge* slots, uint16_t count) {
   }
 
   if (longQueues) {
-    std::fill(DealtPerRank, DealtPerRank + ranks, uint16_t{0});
     std::fill(DealtPerBlock, DealtPerBlock + (ranks >> kBlockBits) + 1, uint16_t{0});
     for (uint32_t r = 0; r < runs; ++r) {
       const uint32_t rank = RunRank[r];
@@ -224,7 +223,7 @@ void fastOrderEdges(Edge* slots, uint16_t count) {
         PrevRun[r] = queue.lastRun;
         queue.lastRun = static_cast<uint16_t>(r);
       }
-      DealtPerRank[rank] = static_cast<uint16_t>(DealtPerRank[rank] + length);
+      queue.dealt = static_cast<uint16_t>(queue.dealt + length);
       DealtPerBlock[rank >> kBlockBits] = static_cast<uint16_t>(DealtPerBlock[rank >> kBlockBits] + length);
     }
     uint64_t* held = Held;
