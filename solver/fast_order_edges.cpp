@@ -33,12 +33,16 @@ namespace {
 constexpr uint32_t kMaxDigitBits = 13;  // three digits cover any 32-bit key
 constexpr uint32_t kBlockBits = 6;      // ranks per block of lighter-edge counts
 
-// Run r covers slots RunFirst[r] .. RunFirst[r + 1] - 1, all of one weight.
-uint16_t RunFirst[kMaxEdges + 1];
-uint32_t RunKey[kMaxEdges];   // weight minus the least weight
-uint16_t RunRank[kMaxEdges];  // index of its weight among the distinct ones
-uint16_t RunTurn[kMaxEdges];  // lighter edges dealt since its queue's last run
-uint16_t PrevRun[kMaxEdges];  // its queue's run before it
+// Run r covers slots Runs[r].first .. Runs[r + 1].first - 1, all of one
+// weight.
+struct Run {
+  uint16_t first;
+  uint16_t rank;  // index of its weight among the distinct ones
+  uint16_t turn;  // lighter edges dealt since its queue's run before
+  uint16_t prev;  // its queue's run before
+};
+Run Runs[kMaxEdges + 1];
+uint32_t RunKey[kMaxEdges];  // weight minus the least weight
 uint16_t SortedRuns[kMaxEdges];
 uint16_t SpareRuns[kMaxEdges];
 uint16_t Buckets[1u << kMaxDigitBits];
@@ -139,9 +143,9 @@ void undealQueue(const Edge* slots, const Queue& queue, uint64_t* held) {
   uint64_t taken = 0;  // bits of word w taken, still set in held[w]
   uint32_t left = queue.size;
   Edge* const last = Ring + queue.start + queue.size - 1;
-  for (uint32_t r = queue.lastRun;; r = PrevRun[r]) {
-    const uint32_t first = RunFirst[r];
-    const uint32_t length = RunFirst[r + 1] - first;
+  for (uint32_t r = queue.lastRun;; r = Runs[r].prev) {
+    const uint32_t first = Runs[r].first;
+    const uint32_t length = Runs[r + 1].first - first;
     for (uint32_t k = length; k-- > 0;) {
       while (x == 0) {
         held[w] &= ~taken;
@@ -155,7 +159,7 @@ void undealQueue(const Edge* slots, const Queue& queue, uint64_t* held) {
     }
     left -= length;
     if (left == 0) return;
-    uint32_t turn = RunTurn[r];
+    uint32_t turn = Runs[r].turn;
     if (turn >= left) turn %= left;  // rarely: most turns are short
     uint64_t sums = bitsUpToByte(x);
     while ((sums >> 56) <= turn) {
@@ -179,15 +183,15 @@ void fastOrderEdges(Edge* slots, uint16_t count) {
   int32_t most = least;
   for (uint32_t s = 1; s <= count; ++s) {
     if (s > 1 && slots[s].weight == slots[s - 1].weight) continue;
-    RunFirst[runs++] = static_cast<uint16_t>(s);
+    Runs[runs++].first = static_cast<uint16_t>(s);
     least = std::min(least, slots[s].weight);
     most = std::max(most, slots[s].weight);
   }
   if (runs == 1) return;  // one weight: the exchange sort exchanges nothing
-  RunFirst[runs] = static_cast<uint16_t>(count + 1);
+  Runs[runs].first = static_cast<uint16_t>(count + 1);
   // In unsigned 32 bits, w - least is exact across the whole int32 range.
   for (uint32_t r = 0; r < runs; ++r) {
-    RunKey[r] = static_cast<uint32_t>(slots[RunFirst[r]].weight) - static_cast<uint32_t>(least);
+    RunKey[r] = static_cast<uint32_t>(slots[Runs[r].first].weight) - static_cast<uint32_t>(least);
   }
   const uint16_t* const sorted =
       sortRuns(runs, static_cast<uint32_t>(most) - static_cast<uint32_t>(least));
@@ -203,24 +207,24 @@ void fastOrderEdges(Edge* slots, uint16_t count) {
       Queues[ranks++] = Queue{static_cast<uint16_t>(place), 0, 0, 0, 0};
     }
     Queue& queue = Queues[ranks - 1];
-    queue.size = static_cast<uint16_t>(queue.size + RunFirst[r + 1] - RunFirst[r]);
+    queue.size = static_cast<uint16_t>(queue.size + Runs[r + 1].first - Runs[r].first);
     longQueues |= queue.size > 1;
-    RunRank[r] = static_cast<uint16_t>(ranks - 1);
-    Ring[place] = slots[RunFirst[r]];
-    place += RunFirst[r + 1] - RunFirst[r];
+    Runs[r].rank = static_cast<uint16_t>(ranks - 1);
+    Ring[place] = slots[Runs[r].first];
+    place += Runs[r + 1].first - Runs[r].first;
   }
 
   if (longQueues) {
     std::fill(DealtPerBlock, DealtPerBlock + (ranks >> kBlockBits) + 1, uint16_t{0});
     for (uint32_t r = 0; r < runs; ++r) {
-      const uint32_t rank = RunRank[r];
+      const uint32_t rank = Runs[r].rank;
       Queue& queue = Queues[rank];
-      const uint32_t length = RunFirst[r + 1] - RunFirst[r];
+      const uint32_t length = Runs[r + 1].first - Runs[r].first;
       if (queue.size > 1) {
         const uint32_t lighter = lighterDealt(rank);
-        RunTurn[r] = static_cast<uint16_t>(lighter - queue.lighterSeen);
+        Runs[r].turn = static_cast<uint16_t>(lighter - queue.lighterSeen);
         queue.lighterSeen = static_cast<uint16_t>(lighter);
-        PrevRun[r] = queue.lastRun;
+        Runs[r].prev = queue.lastRun;
         queue.lastRun = static_cast<uint16_t>(r);
       }
       queue.dealt = static_cast<uint16_t>(queue.dealt + length);
