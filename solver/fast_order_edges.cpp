@@ -8,17 +8,17 @@
 // A queue only needs the sum of the rotations it meets between two of its
 // appends: the number of lighter edges dealt in between. Equal weights in
 // neighbouring slots meet none, so the work goes per run of them. A stable
-// sort of the runs by weight lists every queue's runs in slot order and gives
-// the queue its place in the result; a queue of one edge is done there.
+// sort of the runs by weight lists each queue's runs in slot order and gives
+// the queue its place in the result, where a queue of one edge is done.
 //
-// The queues are then built in ascending weight, each backwards from its last
-// run to its first over the places it fills: undoing an append takes the
-// run's edges from the back of the queue, backwards; undoing a rotation by t
-// moves the back t places back, cyclically. The places not yet taken are bits
-// of one word per 64, so a move counts the bits of a word at once, and a
-// rotation by t costs at most a step per word it crosses, never one per
-// place. The lighter edges dealt before a run are the lighter queues' slots
-// below its first, marked in a bitmap of the slots as the queues are done.
+// The longer queues are built in ascending weight, each backwards, from its
+// last run to its first, over the places it fills: undoing an append takes
+// the run's edges from the back of the queue on, backwards; undoing a turn by
+// t moves the back t places further back, cyclically. The places not yet
+// taken are bits, 64 to a word, so a turn counts the bits of a word at once:
+// it costs a step per word it crosses, never one per place. The lighter edges
+// before a run are then known: the slots below it that lighter queues hold,
+// marked in a bitmap of the slots as the queues are done.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -30,7 +30,7 @@
 namespace pexolin {
 namespace {
 
-constexpr uint32_t kMaxDigitBits = 13;  // three digits cover any 32-bit key
+constexpr uint32_t kMaxDigitBits = 13;                  // three digits cover any 32-bit key
 constexpr uint32_t kMaxWords = (kMaxEdges + 64) / 64;  // of bits for slots 0..kMaxEdges
 
 // Run r covers slots RunFirst[r] .. RunFirst[r + 1] - 1, all of one weight.
@@ -40,10 +40,10 @@ uint16_t SortedRuns[kMaxEdges];
 uint16_t SpareRuns[kMaxEdges];
 uint16_t Buckets[1u << kMaxDigitBits];
 
-uint64_t Lighter[kMaxWords];            // bit s: slot s holds a lighter edge
+uint64_t Lighter[kMaxWords];  // bit s: slot s holds an edge of a queue already built
 uint16_t LighterPerWord[kMaxWords];
 uint16_t LighterBelowWord[kMaxWords];
-uint64_t Held[kMaxWords];               // the places of the queue being built
+uint64_t Held[kMaxWords];  // the places of the queue being built, not yet taken
 Edge Ring[kMaxEdges];
 
 // Sorts the runs stably by key, least significant digit first, in as few
@@ -79,22 +79,6 @@ uint64_t bitsUpToByte(uint64_t x) {
   return ((x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F) * 0x0101010101010101;
 }
 
-uint32_t countBits(uint64_t x) { return static_cast<uint32_t>(bitsUpToByte(x) >> 56); }
-
-struct ByteSelect {
-  uint8_t bit[256][8];  // [byte][rank]: its set bit with rank set bits below
-};
-constexpr ByteSelect kByteSelect = [] {
-  ByteSelect table{};
-  for (uint32_t byte = 0; byte < 256; ++byte) {
-    uint32_t rank = 0;
-    for (uint8_t bit = 0; bit < 8; ++bit) {
-      if ((byte >> bit) & 1) table.bit[byte][rank++] = bit;
-    }
-  }
-  return table;
-}();
-
 // The set bit of x with `rank` set bits below it; sums = bitsUpToByte(x).
 uint32_t selectBit(uint64_t x, uint64_t sums, uint32_t rank) {
   constexpr uint64_t kOnes = 0x0101010101010101;
@@ -102,20 +86,23 @@ uint32_t selectBit(uint64_t x, uint64_t sums, uint32_t rank) {
   // A byte's top bit stays set where its sum exceeds rank. No byte borrows
   // from the next: no sum, and no rank + 1, is above 64.
   const uint32_t byte = std::countr_zero(((sums | kTops) - (rank + 1) * kOnes) & kTops) / 8;
-  const uint32_t below = static_cast<uint32_t>((sums << 8) >> (8 * byte)) & 0xFF;
-  return 8 * byte + kByteSelect.bit[(x >> (8 * byte)) & 0xFF][rank - below];
+  uint32_t bits = static_cast<uint32_t>(x >> (8 * byte)) & 0xFF;
+  for (uint32_t k = rank - (static_cast<uint32_t>((sums << 8) >> (8 * byte)) & 0xFF); k > 0; --k) {
+    bits &= bits - 1;
+  }
+  return 8 * byte + std::countr_zero(bits);
 }
 
-// Lighter edges in the slots below s.
+// Edges of the queues already built in the slots below s.
 uint32_t lighterBelow(uint32_t s) {
-  return LighterBelowWord[s / 64] + countBits(Lighter[s / 64] & ((uint64_t{1} << (s % 64)) - 1));
+  const uint64_t below = Lighter[s / 64] & ((uint64_t{1} << (s % 64)) - 1);
+  return LighterBelowWord[s / 64] + static_cast<uint32_t>(bitsUpToByte(below) >> 56);
 }
 
 // Builds the queue of runs[0 .. count) into Ring[start .. start + size),
 // size > 1, from its last run to its first. Its place p is bit size - 1 - p
-// of Held, so that going backwards over the places goes up the bits; a bit
-// stays set until its place is taken. x holds the set bits of word w from
-// the back of the queue up.
+// of Held, so that going backwards over the places goes up the bits. x holds
+// the bits of word w from the back of the queue up.
 void buildQueue(const Edge* slots, const uint16_t* runs, uint32_t count, uint32_t start,
                 uint32_t size) {
   const uint32_t words = (size + 63) / 64;
@@ -126,8 +113,8 @@ void buildQueue(const Edge* slots, const uint16_t* runs, uint32_t count, uint32_
   for (uint32_t i = 0, below = 0; i < kMaxWords; below += LighterPerWord[i++]) {
     LighterBelowWord[i] = static_cast<uint16_t>(below);
   }
-  // Every lighter edge has been dealt at the end, `start` of them: the queue
-  // still turns by those after its last run.
+  // All `start` lighter edges have been dealt at the end: the queue still
+  // turns by those after its last run.
   uint32_t lighter = lighterBelow(RunFirst[runs[count - 1]]);
   const uint32_t back = (start - lighter) % size;
   uint32_t w = back / 64;
@@ -137,7 +124,8 @@ void buildQueue(const Edge* slots, const uint16_t* runs, uint32_t count, uint32_
   Edge* const last = Ring + start + size - 1;
   for (uint32_t i = count - 1;; --i) {
     const uint32_t first = RunFirst[runs[i]];
-    for (uint32_t k = RunFirst[runs[i] + 1] - first; k-- > 0;) {
+    const uint32_t length = RunFirst[runs[i] + 1] - first;
+    for (uint32_t k = length; k-- > 0;) {
       while (x == 0) {
         Held[w] &= ~taken;
         taken = 0;
@@ -148,15 +136,17 @@ void buildQueue(const Edge* slots, const uint16_t* runs, uint32_t count, uint32_
       taken |= x & -x;
       x &= x - 1;
     }
-    left -= RunFirst[runs[i] + 1] - first;
+    left -= length;
     if (left == 0) return;
     const uint32_t before = lighterBelow(RunFirst[runs[i - 1]]);
     uint32_t turn = lighter - before;
     lighter = before;
     if (turn >= left) turn %= left;  // rarely: most turns are short
-    // A short turn steps over the bits; a longer one counts them per word.
-    for (; turn > 0 && turn < 8 && x != 0; --turn) x &= x - 1;
-    if (turn == 0) continue;
+    // A short turn steps over the bits, which costs less than counting them.
+    if (turn < 8) {
+      for (; turn > 0 && x != 0; --turn) x &= x - 1;
+      if (turn == 0) continue;
+    }
     uint64_t sums = bitsUpToByte(x);
     while ((sums >> 56) <= turn) {
       turn -= static_cast<uint32_t>(sums >> 56);
@@ -170,11 +160,9 @@ void buildQueue(const Edge* slots, const uint16_t* runs, uint32_t count, uint32_
   }
 }
 
-// Marks the slots of run r as holding lighter edges than the queues still to
-// build.
-void markLighter(uint32_t r) {
-  for (uint32_t s = RunFirst[r]; s < RunFirst[r + 1]; s = (s / 64 + 1) * 64) {
-    const uint32_t n = std::min(RunFirst[r + 1] - s, 64 - s % 64);
+void markLighter(uint32_t run) {
+  for (uint32_t s = RunFirst[run]; s < RunFirst[run + 1]; s = (s / 64 + 1) * 64) {
+    const uint32_t n = std::min(RunFirst[run + 1] - s, 64 - s % 64);
     Lighter[s / 64] |= (n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1) << (s % 64);
     LighterPerWord[s / 64] = static_cast<uint16_t>(LighterPerWord[s / 64] + n);
   }
@@ -205,7 +193,7 @@ void fastOrderEdges(Edge* slots, uint16_t count) {
   std::fill(Lighter, Lighter + kMaxWords, uint64_t{0});
   std::fill(LighterPerWord, LighterPerWord + kMaxWords, uint16_t{0});
   uint32_t start = 0;
-  uint32_t marked = 0;  // runs sorted[0 .. marked) are in Lighter
+  uint32_t marked = 0;  // the runs sorted[0 .. marked) are in Lighter
   for (uint32_t k = 0, end = 0; k < runs; k = end) {  // one queue: sorted[k .. end)
     uint32_t size = 0;
     for (end = k; end < runs && RunKey[sorted[end]] == RunKey[sorted[k]]; ++end) {
