@@ -72,6 +72,8 @@ const uint16_t* sortRuns(uint32_t runs, uint32_t spread) {
   return to;
 }
 
+uint64_t lowBits(uint32_t n) { return n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
+
 // Byte i of the result: the set bits of x in its bytes 0 .. i.
 uint64_t bitsUpToByte(uint64_t x) {
   x -= (x >> 1) & 0x5555555555555555;
@@ -95,7 +97,7 @@ uint32_t selectBit(uint64_t x, uint64_t sums, uint32_t rank) {
 
 // Edges of the queues already built in the slots below s.
 uint32_t lighterBelow(uint32_t s) {
-  const uint64_t below = Lighter[s / 64] & ((uint64_t{1} << (s % 64)) - 1);
+  const uint64_t below = Lighter[s / 64] & lowBits(s % 64);
   return LighterBelowWord[s / 64] + static_cast<uint32_t>(bitsUpToByte(below) >> 56);
 }
 
@@ -106,10 +108,7 @@ uint32_t lighterBelow(uint32_t s) {
 void buildQueue(const Edge* slots, const uint16_t* runs, uint32_t count, uint32_t start,
                 uint32_t size) {
   const uint32_t words = (size + 63) / 64;
-  for (uint32_t i = 0; i < words; ++i) {
-    const uint32_t n = std::min(size - 64 * i, 64u);
-    Held[i] = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
-  }
+  for (uint32_t i = 0; i < words; ++i) Held[i] = lowBits(std::min(size - 64 * i, 64u));
   for (uint32_t i = 0, below = 0; i < kMaxWords; below += LighterPerWord[i++]) {
     LighterBelowWord[i] = static_cast<uint16_t>(below);
   }
@@ -120,18 +119,19 @@ void buildQueue(const Edge* slots, const uint16_t* runs, uint32_t count, uint32_
   uint32_t w = back / 64;
   uint64_t x = Held[w] & (~uint64_t{0} << (back % 64));
   uint64_t taken = 0;  // bits of word w taken, still set in Held[w]
+  const auto nextWord = [&] {
+    Held[w] &= ~taken;
+    taken = 0;
+    w = w + 1 == words ? 0 : w + 1;
+    x = Held[w];
+  };
   uint32_t left = size;
   Edge* const last = Ring + start + size - 1;
   for (uint32_t i = count - 1;; --i) {
     const uint32_t first = RunFirst[runs[i]];
     const uint32_t length = RunFirst[runs[i] + 1] - first;
     for (uint32_t k = length; k-- > 0;) {
-      while (x == 0) {
-        Held[w] &= ~taken;
-        taken = 0;
-        w = w + 1 == words ? 0 : w + 1;
-        x = Held[w];
-      }
+      while (x == 0) nextWord();
       *(last - 64 * w - std::countr_zero(x)) = slots[first + k];
       taken |= x & -x;
       x &= x - 1;
@@ -147,23 +147,15 @@ void buildQueue(const Edge* slots, const uint16_t* runs, uint32_t count, uint32_
       for (; turn > 0 && x != 0; --turn) x &= x - 1;
       if (turn == 0) continue;
     }
-    uint64_t sums = bitsUpToByte(x);
-    while ((sums >> 56) <= turn) {
-      turn -= static_cast<uint32_t>(sums >> 56);
-      Held[w] &= ~taken;
-      taken = 0;
-      w = w + 1 == words ? 0 : w + 1;
-      x = Held[w];
-      sums = bitsUpToByte(x);
-    }
-    x &= ~uint64_t{0} << selectBit(x, sums, turn);
+    for (; (bitsUpToByte(x) >> 56) <= turn; nextWord()) turn -= bitsUpToByte(x) >> 56;
+    x &= ~uint64_t{0} << selectBit(x, bitsUpToByte(x), turn);
   }
 }
 
 void markLighter(uint32_t run) {
   for (uint32_t s = RunFirst[run]; s < RunFirst[run + 1]; s = (s / 64 + 1) * 64) {
     const uint32_t n = std::min(RunFirst[run + 1] - s, 64 - s % 64);
-    Lighter[s / 64] |= (n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1) << (s % 64);
+    Lighter[s / 64] |= lowBits(n) << (s % 64);
     LighterPerWord[s / 64] = static_cast<uint16_t>(LighterPerWord[s / 64] + n);
   }
 }

@@ -16,9 +16,11 @@ namespace pexolin {
 // count <= kMaxEdges.
 void exchangeSortEdges(Edge* slots, uint16_t count);
 
-// Leaves slots[1..count] exactly as exchangeSortEdges does, ties included,
-// in a few hundred steps per edge at most on full lists, with fixed static
-// scratch storage. Requires count <= kMaxEdges; not reentrant.
+// Leaves slots[1..count] exactly as exchangeSortEdges does, ties included.
+// Costs a few passes over the runs of equal neighbouring weights; a weight
+// that repeats adds a pass over kMaxEdges / 64 words, and each of its runs a
+// step per 64 edges of that weight at most.
+// Fixed static scratch storage. Requires count <= kMaxEdges; not reentrant.
 void fastOrderEdges(Edge* slots, uint16_t count);
 
 // Orders Network.EdgeList[1..EdgeCount] exactly as exchangeSortEdges does.
