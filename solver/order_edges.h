@@ -16,10 +16,10 @@ namespace pexolin {
 // count <= kMaxEdges.
 void exchangeSortEdges(Edge* slots, uint16_t count);
 
-// Leaves slots[1..count] exactly as exchangeSortEdges does, ties included.
-// Costs a few passes over the runs of equal neighbouring weights; a weight
-// that repeats adds a pass over kMaxEdges / 64 words, and each of its runs a
-// step per 64 edges of that weight at most.
+// Leaves slots[1..count] exactly as exchangeSortEdges does, ties included,
+// in a few steps per edge and per run of equal neighbouring weights; a weight
+// that repeats adds a pass over kMaxEdges / 64 words, and each of its runs at
+// most a step per 64 edges of that weight.
 // Fixed static scratch storage. Requires count <= kMaxEdges; not reentrant.
 void fastOrderEdges(Edge* slots, uint16_t count);
 
