@@ -1,6 +1,6 @@
 // The literal exchange sort against the fast ordering on full edge lists:
-// shaped like the heavy inputs of bench/heavy_input.awk, and two of a few
-// weights in long queues that turn at every append.
+// shaped like the heavy inputs of bench/heavy_input.awk, and two where the
+// queues of equal weights turn before every append.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
