@@ -13,12 +13,13 @@
 //
 // The longer queues are built in ascending weight, each backwards, from its
 // last run to its first, over the places it fills: undoing an append takes
-// the run's edges from the back of the queue on, backwards; undoing a turn by
-// t moves the back t places further back, cyclically. The places not yet
-// taken are bits, 64 to a word, so a turn counts the bits of a word at once:
-// it costs a step per word it crosses, never one per place. The lighter edges
-// before a run are then known: the slots below it that lighter queues hold,
-// marked in a bitmap of the slots as the queues are done.
+// the run's edges from the back of the queue towards its front; undoing a
+// turn by t moves the back t places on the same way, cyclically. The places
+// not yet taken are bits, 64 to a word. A turn of fewer than 8 places steps
+// over them; a longer one counts the bits of a word at once, a step per word
+// it crosses, so no turn costs a step per place. The lighter edges before a
+// run are then known: the slots below it that lighter queues hold, marked in
+// a bitmap of the slots as the queues are done.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -109,6 +110,7 @@ void buildQueue(const Edge* slots, const uint16_t* runs, uint32_t count, uint32_
                 uint32_t size) {
   const uint32_t words = (size + 63) / 64;
   for (uint32_t i = 0; i < words; ++i) Held[i] = lowBits(std::min(size - 64 * i, 64u));
+  // Lighter edges below each word of slots, for lighterBelow.
   for (uint32_t i = 0, below = 0; i < kMaxWords; below += LighterPerWord[i++]) {
     LighterBelowWord[i] = static_cast<uint16_t>(below);
   }
@@ -147,11 +149,13 @@ void buildQueue(const Edge* slots, const uint16_t* runs, uint32_t count, uint32_
       for (; turn > 0 && x != 0; --turn) x &= x - 1;
       if (turn == 0) continue;
     }
+    // The words the turn passes whole, then the bit it ends at.
     for (; (bitsUpToByte(x) >> 56) <= turn; nextWord()) turn -= bitsUpToByte(x) >> 56;
     x &= ~uint64_t{0} << selectBit(x, bitsUpToByte(x), turn);
   }
 }
 
+// Marks the slots of `run` in Lighter, a word at a time.
 void markLighter(uint32_t run) {
   for (uint32_t s = RunFirst[run]; s < RunFirst[run + 1]; s = (s / 64 + 1) * 64) {
     const uint32_t n = std::min(RunFirst[run + 1] - s, 64 - s % 64);
