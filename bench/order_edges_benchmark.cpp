@@ -1,5 +1,6 @@
-// The literal exchange sort against the fast ordering on full edge lists
-// shaped like the heavy inputs of bench/heavy_input.awk.
+// The literal exchange sort against the fast ordering on full edge lists:
+// shaped like the heavy inputs of bench/heavy_input.awk, and two where the
+// queues of equal weights turn before every append.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 namespace pexolin {
 namespace {
 
-enum class Shape { Descending, Random, Completion, Ties };
+enum class Shape { Descending, Random, Completion, Ties, Sawtooth, Cycle };
 
 // Slots 0..kMaxEdges, slot 0 unused, as the edge table holds them.
 std::vector<Edge> heavyList(Shape shape) {
@@ -29,6 +30,11 @@ std::vector<Edge> heavyList(Shape shape) {
       case Shape::Random: e.weight = cost(random) - cost(random); break;
       case Shape::Completion: e.weight = k <= 100 ? cost(random) - cost(random) : 0; break;
       case Shape::Ties: e.weight = tie(random); break;
+      // 71 weights falling in turn: a queue of about 70 edges meets, before
+      // each append, as many rotations as it has lighter weights.
+      case Shape::Sawtooth: e.weight = 70 - static_cast<int32_t>(k % 71); break;
+      // 5 weights rising in turn: runs of one edge into queues of 1000.
+      case Shape::Cycle: e.weight = static_cast<int32_t>(k % 5) - 2; break;
     }
   }
   return slots;
@@ -48,10 +54,10 @@ void orderHeavyList(benchmark::State& state) {
   }
 }
 
-// Range 0..3: descending, random, completion, ties.
-BENCHMARK(orderHeavyList<exchangeSortEdges>)->Name("ExchangeSort")->DenseRange(0, 3)
+// Range 0..5: descending, random, completion, ties, sawtooth, cycle.
+BENCHMARK(orderHeavyList<exchangeSortEdges>)->Name("ExchangeSort")->DenseRange(0, 5)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(orderHeavyList<fastOrderEdges>)->Name("FastOrder")->DenseRange(0, 3)
+BENCHMARK(orderHeavyList<fastOrderEdges>)->Name("FastOrder")->DenseRange(0, 5)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

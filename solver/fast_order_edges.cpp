@@ -5,17 +5,25 @@
 // queue of a greater weight by one (its front edge moves to its back). The
 // queues joined in ascending weight are exactly what the exchange sort leaves.
 //
-// Only the sum of the rotations a queue meets between two of its appends
-// matters, and that sum is the number of lighter edges dealt in between,
-// taken modulo the queue's length. A run of equal weights in neighbouring
-// slots meets no lighter edge inside it, so the work goes per run: rank the
-// runs' weights (a table for narrow spreads, a radix sort for wide ones),
-// count the lighter edges dealt so far per weight rank, and keep each queue as
-// a linked ring of slot numbers. A queue of one
-// edge never changes, which spares most of the work on lists of distinct
-// weights.
+// A queue only needs the sum of the rotations it meets between two of its
+// appends: the number of lighter edges dealt in between. Equal weights in
+// neighbouring slots meet none, so the work goes per run of them. A stable
+// sort of the runs by weight lists each queue's runs in slot order and gives
+// the queue its place in the result, where a queue of one edge is done.
+//
+// The longer queues are built in ascending weight, each backwards, from its
+// last run to its first, over the places it fills: undoing an append takes
+// the run's edges from the back of the queue towards its front; undoing a
+// turn by t moves the back t places on the same way, cyclically. The places
+// not yet taken are bits, 64 to a word. A turn of fewer than 8 places steps
+// over them; a longer one counts the bits of a word at once, a step per word
+// it crosses, so no turn costs a step per place. The lighter edges before a
+// run are then known: the slots below it that lighter queues hold, marked in
+// a bitmap of the slots as the queues are done.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
-#include <cstring>
+#include <utility>
 
 #include "network/network_state.h"
 #include "solver/order_edges.h"
@@ -23,291 +31,179 @@
 namespace pexolin {
 namespace {
 
-// Spreads of weights below kNarrowSpread are ranked by direct addressing,
-// wider ones by a radix sort with 11-bit digits, whose counting tables stay
-// short.
-constexpr uint32_t kNarrowSpread = 1u << 13;
-constexpr uint32_t kDigitBits = 11;
-constexpr uint32_t kDigitMask = (1u << kDigitBits) - 1;
-constexpr uint32_t kMaxDigits = 3;  // 3 * 11 bits cover any 32-bit key
-
-// With few ranks, the lighter-edge counts are kept as running totals: a
-// query reads one, a count adds to the few above its rank. With many, they are
-// kept per rank and per block of ranks: a count adds twice, a query at most a
-// block's and a table's worth.
-constexpr uint32_t kBlockBits = 6;
-constexpr uint32_t kFewRanks = 1u << kBlockBits;
+constexpr uint32_t kMaxDigitBits = 13;                  // three digits cover any 32-bit key
+constexpr uint32_t kMaxWords = (kMaxEdges + 64) / 64;  // of bits for slots 0..kMaxEdges
 
 // Run r covers slots RunFirst[r] .. RunFirst[r + 1] - 1, all of one weight.
 uint16_t RunFirst[kMaxEdges + 1];
-int32_t RunWeight[kMaxEdges];
-uint32_t RunKey[kMaxEdges];   // weight minus the least weight
-uint16_t RunRank[kMaxEdges];  // index of its weight among the distinct ones
+uint32_t RunKey[kMaxEdges];  // weight minus the least weight
 uint16_t SortedRuns[kMaxEdges];
 uint16_t SpareRuns[kMaxEdges];
-uint16_t Buckets[kMaxDigits][kDigitMask + 1];
-uint16_t KeyEdges[kNarrowSpread];  // edges per key of a narrow spread
-uint16_t KeyRank[kNarrowSpread];
+uint16_t Buckets[1u << kMaxDigitBits];
 
-// One queue per distinct weight, in ascending order. It ends up in
-// Ring[start .. start + size); start is also the number of edges lighter than
-// its weight. Only long queues use the fields behind size.
-struct Queue {
-  uint16_t start;
-  uint16_t size;
-  uint16_t fill;
-  uint16_t front;        // slot number of its front edge
-  uint16_t back;         // slot number of its back edge
-  uint16_t lighterSeen;  // lighter edges dealt at its last append
-};
-Queue Queues[kMaxEdges];
-uint16_t LongQueues[kMaxEdges];  // ranks of the queues of two or more edges
-uint16_t DealtPerRank[kMaxEdges];
-uint16_t DealtPerBlock[(kMaxEdges >> kBlockBits) + 1];
-uint16_t NextSlot[kMaxEdges + 1];  // the long queues' rings
+uint64_t Lighter[kMaxWords];  // bit s: slot s holds an edge of a queue already built
+uint16_t LighterPerWord[kMaxWords];
+uint16_t LighterBelowWord[kMaxWords];
+uint64_t Held[kMaxWords];  // the places of the queue being built, not yet taken
 Edge Ring[kMaxEdges];
 
-// Splits slots[1..count] (count >= 1) into runs. Returns the number of runs.
-uint32_t findRuns(const Edge* slots, uint32_t count) {
-  int32_t weight = slots[1].weight;
-  RunFirst[0] = 1;
-  RunWeight[0] = weight;
-  uint32_t runs = 1;
-  for (uint32_t s = 2; s <= count; ++s) {
-    if (slots[s].weight == weight) continue;
-    weight = slots[s].weight;
-    RunFirst[runs] = static_cast<uint16_t>(s);
-    RunWeight[runs] = weight;
-    ++runs;
-  }
-  RunFirst[runs] = static_cast<uint16_t>(count + 1);
-  return runs;
-}
-
-// Sets every run's key, its weight minus the least weight. Returns the
-// greatest key.
-uint32_t keyRuns(uint32_t runs) {
-  int32_t least = RunWeight[0];
-  int32_t most = least;
-  for (uint32_t r = 1; r < runs; ++r) {
-    if (RunWeight[r] < least) least = RunWeight[r];
-    if (RunWeight[r] > most) most = RunWeight[r];
-  }
-  // Taken in unsigned 32 bits: with w >= least the difference is exact, even
-  // across the whole int32 range.
-  for (uint32_t r = 0; r < runs; ++r) {
-    RunKey[r] = static_cast<uint32_t>(RunWeight[r]) - static_cast<uint32_t>(least);
-  }
-  return static_cast<uint32_t>(most) - static_cast<uint32_t>(least);
-}
-
-// Sorts the run numbers stably by key, least significant digit first, with as
-// many digits as `spread` needs. Returns the sorted numbers (SortedRuns or
-// SpareRuns).
+// Sorts the runs stably by key, least significant digit first, in as few
+// digits as the spread needs, of equal widths.
 const uint16_t* sortRuns(uint32_t runs, uint32_t spread) {
-  uint32_t digits = 1;
-  while (digits < kMaxDigits && (spread >> (digits * kDigitBits)) != 0) ++digits;
+  const uint32_t width = std::bit_width(spread);
+  const uint32_t digits = (width + kMaxDigitBits - 1) / kMaxDigitBits;
+  const uint32_t bits = (width + digits - 1) / digits;
+  const uint32_t mask = (1u << bits) - 1;
+  uint16_t* from = SpareRuns;
   uint16_t* to = SortedRuns;
-  for (uint32_t d = 0; d < digits; ++d) {
-    const uint32_t shift = d * kDigitBits;
-    const uint32_t rest = spread >> shift;
-    const uint32_t topDigit = rest < kDigitMask ? rest : kDigitMask;
-    uint16_t* const buckets = Buckets[d];
-    for (uint32_t b = 0; b <= topDigit; ++b) buckets[b] = 0;
-    for (uint32_t r = 0; r < runs; ++r) ++buckets[(RunKey[r] >> shift) & kDigitMask];
-    uint32_t place = 0;
-    for (uint32_t b = 0; b <= topDigit; ++b) {
-      const uint32_t n = buckets[b];
-      buckets[b] = static_cast<uint16_t>(place);
-      place += n;
+  for (uint32_t shift = 0; shift < width; shift += bits) {
+    std::swap(from, to);
+    const uint32_t top = std::min(spread >> shift, mask);
+    std::fill(Buckets, Buckets + top + 1, uint16_t{0});
+    for (uint32_t r = 0; r < runs; ++r) ++Buckets[(RunKey[r] >> shift) & mask];
+    uint16_t place = 0;
+    for (uint32_t b = 0; b <= top; ++b) {
+      place = static_cast<uint16_t>(place + std::exchange(Buckets[b], place));
     }
-    if (d == 0) {
-      for (uint32_t r = 0; r < runs; ++r) {
-        to[buckets[RunKey[r] & kDigitMask]++] = static_cast<uint16_t>(r);
-      }
-      continue;
-    }
-    const uint16_t* const from = to;
-    to = from == SortedRuns ? SpareRuns : SortedRuns;
     for (uint32_t k = 0; k < runs; ++k) {
-      const uint16_t r = from[k];
-      to[buckets[(RunKey[r] >> shift) & kDigitMask]++] = r;
+      const uint16_t r = shift == 0 ? static_cast<uint16_t>(k) : from[k];
+      to[Buckets[(RunKey[r] >> shift) & mask]++] = r;
     }
   }
   return to;
 }
 
-// Copies whole records as 64-bit words, padding included, which the compiler
-// can move several at a time; a record-wise copy it moves one by one.
-void copyEdges(const Edge* from, Edge* to, uint32_t count) {
-  static_assert(sizeof(Edge) == sizeof(uint64_t));
-  if (count < 2) {  // most runs: a loop's set-up would cost more
-    if (count == 1) to[0] = from[0];
-    return;
-  }
-  for (uint32_t k = 0; k < count; ++k) {
-    uint64_t word;
-    std::memcpy(&word, from + k, sizeof word);
-    std::memcpy(to + k, &word, sizeof word);
-  }
+uint64_t lowBits(uint32_t n) { return n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
+
+// Byte i of the result: the set bits of x in its bytes 0 .. i.
+uint64_t bitsUpToByte(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555;
+  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+  return ((x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F) * 0x0101010101010101;
 }
 
-// Both rankings number the distinct weights, size their queues, rank every
-// run and list the long queues, and copy the runs into Ring in ascending
-// weight, stably, which leaves every queue of one edge in its final place.
-// They return the number of distinct weights; *longQueues gets the number of
-// long ones.
-
-// For spread < kNarrowSpread: a table entry per key.
-uint32_t rankNarrow(const Edge* slots, uint32_t runs, uint32_t spread, uint32_t* longQueues) {
-  for (uint32_t key = 0; key <= spread; ++key) KeyEdges[key] = 0;
-  for (uint32_t r = 0; r < runs; ++r) {
-    KeyEdges[RunKey[r]] = static_cast<uint16_t>(KeyEdges[RunKey[r]] + RunFirst[r + 1] - RunFirst[r]);
+// The set bit of x with `rank` set bits below it; sums = bitsUpToByte(x).
+uint32_t selectBit(uint64_t x, uint64_t sums, uint32_t rank) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kTops = 0x8080808080808080;
+  // A byte's top bit stays set where its sum exceeds rank. No byte borrows
+  // from the next: no sum, and no rank + 1, is above 64.
+  const uint32_t byte = std::countr_zero(((sums | kTops) - (rank + 1) * kOnes) & kTops) / 8;
+  uint32_t bits = static_cast<uint32_t>(x >> (8 * byte)) & 0xFF;
+  for (uint32_t k = rank - (static_cast<uint32_t>((sums << 8) >> (8 * byte)) & 0xFF); k > 0; --k) {
+    bits &= bits - 1;
   }
-  uint32_t ranks = 0;
-  uint32_t longOnes = 0;
-  uint32_t place = 0;
-  for (uint32_t key = 0; key <= spread; ++key) {
-    const uint32_t size = KeyEdges[key];
-    if (size == 0) continue;
-    // fill serves as the copy cursor here; the deal starts it afresh.
-    Queues[ranks] = Queue{static_cast<uint16_t>(place), static_cast<uint16_t>(size), 0, 0, 0, 0};
-    if (size > 1) LongQueues[longOnes++] = static_cast<uint16_t>(ranks);
-    KeyRank[key] = static_cast<uint16_t>(ranks);
-    place += size;
-    ++ranks;
-  }
-  for (uint32_t r = 0; r < runs; ++r) {
-    const uint32_t rank = KeyRank[RunKey[r]];
-    Queue& queue = Queues[rank];
-    const uint32_t first = RunFirst[r];
-    const uint32_t length = RunFirst[r + 1] - first;
-    RunRank[r] = static_cast<uint16_t>(rank);
-    copyEdges(slots + first, Ring + queue.start + queue.fill, length);
-    queue.fill = static_cast<uint16_t>(queue.fill + length);
-  }
-  for (uint32_t i = 0; i < longOnes; ++i) Queues[LongQueues[i]].fill = 0;
-  *longQueues = longOnes;
-  return ranks;
+  return 8 * byte + std::countr_zero(bits);
 }
 
-// For any spread: walks the runs in sorted order.
-uint32_t rankSorted(const Edge* slots, const uint16_t* sorted, uint32_t runs,
-                    uint32_t* longQueues) {
-  uint32_t ranks = 0;
-  uint32_t longOnes = 0;
-  uint32_t place = 0;
-  uint32_t key = RunKey[sorted[0]];
-  Queue* queue = &Queues[0];
-  *queue = Queue{0, 0, 0, 0, 0, 0};
-  for (uint32_t k = 0; k < runs; ++k) {
-    const uint16_t r = sorted[k];
-    if (RunKey[r] != key) {
-      key = RunKey[r];
-      if (queue->size > 1) LongQueues[longOnes++] = static_cast<uint16_t>(ranks);
-      queue = &Queues[++ranks];
-      *queue = Queue{static_cast<uint16_t>(place), 0, 0, 0, 0, 0};
+// Edges of the queues already built in the slots below s.
+uint32_t lighterBelow(uint32_t s) {
+  const uint64_t below = Lighter[s / 64] & lowBits(s % 64);
+  return LighterBelowWord[s / 64] + static_cast<uint32_t>(bitsUpToByte(below) >> 56);
+}
+
+// Builds the queue of runs[0 .. count) into Ring[start .. start + size),
+// size > 1, from its last run to its first. Its place p is bit size - 1 - p
+// of Held, so that going backwards over the places goes up the bits. x holds
+// the bits of word w from the back of the queue up.
+void buildQueue(const Edge* slots, const uint16_t* runs, uint32_t count, uint32_t start,
+                uint32_t size) {
+  const uint32_t words = (size + 63) / 64;
+  for (uint32_t i = 0; i < words; ++i) Held[i] = lowBits(std::min(size - 64 * i, 64u));
+  // Lighter edges below each word of slots, for lighterBelow.
+  for (uint32_t i = 0, below = 0; i < kMaxWords; below += LighterPerWord[i++]) {
+    LighterBelowWord[i] = static_cast<uint16_t>(below);
+  }
+  // All `start` lighter edges have been dealt at the end: the queue still
+  // turns by those after its last run.
+  uint32_t lighter = lighterBelow(RunFirst[runs[count - 1]]);
+  const uint32_t back = (start - lighter) % size;
+  uint32_t w = back / 64;
+  uint64_t x = Held[w] & (~uint64_t{0} << (back % 64));
+  uint64_t taken = 0;  // bits of word w taken, still set in Held[w]
+  const auto nextWord = [&] {
+    Held[w] &= ~taken;
+    taken = 0;
+    w = w + 1 == words ? 0 : w + 1;
+    x = Held[w];
+  };
+  uint32_t left = size;
+  Edge* const last = Ring + start + size - 1;
+  for (uint32_t i = count - 1;; --i) {
+    const uint32_t first = RunFirst[runs[i]];
+    const uint32_t length = RunFirst[runs[i] + 1] - first;
+    for (uint32_t k = length; k-- > 0;) {
+      while (x == 0) nextWord();
+      *(last - 64 * w - std::countr_zero(x)) = slots[first + k];
+      taken |= x & -x;
+      x &= x - 1;
     }
-    const uint32_t first = RunFirst[r];
-    const uint32_t length = RunFirst[r + 1] - first;
-    RunRank[r] = static_cast<uint16_t>(ranks);
-    queue->size = static_cast<uint16_t>(queue->size + length);
-    copyEdges(slots + first, Ring + place, length);
-    place += length;
-  }
-  if (queue->size > 1) LongQueues[longOnes++] = static_cast<uint16_t>(ranks);
-  *longQueues = longOnes;
-  return ranks + 1;
-}
-
-// Edges dealt so far whose rank is below `rank`.
-uint32_t lighterDealt(uint32_t rank, uint32_t ranks) {
-  if (ranks <= kFewRanks) return DealtPerRank[rank];  // running totals
-  const uint32_t block = rank >> kBlockBits;
-  uint32_t sum = 0;
-  for (uint32_t b = 0; b < block; ++b) sum += DealtPerBlock[b];
-  for (uint32_t i = block << kBlockBits; i < rank; ++i) sum += DealtPerRank[i];
-  return sum;
-}
-
-void countDealt(uint32_t rank, uint32_t length, uint32_t ranks) {
-  if (ranks <= kFewRanks) {
-    for (uint32_t above = rank + 1; above < ranks; ++above) {
-      DealtPerRank[above] = static_cast<uint16_t>(DealtPerRank[above] + length);
+    left -= length;
+    if (left == 0) return;
+    const uint32_t before = lighterBelow(RunFirst[runs[i - 1]]);
+    uint32_t turn = lighter - before;
+    lighter = before;
+    if (turn >= left) turn %= left;  // rarely: most turns are short
+    // A short turn steps over the bits, which costs less than counting them.
+    if (turn < 8) {
+      for (; turn > 0 && x != 0; --turn) x &= x - 1;
+      if (turn == 0) continue;
     }
-    return;
-  }
-  DealtPerRank[rank] = static_cast<uint16_t>(DealtPerRank[rank] + length);
-  DealtPerBlock[rank >> kBlockBits] =
-      static_cast<uint16_t>(DealtPerBlock[rank >> kBlockBits] + length);
-}
-
-// Deals every run in slot order into the long queues, each kept as a ring of
-// slot numbers linked through NextSlot: a rotation by one moves the front and
-// back along one link, an append splices the run in behind the back.
-void dealRuns(uint32_t runs, uint32_t ranks) {
-  for (uint32_t i = 0; i < ranks; ++i) DealtPerRank[i] = 0;
-  for (uint32_t b = 0; b <= (ranks >> kBlockBits); ++b) DealtPerBlock[b] = 0;
-  for (uint32_t r = 0; r < runs; ++r) {
-    const uint32_t rank = RunRank[r];
-    Queue& queue = Queues[rank];
-    const uint32_t first = RunFirst[r];
-    const uint32_t end = RunFirst[r + 1];
-    if (queue.size > 1) {
-      const uint32_t lighter = lighterDealt(rank, ranks);
-      uint32_t front = first;
-      if (queue.fill > 0) {
-        front = queue.front;
-        uint32_t back = queue.back;
-        for (uint32_t steps = (lighter - queue.lighterSeen) % queue.fill; steps > 0; --steps) {
-          back = front;
-          front = NextSlot[front];
-        }
-        NextSlot[back] = static_cast<uint16_t>(first);
-      }
-      for (uint32_t s = first; s + 1 < end; ++s) NextSlot[s] = static_cast<uint16_t>(s + 1);
-      NextSlot[end - 1] = static_cast<uint16_t>(front);
-      queue.front = static_cast<uint16_t>(front);
-      queue.back = static_cast<uint16_t>(end - 1);
-      queue.fill = static_cast<uint16_t>(queue.fill + (end - first));
-      queue.lighterSeen = static_cast<uint16_t>(lighter);
-    }
-    countDealt(rank, end - first, ranks);
+    // The words the turn passes whole, then the bit it ends at.
+    for (; (bitsUpToByte(x) >> 56) <= turn; nextWord()) turn -= bitsUpToByte(x) >> 56;
+    x &= ~uint64_t{0} << selectBit(x, bitsUpToByte(x), turn);
   }
 }
 
-// Writes every long queue into its place in Ring, front first, then Ring back
-// into slots[1..count]. Every lighter edge has been dealt by then, queue.start
-// of them, so each ring still turns by the ones since its last append.
-void emitQueues(Edge* slots, uint32_t count, uint32_t longQueues) {
-  for (uint32_t i = 0; i < longQueues; ++i) {
-    const Queue& queue = Queues[LongQueues[i]];
-    uint32_t slot = queue.front;
-    for (uint32_t steps = (queue.start - queue.lighterSeen) % queue.size; steps > 0; --steps) {
-      slot = NextSlot[slot];
-    }
-    Edge* const out = Ring + queue.start;
-    for (uint32_t k = 0; k < queue.size; ++k) {
-      out[k] = slots[slot];
-      slot = NextSlot[slot];
-    }
+// Marks the slots of `run` in Lighter, a word at a time.
+void markLighter(uint32_t run) {
+  for (uint32_t s = RunFirst[run]; s < RunFirst[run + 1]; s = (s / 64 + 1) * 64) {
+    const uint32_t n = std::min(RunFirst[run + 1] - s, 64 - s % 64);
+    Lighter[s / 64] |= lowBits(n) << (s % 64);
+    LighterPerWord[s / 64] = static_cast<uint16_t>(LighterPerWord[s / 64] + n);
   }
-  copyEdges(Ring, slots + 1, count);
 }
 
 }  // namespace
 
 void fastOrderEdges(Edge* slots, uint16_t count) {
   if (count < 2) return;
-  const uint32_t runs = findRuns(slots, count);
+  uint32_t runs = 0;
+  int32_t least = slots[1].weight;
+  int32_t most = least;
+  for (uint32_t s = 1; s <= count; ++s) {
+    if (s > 1 && slots[s].weight == slots[s - 1].weight) continue;
+    RunFirst[runs++] = static_cast<uint16_t>(s);
+    least = std::min(least, slots[s].weight);
+    most = std::max(most, slots[s].weight);
+  }
   if (runs == 1) return;  // one weight: the exchange sort exchanges nothing
-  const uint32_t spread = keyRuns(runs);
-  uint32_t longQueues = 0;
-  const uint32_t ranks = spread < kNarrowSpread
-                             ? rankNarrow(slots, runs, spread, &longQueues)
-                             : rankSorted(slots, sortRuns(runs, spread), runs, &longQueues);
-  if (longQueues > 0) dealRuns(runs, ranks);
-  emitQueues(slots, count, longQueues);
+  RunFirst[runs] = static_cast<uint16_t>(count + 1);
+  // In unsigned 32 bits, w - least is exact across the whole int32 range.
+  for (uint32_t r = 0; r < runs; ++r) {
+    RunKey[r] = static_cast<uint32_t>(slots[RunFirst[r]].weight) - static_cast<uint32_t>(least);
+  }
+  const uint16_t* const sorted =
+      sortRuns(runs, static_cast<uint32_t>(most) - static_cast<uint32_t>(least));
+
+  std::fill(Lighter, Lighter + kMaxWords, uint64_t{0});
+  std::fill(LighterPerWord, LighterPerWord + kMaxWords, uint16_t{0});
+  uint32_t start = 0;
+  uint32_t marked = 0;  // the runs sorted[0 .. marked) are in Lighter
+  for (uint32_t k = 0, end = 0; k < runs; k = end) {  // one queue: sorted[k .. end)
+    uint32_t size = 0;
+    for (end = k; end < runs && RunKey[sorted[end]] == RunKey[sorted[k]]; ++end) {
+      size += RunFirst[sorted[end] + 1] - RunFirst[sorted[end]];
+    }
+    if (size == 1) {
+      Ring[start] = slots[RunFirst[sorted[k]]];  // a queue of one edge never turns
+    } else {
+      for (; marked < k; ++marked) markLighter(sorted[marked]);
+      buildQueue(slots, sorted + k, end - k, start, size);
+    }
+    start += size;
+  }
+  std::copy(Ring, Ring + count, slots + 1);
 }
 
 }  // namespace pexolin

@@ -140,9 +140,11 @@ TEST(FastOrderEdges, MatchesTheExchangeSortOnFullLists) {
       {"ties everywhere", [&] { return drawn(random, kMaxEdges, -2, 2); }},
       {"two weights", [&] { return drawn(random, kMaxEdges, 0, 1); }},
       {"runs of a hundred weights", [&] { return runsOf(random, kMaxEdges, -50, 49); }},
-      // Either side of the spread where ranking changes method.
+      // Either side of the spreads where sorting the runs takes one more digit.
       {"spread 8191", [&] { return spreadOf(random, 8191); }},
       {"spread 8192", [&] { return spreadOf(random, 8192); }},
+      {"spread 2^26 - 1", [&] { return spreadOf(random, (1 << 26) - 1); }},
+      {"spread 2^26", [&] { return spreadOf(random, 1 << 26); }},
   };
   for (const auto& list : lists) {
     EXPECT_EQ(firstDifference(list.make()), "") << list.name;

@@ -17,8 +17,10 @@ namespace pexolin {
 void exchangeSortEdges(Edge* slots, uint16_t count);
 
 // Leaves slots[1..count] exactly as exchangeSortEdges does, ties included,
-// in a few hundred steps per edge at most on full lists, with fixed static
-// scratch storage. Requires count <= kMaxEdges; not reentrant.
+// in a few steps per edge and per run of equal neighbouring weights; a weight
+// that repeats adds a pass over kMaxEdges / 64 words, and each of its runs at
+// most a step per 64 edges of that weight.
+// Fixed static scratch storage. Requires count <= kMaxEdges; not reentrant.
 void fastOrderEdges(Edge* slots, uint16_t count);
 
 // Leaves slots[1..count] exactly as exchangeSortEdges does when the last
