@@ -26,15 +26,27 @@ std::vector<Edge> heavyList(Shape shape) {
     e.from = static_cast<uint8_t>(k % 100 + 1);
     e.to = static_cast<uint8_t>(k / 100 + 1);
     switch (shape) {
-      case Shape::Descending: e.weight = 2500 - static_cast<int32_t>(k); break;
-      case Shape::Random: e.weight = cost(random) - cost(random); break;
-      case Shape::Completion: e.weight = k <= 100 ? cost(random) - cost(random) : 0; break;
-      case Shape::Ties: e.weight = tie(random); break;
+      case Shape::Descending:
+        e.weight = 2500 - static_cast<int32_t>(k);
+        break;
+      case Shape::Random:
+        e.weight = cost(random) - cost(random);
+        break;
+      case Shape::Completion:
+        e.weight = k <= 100 ? cost(random) - cost(random) : 0;
+        break;
+      case Shape::Ties:
+        e.weight = tie(random);
+        break;
       // 71 weights falling in turn: a queue of about 70 edges meets, before
       // each append, as many rotations as it has lighter weights.
-      case Shape::Sawtooth: e.weight = 70 - static_cast<int32_t>(k % 71); break;
+      case Shape::Sawtooth:
+        e.weight = 70 - static_cast<int32_t>(k % 71);
+        break;
       // 5 weights rising in turn: runs of one edge into queues of 1000.
-      case Shape::Cycle: e.weight = static_cast<int32_t>(k % 5) - 2; break;
+      case Shape::Cycle:
+        e.weight = static_cast<int32_t>(k % 5) - 2;
+        break;
     }
   }
   return slots;
@@ -55,9 +67,13 @@ void orderHeavyList(benchmark::State& state) {
 }
 
 // Range 0..5: descending, random, completion, ties, sawtooth, cycle.
-BENCHMARK(orderHeavyList<exchangeSortEdges>)->Name("ExchangeSort")->DenseRange(0, 5)
+BENCHMARK(orderHeavyList<exchangeSortEdges>)
+    ->Name("ExchangeSort")
+    ->DenseRange(0, 5)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(orderHeavyList<fastOrderEdges>)->Name("FastOrder")->DenseRange(0, 5)
+BENCHMARK(orderHeavyList<fastOrderEdges>)
+    ->Name("FastOrder")
+    ->DenseRange(0, 5)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

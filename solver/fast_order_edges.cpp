@@ -31,7 +31,7 @@
 namespace pexolin {
 namespace {
 
-constexpr uint32_t kMaxDigitBits = 13;                  // three digits cover any 32-bit key
+constexpr uint32_t kMaxDigitBits = 13;                 // three digits cover any 32-bit key
 constexpr uint32_t kMaxWords = (kMaxEdges + 64) / 64;  // of bits for slots 0..kMaxEdges
 
 // Run r covers slots RunFirst[r] .. RunFirst[r + 1] - 1, all of one weight.
@@ -189,7 +189,7 @@ void fastOrderEdges(Edge* slots, uint16_t count) {
   std::fill(Lighter, Lighter + kMaxWords, uint64_t{0});
   std::fill(LighterPerWord, LighterPerWord + kMaxWords, uint16_t{0});
   uint32_t start = 0;
-  uint32_t marked = 0;  // the runs sorted[0 .. marked) are in Lighter
+  uint32_t marked = 0;                                // the runs sorted[0 .. marked) are in Lighter
   for (uint32_t k = 0, end = 0; k < runs; k = end) {  // one queue: sorted[k .. end)
     uint32_t size = 0;
     for (end = k; end < runs && RunKey[sorted[end]] == RunKey[sorted[k]]; ++end) {

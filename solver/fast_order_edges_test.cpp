@@ -20,8 +20,7 @@ using Weights = std::vector<int32_t>;
 std::vector<Edge> slotsFor(const Weights& weights) {
   std::vector<Edge> slots(weights.size() + 1, Edge{0, 0, 0});
   for (size_t k = 1; k <= weights.size(); ++k) {
-    slots[k] = Edge{static_cast<uint8_t>(k & 0xFF), static_cast<uint8_t>(k >> 8),
-                    weights[k - 1]};
+    slots[k] = Edge{static_cast<uint8_t>(k & 0xFF), static_cast<uint8_t>(k >> 8), weights[k - 1]};
   }
   return slots;
 }
@@ -103,8 +102,8 @@ TEST(FastOrderEdges, MatchesTheExchangeSortOnRandomLists) {
     std::uniform_int_distribution<size_t> size(0, kind.maxSize);
     for (size_t round = 0; round < kind.rounds; ++round) {
       const size_t n = size(random);
-      const Weights weights = kind.runs ? runsOf(random, n, kind.lo, kind.hi)
-                                        : drawn(random, n, kind.lo, kind.hi);
+      const Weights weights =
+          kind.runs ? runsOf(random, n, kind.lo, kind.hi) : drawn(random, n, kind.lo, kind.hi);
       const std::string difference = firstDifference(weights);
       ASSERT_EQ(difference, "") << kind.name << ", round " << round;
     }
