@@ -134,7 +134,7 @@ void buildQueue(const Edge* slots, const uint16_t* runs, uint32_t count, uint32_
     const uint32_t length = RunFirst[runs[i] + 1] - first;
     for (uint32_t k = length; k-- > 0;) {
       while (x == 0) nextWord();
-      *(last - 64 * w - std::countr_zero(x)) = slots[first + k];
+      *(last - (64 * w + static_cast<uint32_t>(std::countr_zero(x)))) = slots[first + k];
       taken |= x & -x;
       x &= x - 1;
     }
