@@ -1,6 +1,7 @@
 #include "batch/batch.h"
 
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,6 +45,14 @@ class PrintLines final : public RecordSink {
   size_t failed_ = 0;
 };
 
+// Opening a regular file or a directory, or failing to open a path, never
+// waits; opening anything else (a FIFO, a device) may.
+bool openMayWait(const char* path) {
+  struct stat file = {};
+  if (::stat(path, &file) != 0) return false;
+  return !S_ISREG(file.st_mode) && !S_ISDIR(file.st_mode);
+}
+
 void reportOutputError(int error) {
   // A reader that went away (`| head`) is the usual end of a pipeline, not an
   // error to report.
@@ -70,7 +79,8 @@ int runBatch(const Options& options, const FileList& files) {
   const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
   const WorkersOutcome outcome = runWorkers(
       files.size(), jobs,
-      [&](size_t index) { return solveFile(files.path(index), options.check, host); }, lines);
+      [&](size_t index) { return solveFile(files.path(index), options.check, host); },
+      [&](size_t index) { return openMayWait(files.path(index)); }, lines);
 
   if (outcome.end == WorkersEnd::Finished && options.check) {
     output.addLine(std::to_string(lines.passed()) + " passed, " + std::to_string(lines.failed()) +

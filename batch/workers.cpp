@@ -3,15 +3,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace pexolin::batch {
@@ -34,8 +38,83 @@ bool writeAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+// A record goes down the pipe with others, not on its own: every write that
+// finds the parent waiting wakes it, and on small files that wake-up cost
+// more than the batch's own part of a solve. Records wait in an outbox that
+// the parent shares, so that the records of a worker that dies are not lost
+// with it: the parent takes from there what never reached the pipe, and
+// still names the very file the worker died on.
+struct Outbox {
+  static constexpr uint32_t kCapacity = 1u << 16;
+  std::atomic<uint64_t> sent;  // bytes of the worker's stream before data
+  std::atomic<uint32_t> held;  // bytes in data, whole records only
+  char data[kCapacity];
+};
+
+// Enough records to make a wake-up cheap per record.
+constexpr uint32_t kSendAt = 1u << 12;
+// Longer than this, and a slow stream of files would look stuck.
+constexpr int64_t kHoldAtMostNs = 5'000'000;
+
+int64_t nowNs() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+class Sender {
+ public:
+  Sender(Outbox& box, int fd) : box_(box), fd_(fd) {
+    box_.sent.store(0, std::memory_order_relaxed);
+    box_.held.store(0, std::memory_order_release);
+  }
+
+  bool holding() const { return held_ > 0; }
+
+  bool add(const FileRecord& record) {
+    const uint32_t length = static_cast<uint32_t>(record.text.size());
+    const uint64_t size = kRecordHead + uint64_t{length};
+    if (held_ + size > Outbox::kCapacity && !send()) return false;
+    if (size > Outbox::kCapacity) {
+      std::string bytes(1, record.good ? '\1' : '\0');
+      bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
+      bytes.append(record.text);
+      if (!writeAll(fd_, bytes.data(), bytes.size())) return false;
+      box_.sent.fetch_add(bytes.size(), std::memory_order_release);
+      return true;
+    }
+    if (held_ == 0) oldest_ = nowNs();
+    char* at = box_.data + held_;
+    at[0] = record.good ? '\1' : '\0';
+    std::memcpy(at + 1, &length, sizeof length);
+    std::memcpy(at + kRecordHead, record.text.data(), length);
+    held_ += static_cast<uint32_t>(size);
+    box_.held.store(held_, std::memory_order_release);
+    if (held_ >= kSendAt || nowNs() - oldest_ >= kHoldAtMostNs) return send();
+    return true;
+  }
+
+  bool send() {
+    if (held_ == 0) return true;
+    if (!writeAll(fd_, box_.data, held_)) return false;
+    // In this order: a parent that finds both the old count and the bytes
+    // already read takes nothing twice.
+    box_.sent.fetch_add(held_, std::memory_order_release);
+    held_ = 0;
+    box_.held.store(0, std::memory_order_release);
+    return true;
+  }
+
+ private:
+  Outbox& box_;
+  int fd_;
+  uint32_t held_ = 0;
+  int64_t oldest_ = 0;
+};
+
 [[noreturn]] void runWorker(pid_t parent, int worker, int workers, size_t count,
-                            const std::function<FileRecord(size_t)>& solve, int fd) {
+                            const std::function<FileRecord(size_t)>& solve,
+                            const std::function<bool(size_t)>& mayWait, Outbox& box, int fd) {
   // Without this, a worker blocked in an open (a FIFO) would outlive a
   // parent that ended on a break.
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(1);
@@ -45,16 +124,15 @@ bool writeAll(int fd, const char* data, size_t size) {
     ::dup2(quiet, STDOUT_FILENO);
     ::close(quiet);
   }
-  std::string bytes;
+  Sender sender(box, fd);
   for (size_t index = static_cast<size_t>(worker); index < count;
        index += static_cast<size_t>(workers)) {
-    const FileRecord record = solve(index);
-    const uint32_t length = static_cast<uint32_t>(record.text.size());
-    bytes.assign(1, record.good ? '\1' : '\0');
-    bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
-    bytes.append(record.text);
-    if (!writeAll(fd, bytes.data(), bytes.size())) _exit(1);
+    // The lines before a file that may keep its open waiting are printed
+    // before the wait.
+    if (sender.holding() && mayWait(index) && !sender.send()) _exit(1);
+    if (!sender.add(solve(index))) _exit(1);
   }
+  if (!sender.send()) _exit(1);
   // _exit: the parent's buffers and exit handlers are the parent's alone.
   _exit(0);
 }
@@ -63,7 +141,7 @@ bool writeAll(int fd, const char* data, size_t size) {
 // bytes.
 class RecordReader {
  public:
-  explicit RecordReader(int fd) : fd_(fd) {}
+  RecordReader(int fd, const Outbox& box) : fd_(fd), box_(&box) {}
 
   enum class Result { Record, Ended, Abandoned };
 
@@ -96,9 +174,10 @@ class RecordReader {
       const ssize_t n = ::read(fd_, block, sizeof block);
       if (n > 0) {
         bytes_.append(block, static_cast<size_t>(n));
+        received_ += static_cast<uint64_t>(n);
         return Result::Record;
       }
-      if (n == 0) return Result::Ended;
+      if (n == 0) return takeLeftovers() ? Result::Record : Result::Ended;
       if (errno == EINTR) continue;
       if (errno != EAGAIN) return Result::Ended;
       if (!sink.idle()) return Result::Abandoned;
@@ -107,9 +186,24 @@ class RecordReader {
     }
   }
 
+  // The worker has ended: whatever it held but never sent is in the outbox.
+  bool takeLeftovers() {
+    if (leftoversTaken_) return false;
+    leftoversTaken_ = true;
+    const uint64_t sent = box_->sent.load(std::memory_order_acquire);
+    const uint32_t held = box_->held.load(std::memory_order_acquire);
+    if (received_ < sent || received_ >= sent + held) return false;
+    bytes_.append(box_->data + (received_ - sent), sent + held - received_);
+    received_ = sent + held;
+    return true;
+  }
+
   int fd_;
+  const Outbox* box_;
   std::string bytes_;
   size_t start_ = 0;
+  uint64_t received_ = 0;  // bytes of the worker's stream read so far
+  bool leftoversTaken_ = false;
 };
 
 std::string describeEnd(int status) {
@@ -123,7 +217,8 @@ std::string describeEnd(int status) {
 }  // namespace
 
 WorkersOutcome runWorkers(size_t count, int jobs,
-                          const std::function<FileRecord(size_t index)>& solve, RecordSink& sink) {
+                          const std::function<FileRecord(size_t index)>& solve,
+                          const std::function<bool(size_t index)>& mayWait, RecordSink& sink) {
   WorkersOutcome outcome;
   // The parent holds one descriptor per worker; half the limit leaves the
   // rest for whatever else it and the workers have open.
@@ -136,6 +231,17 @@ WorkersOutcome runWorkers(size_t count, int jobs,
   // An inherited SIGCHLD ignore would reap the workers unseen.
   signal(SIGCHLD, SIG_DFL);
   const pid_t parent = getpid();
+  // Pages of it are only made as workers touch them.
+  const size_t boxesSize = sizeof(Outbox) * static_cast<size_t>(std::max(workers, 1));
+  void* const boxesMap =
+      ::mmap(nullptr, boxesSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (boxesMap == MAP_FAILED) {
+    outcome.end = WorkersEnd::StartFailed;
+    outcome.error = std::string("cannot map the workers' outboxes: ") + std::strerror(errno);
+    return outcome;
+  }
+  Outbox* const boxes = static_cast<Outbox*>(boxesMap);
+  for (int k = 0; k < workers; ++k) new (&boxes[k]) Outbox;
   std::vector<pid_t> pids;
   std::vector<int> fds;
   for (int k = 0; k < workers; ++k) {
@@ -156,7 +262,7 @@ WorkersOutcome runWorkers(size_t count, int jobs,
     if (pid == 0) {
       for (const int fd : fds) ::close(fd);
       ::close(ends[0]);
-      runWorker(parent, k, workers, count, solve, ends[1]);
+      runWorker(parent, k, workers, count, solve, mayWait, boxes[k], ends[1]);
     }
     ::close(ends[1]);
     fcntl(ends[0], F_SETFL, O_NONBLOCK);
@@ -164,7 +270,9 @@ WorkersOutcome runWorkers(size_t count, int jobs,
     fds.push_back(ends[0]);
   }
 
-  std::vector<RecordReader> readers(fds.begin(), fds.end());
+  std::vector<RecordReader> readers;
+  readers.reserve(fds.size());
+  for (size_t k = 0; k < fds.size(); ++k) readers.emplace_back(fds[k], boxes[k]);
   size_t lostWorker = 0;
   if (outcome.end == WorkersEnd::Finished) {
     FileRecord record;
@@ -195,6 +303,7 @@ WorkersOutcome runWorkers(size_t count, int jobs,
       outcome.error = "a worker " + describeEnd(status);
     }
   }
+  ::munmap(boxesMap, boxesSize);
   return outcome;
 }
 

@@ -3,9 +3,9 @@
 // is shared but a pipe back to the parent.
 //
 // With N workers, worker k solves files k, k + N, k + 2N, ... in order and
-// sends one record per file down its pipe; the parent takes the records in
-// turn from worker 0, 1, ..., N - 1, 0, ..., which is the input order, and
-// hands each on as soon as it is due.
+// sends one record per file down its pipe, several records to a write; the parent takes the records
+// in turn from worker 0, 1, ..., N - 1, 0, ..., which is the input order, and hands each on as soon
+// as it is due.
 #ifndef PEXOLIN_BATCH_WORKERS_H_
 #define PEXOLIN_BATCH_WORKERS_H_
 
@@ -44,10 +44,15 @@ struct WorkersOutcome {
 
 // Solves files 0 .. count - 1 with `solve`, which runs in a worker, on
 // min(jobs, count) workers, but on no more than half the descriptor limit,
-// and hands every record to `sink` in the parent, in order. A worker dies
-// with its parent. Every worker has ended when this returns.
+// and hands every record to `sink` in the parent, in order. A worker holds
+// its records back for a few milliseconds at most, but sends what it holds
+// before solving a file for which `mayWait`, run in the worker, is true: one
+// whose solve may wait for something else (a FIFO's open), so that the
+// lines before it are not held back for that long. A worker dies with its
+// parent. Every worker has ended when this returns.
 WorkersOutcome runWorkers(size_t count, int jobs,
-                          const std::function<FileRecord(size_t index)>& solve, RecordSink& sink);
+                          const std::function<FileRecord(size_t index)>& solve,
+                          const std::function<bool(size_t index)>& mayWait, RecordSink& sink);
 
 }  // namespace pexolin::batch
 

@@ -1,5 +1,6 @@
 #include "batch/workers.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -40,6 +41,8 @@ FileRecord labelled(size_t index) {
                                         std::string(index % 5 * 1000, '.')};
 }
 
+bool neverWaits(size_t) { return false; }
+
 TEST(Workers, RecordsComeInInputOrderForAnyNumberOfWorkers) {
   const struct {
     size_t count;
@@ -47,7 +50,7 @@ TEST(Workers, RecordsComeInInputOrderForAnyNumberOfWorkers) {
   } cases[] = {{0, 3}, {1, 1}, {50, 1}, {50, 2}, {50, 7}, {5, 40}, {2000, 4}};
   for (const auto& c : cases) {
     Collect sink;
-    const WorkersOutcome outcome = runWorkers(c.count, c.jobs, labelled, sink);
+    const WorkersOutcome outcome = runWorkers(c.count, c.jobs, labelled, neverWaits, sink);
     EXPECT_EQ(outcome.end, WorkersEnd::Finished) << outcome.error;
     ASSERT_EQ(sink.records.size(), c.count);
     std::vector<std::string> workers;
@@ -76,11 +79,45 @@ TEST(Workers, ADeadWorkerIsReportedWithTheFileItHeld) {
         if (index == 13) raise(SIGKILL);
         return FileRecord{true, std::to_string(index)};
       },
-      sink);
+      neverWaits, sink);
   EXPECT_EQ(outcome.end, WorkersEnd::WorkerLost);
   EXPECT_EQ(outcome.index, 13u);
   EXPECT_EQ(outcome.error, "a worker was killed by signal 9 (Killed)");
   EXPECT_EQ(sink.records.size(), 13u);
+}
+
+// The parent tells the worker through a pipe that it has the first record,
+// or the worker gives up after a while and says so in its third record.
+TEST(Workers, HeldRecordsGoOutWhileSlowFilesGoOn) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  class Signal final : public RecordSink {
+   public:
+    explicit Signal(int fd) : fd_(fd) {}
+    bool take(size_t index, const FileRecord& record) override {
+      texts.push_back(record.text);
+      if (index == 0) return ::write(fd_, "x", 1) == 1;
+      return true;
+    }
+    bool idle() override { return true; }
+    std::vector<std::string> texts;
+
+   private:
+    int fd_;
+  } sink(ends[1]);
+  const WorkersOutcome outcome = runWorkers(
+      3, 1,
+      [&](size_t index) {
+        if (index == 1) usleep(20'000);
+        if (index < 2) return FileRecord{true, std::to_string(index)};
+        pollfd told = {ends[0], POLLIN, 0};
+        return FileRecord{true, poll(&told, 1, 10'000) == 1 ? "told" : "never told"};
+      },
+      neverWaits, sink);
+  ::close(ends[0]);
+  ::close(ends[1]);
+  EXPECT_EQ(outcome.end, WorkersEnd::Finished);
+  EXPECT_EQ(sink.texts, (std::vector<std::string>{"0", "1", "told"}));
 }
 
 TEST(Workers, TheSinkCanEndTheBatch) {
@@ -92,7 +129,7 @@ TEST(Workers, TheSinkCanEndTheBatch) {
         if (index >= 6) pause();
         return FileRecord{true, std::to_string(index)};
       },
-      sink);
+      [](size_t index) { return index >= 6; }, sink);
   EXPECT_EQ(outcome.end, WorkersEnd::Abandoned);
   EXPECT_EQ(sink.records.size(), 4u);
 }
