@@ -22,9 +22,10 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // An edge line holds four numbers.
 constexpr size_t kEdgeLineNumbers = 4;
 
-// `path` as one word for a POSIX shell.
+// `path` as one word for a POSIX shell, which the suggested command takes
+// for a file name even when the name starts with "-".
 std::string shellWord(const std::string& path) {
-  std::string word = "'";
+  std::string word = path.starts_with('-') ? "'./" : "'";
   for (const char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return word + "'";
 }

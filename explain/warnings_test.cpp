@@ -77,6 +77,30 @@ TEST(Warnings, TrailingLinesAreCountedAndTheCountSuggested) {
   EXPECT_NE(warnings[0].message.find("would be 3"), std::string::npos) << warnings[0].message;
 }
 
+// The suggested conversion names the file as one shell word, whatever its
+// name holds, and never as an option.
+TEST(Warnings, TheSuggestedCommandQuotesThePath) {
+  const struct {
+    std::string path;
+    std::string word;
+  } cases[] = {
+      {"in", "'in'"},
+      {"my file.in", "'my file.in'"},
+      {"it's; rm x", "'it'\\''s; rm x'"},
+      {"-n.in", "'./-n.in'"},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem files;
+    const std::string input = "2 1\n1 2 3 4\n";
+    files.files[kInputFileName] = input;
+    const std::vector<Warning> warnings = findWarnings(explain(files, c.path, input));
+    const auto lf = std::find_if(warnings.begin(), warnings.end(),
+                                 [](const Warning& w) { return w.kind == "lf-line-ends"; });
+    ASSERT_NE(lf, warnings.end()) << c.path;
+    EXPECT_NE(lf->message.find("'s/\\r*$/\\r/' " + c.word), std::string::npos) << lf->message;
+  }
+}
+
 TEST(Warnings, AWellFormedFileHasNone) {
   EXPECT_TRUE(warningsFor("3 2\r\n1 2 9 5 the rest is ignored\r\n2 3 2 5\r\n").empty());
 }
