@@ -22,30 +22,14 @@ std::string repeated(const std::string& line, int count) {
 
 // Serves the input with one content on the first open and another on every
 // later one, as a file edited between pexolin's two readings would.
-class ChangingInput final : public FileSystem {
- public:
-  ChangingInput(std::optional<std::string> first, std::optional<std::string> later)
-      : later_(std::move(later)) {
-    if (first) files_.files[kInputFileName] = *first;
-  }
-  int32_t openForReading(const char* name) override {
-    if (opens_++ == 1 && later_) files_.files[kInputFileName] = *later_;
-    return files_.openForReading(name);
-  }
-  int32_t create(const char* name) override { return files_.create(name); }
-  int32_t read(int32_t handle, uint8_t* data, uint32_t size) override {
-    return files_.read(handle, data, size);
-  }
-  int32_t write(int32_t handle, const uint8_t* data, uint32_t size) override {
-    return files_.write(handle, data, size);
-  }
-  int32_t close(int32_t handle) override { return files_.close(handle); }
-
- private:
-  MemoryFileSystem files_;
-  std::optional<std::string> later_;
-  uint32_t opens_ = 0;
-};
+// `first` (or no file at all), and `later` from the second opening on.
+MemoryFileSystem changingInput(const std::optional<std::string>& first,
+                               const std::optional<std::string>& later) {
+  MemoryFileSystem files;
+  if (first) files.files[kInputFileName] = *first;
+  if (later) files.laterContents[kInputFileName] = {*later};
+  return files;
+}
 
 const std::string kOneLine = "3 1\r\n1 2 9 5\r\n";
 const std::string kDigits40(40, '7');
@@ -247,7 +231,7 @@ TEST(Explanation, EveryInputStopNamesItsToken) {
        "300"},
   };
   for (const auto& c : cases) {
-    ChangingInput files(c.input, c.later);
+    MemoryFileSystem files = changingInput(c.input, c.later);
     // Positions refer to the bytes the failing reading saw.
     const std::string bytes = c.later ? *c.later : c.input.value_or("");
     const Explanation x = explain(files, "in", bytes);
@@ -269,7 +253,7 @@ TEST(Explanation, EveryInputStopNamesItsToken) {
 }
 
 Explanation explainText(const std::string& input) {
-  ChangingInput files(input, std::nullopt);
+  MemoryFileSystem files = changingInput(input, std::nullopt);
   return explain(files, "in", input);
 }
 

@@ -164,33 +164,15 @@ TEST(Engine, ObserverHearsAnEmptyTokenAtTheEnd) {
   EXPECT_EQ(recorder.log.substr(20, 2), "0 ");
 }
 
-// Serves one input for the load and another for the charging, as a file
-// changed between the two readings would.
-class ChangingFileSystem final : public FileSystem {
- public:
-  ChangingFileSystem(std::string first, std::string second, uint32_t readChunk)
-      : second_(std::move(second)) {
-    files_.files[kInputFileName] = std::move(first);
-    files_.readChunk = readChunk;
-  }
-  int32_t openForReading(const char* name) override {
-    if (++opens_ == 2) files_.files[kInputFileName] = second_;
-    return files_.openForReading(name);
-  }
-  int32_t create(const char* name) override { return files_.create(name); }
-  int32_t read(int32_t handle, uint8_t* data, uint32_t size) override {
-    return files_.read(handle, data, size);
-  }
-  int32_t write(int32_t handle, const uint8_t* data, uint32_t size) override {
-    return files_.write(handle, data, size);
-  }
-  int32_t close(int32_t handle) override { return files_.close(handle); }
-
- private:
-  MemoryFileSystem files_;
-  std::string second_;
-  uint32_t opens_ = 0;
-};
+// Serves `first` to the load and `second` to the charging, as a file changed
+// between the two readings would, read in pieces of `readChunk` bytes.
+MemoryFileSystem changingFiles(std::string first, std::string second, uint32_t readChunk) {
+  MemoryFileSystem files;
+  files.files[kInputFileName] = std::move(first);
+  files.laterContents[kInputFileName] = {std::move(second)};
+  files.readChunk = readChunk;
+  return files;
+}
 
 // Listens to nothing; its presence alone has the edge lines read token by
 // token in both readings.
@@ -225,12 +207,12 @@ TEST(Engine, SecondReadingSeesAFileChangedSinceTheLoad) {
   };
   for (const uint32_t chunk : {1u << 20, 5u}) {
     for (const auto& c : cases) {
-      ChangingFileSystem singly(c.first, c.second, chunk);
+      MemoryFileSystem singly = changingFiles(c.first, c.second, chunk);
       Silent silent;
       const RunOutcome expected = runEngine(singly, &silent);
       const NetworkState expectedNetwork = Network;
 
-      ChangingFileSystem fs(c.first, c.second, chunk);
+      MemoryFileSystem fs = changingFiles(c.first, c.second, chunk);
       const RunOutcome outcome = runEngine(fs);
       EXPECT_EQ(outcome.stopped, expected.stopped) << c.name;
       EXPECT_EQ(outcome.stop, expected.stop) << c.name;
