@@ -6,21 +6,26 @@
 // queues joined in ascending weight are exactly what the exchange sort leaves.
 //
 // A queue only needs the sum of the rotations it meets between two of its
-// appends: the number of lighter edges dealt in between. Equal weights in
-// neighbouring slots meet none, so the work goes per run of them. A stable
-// sort of the runs by weight lists each queue's runs in slot order and gives
-// the queue its place in the result, where a queue of one edge is done.
+// appends: the number of lighter edges dealt in between. A stable sort of the
+// runs of equal neighbouring weights lists each queue's slots in slot order
+// and gives the queue its place in the result, where a queue of one edge is
+// done.
 //
 // The longer queues are built in ascending weight, each backwards, from its
-// last run to its first, over the places it fills: undoing an append takes
-// the run's edges from the back of the queue towards its front; undoing a
-// turn by t moves the back t places on the same way, cyclically. The places
-// not yet taken are bits, 64 to a word. A turn of fewer than 8 places steps
-// over them; a longer one counts the bits of a word at once, a step per word
-// it crosses, so no turn costs a step per place. The lighter edges before a
-// run are then known: the slots below it that lighter queues hold, marked in
-// a bitmap of the slots as the queues are done.
+// last edge to its first, over the places it fills: undoing an append takes
+// the edge from the back of the queue towards its front; undoing a turn by t
+// moves the back t places on the same way, cyclically. The places not yet
+// taken are bits, 64 to a word, and a turn counts the bits of a word at once
+// and picks its bit from a table, a step per word it crosses, so no turn
+// costs a step per place. The lighter edges before an edge are then known:
+// the slots below it that lighter queues hold, marked in a bitmap of the
+// slots as the queues are done.
+//
+// Equal weights in random order make every loop whose length follows the
+// data a branch the processor guesses wrong, so the steps per edge are the
+// same whatever the runs and turns are, and most loops run a fixed count.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <utility>
@@ -40,6 +45,7 @@ uint32_t RunKey[kMaxEdges];  // weight minus the least weight
 uint16_t SortedRuns[kMaxEdges];
 uint16_t SpareRuns[kMaxEdges];
 uint16_t Buckets[1u << kMaxDigitBits];
+uint16_t QueueSlots[kMaxEdges];  // the slots of the queue being built, in slot order
 
 uint64_t Lighter[kMaxWords];  // bit s: slot s holds an edge of a queue already built
 uint16_t LighterPerWord[kMaxWords];
@@ -82,19 +88,16 @@ uint64_t bitsUpToByte(uint64_t x) {
   return ((x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F) * 0x0101010101010101;
 }
 
-// The set bit of x with `rank` set bits below it; sums = bitsUpToByte(x).
-uint32_t selectBit(uint64_t x, uint64_t sums, uint32_t rank) {
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kTops = 0x8080808080808080;
-  // A byte's top bit stays set where its sum exceeds rank. No byte borrows
-  // from the next: no sum, and no rank + 1, is above 64.
-  const uint32_t byte = std::countr_zero(((sums | kTops) - (rank + 1) * kOnes) & kTops) / 8;
-  uint32_t bits = static_cast<uint32_t>(x >> (8 * byte)) & 0xFF;
-  for (uint32_t k = rank - (static_cast<uint32_t>((sums << 8) >> (8 * byte)) & 0xFF); k > 0; --k) {
-    bits &= bits - 1;
+// Entry [b][k]: the place of the set bit of byte b with k set bits below it.
+constexpr std::array<std::array<uint8_t, 8>, 256> kBitOfByte = [] {
+  std::array<std::array<uint8_t, 8>, 256> table{};
+  for (uint32_t b = 0; b < 256; ++b) {
+    for (uint32_t bit = 0, k = 0; bit < 8; ++bit) {
+      if ((b >> bit) & 1) table[b][k++] = static_cast<uint8_t>(bit);
+    }
   }
-  return 8 * byte + std::countr_zero(bits);
-}
+  return table;
+}();
 
 // Edges of the queues already built in the slots below s.
 uint32_t lighterBelow(uint32_t s) {
@@ -102,56 +105,65 @@ uint32_t lighterBelow(uint32_t s) {
   return LighterBelowWord[s / 64] + static_cast<uint32_t>(bitsUpToByte(below) >> 56);
 }
 
-// Builds the queue of runs[0 .. count) into Ring[start .. start + size),
-// size > 1, from its last run to its first. Its place p is bit size - 1 - p
-// of Held, so that going backwards over the places goes up the bits. x holds
-// the bits of word w from the back of the queue up.
-void buildQueue(const Edge* slots, const uint16_t* runs, uint32_t count, uint32_t start,
-                uint32_t size) {
-  const uint32_t words = (size + 63) / 64;
-  for (uint32_t i = 0; i < words; ++i) Held[i] = lowBits(std::min(size - 64 * i, 64u));
+// Builds the queue of the slots queue[0 .. size), size > 1, into
+// Ring[start .. start + size), from its last edge to its first. Its place p
+// is bit size - 1 - p of Held, so that going backwards over the places goes
+// up the bits. x holds the bits of word w not yet passed, and byte i of sums
+// the count of them in its bytes 0 .. i.
+void buildQueue(const Edge* slots, const uint16_t* queue, uint32_t start, uint32_t size) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kTops = 0x8080808080808080;
   // Lighter edges below each word of slots, for lighterBelow.
   for (uint32_t i = 0, below = 0; i < kMaxWords; below += LighterPerWord[i++]) {
     LighterBelowWord[i] = static_cast<uint16_t>(below);
   }
+  // With every lighter edge dealt before its first one, the queue never
+  // turns: its edges stay in slot order, as the lightest queue's always do.
+  if (lighterBelow(queue[0]) == start) {
+    for (uint32_t k = 0; k < size; ++k) Ring[start + k] = slots[queue[k]];
+    return;
+  }
+  const uint32_t words = (size + 63) / 64;
+  for (uint32_t i = 0; i < words; ++i) Held[i] = lowBits(std::min(size - 64 * i, 64u));
   // All `start` lighter edges have been dealt at the end: the queue still
-  // turns by those after its last run.
-  uint32_t lighter = lighterBelow(RunFirst[runs[count - 1]]);
-  const uint32_t back = (start - lighter) % size;
-  uint32_t w = back / 64;
-  uint64_t x = Held[w] & (~uint64_t{0} << (back % 64));
+  // turns by those after its last edge, which puts its back that far on.
+  uint32_t lighter = lighterBelow(queue[size - 1]);
+  uint32_t skip = (start - lighter) % size;
+  uint32_t w = 0;
+  uint64_t x = Held[0];
+  uint64_t sums = bitsUpToByte(x);
   uint64_t taken = 0;  // bits of word w taken, still set in Held[w]
-  const auto nextWord = [&] {
-    Held[w] &= ~taken;
-    taken = 0;
-    w = w + 1 == words ? 0 : w + 1;
-    x = Held[w];
-  };
-  uint32_t left = size;
   Edge* const last = Ring + start + size - 1;
-  for (uint32_t i = count - 1;; --i) {
-    const uint32_t first = RunFirst[runs[i]];
-    const uint32_t length = RunFirst[runs[i] + 1] - first;
-    for (uint32_t k = length; k-- > 0;) {
-      while (x == 0) nextWord();
-      *(last - (64 * w + static_cast<uint32_t>(std::countr_zero(x)))) = slots[first + k];
-      taken |= x & -x;
-      x &= x - 1;
+  for (uint32_t k = size - 1;; --k) {
+    // Pass `skip` places not yet taken, then take the next: the words passed
+    // whole, then within the word the bit with `skip` set bits below it.
+    while ((sums >> 56) <= skip) {
+      skip -= static_cast<uint32_t>(sums >> 56);
+      Held[w] &= ~taken;
+      taken = 0;
+      w = w + 1 == words ? 0 : w + 1;
+      x = Held[w];
+      sums = bitsUpToByte(x);
     }
-    left -= length;
-    if (left == 0) return;
-    const uint32_t before = lighterBelow(RunFirst[runs[i - 1]]);
-    uint32_t turn = lighter - before;
+    // A byte's top bit stays set where its count exceeds skip; no byte
+    // borrows from the next, as no count, and no skip + 1, is above 64. The
+    // same difference, cut to 0 where it is below, is the count of the bits
+    // left behind the one taken, so sums needs no count of its own.
+    const uint64_t difference = (sums | kTops) - (skip + 1) * kOnes;
+    const uint64_t exceeds = difference & kTops;
+    const uint32_t byte = static_cast<uint32_t>(std::countr_zero(exceeds)) / 8;
+    const uint32_t below = static_cast<uint32_t>((sums << 8) >> (8 * byte)) & 0xFF;
+    const uint32_t bit = 8 * byte + kBitOfByte[(x >> (8 * byte)) & 0xFF][skip - below];
+    *(last - (64 * w + bit)) = slots[queue[k]];
+    taken |= uint64_t{1} << bit;
+    x &= ~uint64_t{1} << bit;
+    sums = difference & (exceeds - (exceeds >> 7));
+    if (k == 0) return;
+    // Edges of one run meet no turn between them: they pass 0 places.
+    const uint32_t before = lighterBelow(queue[k - 1]);
+    skip = lighter - before;
     lighter = before;
-    if (turn >= left) turn %= left;  // rarely: most turns are short
-    // A short turn steps over the bits, which costs less than counting them.
-    if (turn < 8) {
-      for (; turn > 0 && x != 0; --turn) x &= x - 1;
-      if (turn == 0) continue;
-    }
-    // The words the turn passes whole, then the bit it ends at.
-    for (; (bitsUpToByte(x) >> 56) <= turn; nextWord()) turn -= bitsUpToByte(x) >> 56;
-    x &= ~uint64_t{0} << selectBit(x, bitsUpToByte(x), turn);
+    if (skip >= k) skip %= k;  // rarely: k places are left, and most turns are short
   }
 }
 
@@ -168,17 +180,23 @@ void markLighter(uint32_t run) {
 
 void fastOrderEdges(Edge* slots, uint16_t count) {
   if (count < 2) return;
-  uint32_t runs = 0;
-  int32_t least = slots[1].weight;
-  int32_t most = least;
+  // Every slot stores its run's end, so the last store of a run stands; no
+  // branch follows whether a slot starts a run.
+  uint32_t run = 0;
+  int32_t previous = slots[1].weight;
+  int32_t least = previous;
+  int32_t most = previous;
+  RunFirst[0] = 1;
   for (uint32_t s = 1; s <= count; ++s) {
-    if (s > 1 && slots[s].weight == slots[s - 1].weight) continue;
-    RunFirst[runs++] = static_cast<uint16_t>(s);
-    least = std::min(least, slots[s].weight);
-    most = std::max(most, slots[s].weight);
+    const int32_t weight = slots[s].weight;
+    run += weight != previous;
+    previous = weight;
+    RunFirst[run + 1] = static_cast<uint16_t>(s + 1);
+    least = std::min(least, weight);
+    most = std::max(most, weight);
   }
+  const uint32_t runs = run + 1;
   if (runs == 1) return;  // one weight: the exchange sort exchanges nothing
-  RunFirst[runs] = static_cast<uint16_t>(count + 1);
   // In unsigned 32 bits, w - least is exact across the whole int32 range.
   for (uint32_t r = 0; r < runs; ++r) {
     RunKey[r] = static_cast<uint32_t>(slots[RunFirst[r]].weight) - static_cast<uint32_t>(least);
@@ -198,8 +216,13 @@ void fastOrderEdges(Edge* slots, uint16_t count) {
     if (size == 1) {
       Ring[start] = slots[RunFirst[sorted[k]]];  // a queue of one edge never turns
     } else {
+      for (uint32_t r = k, n = 0; r < end; ++r) {
+        for (uint32_t s = RunFirst[sorted[r]]; s < RunFirst[sorted[r] + 1]; ++s) {
+          QueueSlots[n++] = static_cast<uint16_t>(s);
+        }
+      }
       for (; marked < k; ++marked) markLighter(sorted[marked]);
-      buildQueue(slots, sorted + k, end - k, start, size);
+      buildQueue(slots, QueueSlots, start, size);
     }
     start += size;
   }

@@ -138,23 +138,34 @@ class NumberReader {
     const uint32_t start3 = static_cast<uint32_t>(std::countr_zero(rest | 1u << 31)) + 1;
     rest &= rest - 1;
     if (rest != 0 || start3 > end) return false;
-    const auto token = [line, signs](uint32_t start, uint32_t next, uint32_t& count) {
-      const uint32_t negative = line[start] == '-';
-      const uint32_t first = start + ((signs >> start) & 1);
-      count = next - 1 - first;
-      return static_cast<int32_t>((decimalDigits(line + first, count) ^ (0u - negative)) +
-                                  negative);
-    };
-    uint32_t count0, count1, count2, count3;
-    const int32_t value0 = token(0, start1, count0);
-    const int32_t value1 = token(start1, start2, count1);
-    const int32_t value2 = token(start2, start3, count2);
-    const int32_t value3 = token(start3, end + 1, count3);
+    const uint32_t first0 = signs & 1;
+    const uint32_t first1 = start1 + ((signs >> start1) & 1);
+    const uint32_t first2 = start2 + ((signs >> start2) & 1);
+    const uint32_t first3 = start3 + ((signs >> start3) & 1);
+    const uint32_t count0 = start1 - 1 - first0;
+    const uint32_t count1 = start2 - 1 - first1;
+    const uint32_t count2 = start3 - 1 - first2;
+    const uint32_t count3 = end - first3;
     if ((count0 | count1 | count2 | count3) > 7) return false;
-    values[0] = value0;
-    values[1] = value1;
-    values[2] = value2;
-    values[3] = value3;
+    const auto digitsUp = [line](uint32_t first, uint32_t count) {
+      uint64_t word;
+      std::memcpy(&word, line + first, sizeof word);
+      return static_cast<long long>((word ^ 0x3030'3030'3030'3030u) << ((64 - 8 * count) & 63));
+    };
+    const __m128i d01 = _mm_set_epi64x(digitsUp(first1, count1), digitsUp(first0, count0));
+    const __m128i d23 = _mm_set_epi64x(digitsUp(first3, count3), digitsUp(first2, count2));
+    const auto pairs = [](__m128i d) {
+      return _mm_madd_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                        _mm_srli_epi16(d, 8)),
+          _mm_set1_epi32(1 << 16 | 100));
+    };
+    __m128i v =
+        _mm_madd_epi16(_mm_packs_epi32(pairs(d01), pairs(d23)), _mm_set1_epi32(1 << 16 | 10000));
+    const __m128i negative = _mm_set_epi32(-(line[start3] == '-'), -(line[start2] == '-'),
+                                           -(line[start1] == '-'), -(line[0] == '-'));
+    v = _mm_sub_epi32(_mm_xor_si128(v, negative), negative);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values), v);
     tokenStart_ = blockOffset_ + position_ + start3;
     position_ += end + 2;
     return true;
