@@ -7,7 +7,7 @@
 //
 // A queue only needs the sum of the rotations it meets between two of its
 // appends: the number of lighter edges dealt in between. A stable sort of the
-// runs of equal neighbouring weights lists each queue's slots in slot order
+// runs of equal neighbouring weights lists each queue's edges in slot order
 // and gives the queue its place in the result, where a queue of one edge is
 // done.
 //
@@ -39,13 +39,22 @@ namespace {
 constexpr uint32_t kMaxDigitBits = 13;                 // three digits cover any 32-bit key
 constexpr uint32_t kMaxWords = (kMaxEdges + 64) / 64;  // of bits for slots 0..kMaxEdges
 
-// Run r covers slots RunFirst[r] .. RunFirst[r + 1] - 1, all of one weight.
+// Index s is slot s + 1 of the list. Run r covers the indices RunFirst[r] ..
+// RunFirst[r + 1] - 1, all of one weight.
 uint16_t RunFirst[kMaxEdges + 1];
-uint32_t RunKey[kMaxEdges];  // weight minus the least weight
-uint16_t SortedRuns[kMaxEdges];
-uint16_t SpareRuns[kMaxEdges];
+// The sort's units are the runs when they are long, else the indices, and
+// Key holds each one's weight minus the least weight.
+uint32_t Key[kMaxEdges];
+uint16_t Sorted[kMaxEdges];
+uint16_t Spare[kMaxEdges];
+uint16_t Order[kMaxEdges];  // the indices of the sorted runs, run by run
 uint16_t Buckets[1u << kMaxDigitBits];
-uint16_t QueueSlots[kMaxEdges];  // the slots of the queue being built, in slot order
+// A digit of few values sends long chains of counts through one counter, each
+// waiting for the last one's store, so it is counted in four quarters of the
+// indices apart, each with counters of its own.
+constexpr uint32_t kQuarters = 4;
+constexpr uint32_t kMaxQuarteredValues = 512;
+uint16_t QuarterBuckets[kQuarters][kMaxQuarteredValues];
 
 uint64_t Lighter[kMaxWords];  // bit s: slot s holds an edge of a queue already built
 uint16_t LighterPerWord[kMaxWords];
@@ -53,30 +62,68 @@ uint16_t LighterBelowWord[kMaxWords];
 uint64_t Held[kMaxWords];  // the places of the queue being built, not yet taken
 Edge Ring[kMaxEdges];
 
-// Sorts the runs stably by key, least significant digit first, in as few
-// digits as the spread needs, of equal widths.
-const uint16_t* sortRuns(uint32_t runs, uint32_t spread) {
+// One pass of the sort: `to` gets the units of `from` (the identity when
+// null) in stable order of their digit (Key >> shift) & mask, which is at
+// most top.
+void sortByDigit(uint32_t count, const uint16_t* from, uint16_t* to, uint32_t shift, uint32_t mask,
+                 uint32_t top) {
+  const auto index = [from](uint32_t k) { return from == nullptr ? k : from[k]; };
+  const auto digit = [shift, mask](uint32_t s) { return (Key[s] >> shift) & mask; };
+  if (top < kMaxQuarteredValues) {
+    const uint32_t quarter = count / kQuarters;
+    for (auto& counts : QuarterBuckets) std::fill(counts, counts + top + 1, uint16_t{0});
+    for (uint32_t k = 0; k < quarter; ++k) {
+      for (uint32_t q = 0; q < kQuarters; ++q) ++QuarterBuckets[q][digit(index(q * quarter + k))];
+    }
+    for (uint32_t k = kQuarters * quarter; k < count; ++k) {
+      ++QuarterBuckets[kQuarters - 1][digit(index(k))];
+    }
+    uint16_t place = 0;
+    for (uint32_t b = 0; b <= top; ++b) {
+      for (auto& counts : QuarterBuckets) {
+        place = static_cast<uint16_t>(place + std::exchange(counts[b], place));
+      }
+    }
+    for (uint32_t k = 0; k < quarter; ++k) {
+      for (uint32_t q = 0; q < kQuarters; ++q) {
+        const uint32_t s = index(q * quarter + k);
+        to[QuarterBuckets[q][digit(s)]++] = static_cast<uint16_t>(s);
+      }
+    }
+    // The last quarter takes the indices the division left over, behind its own.
+    for (uint32_t k = kQuarters * quarter; k < count; ++k) {
+      const uint32_t s = index(k);
+      to[QuarterBuckets[kQuarters - 1][digit(s)]++] = static_cast<uint16_t>(s);
+    }
+    return;
+  }
+  std::fill(Buckets, Buckets + top + 1, uint16_t{0});
+  for (uint32_t k = 0; k < count; ++k) ++Buckets[digit(index(k))];
+  uint16_t place = 0;
+  for (uint32_t b = 0; b <= top; ++b) {
+    place = static_cast<uint16_t>(place + std::exchange(Buckets[b], place));
+  }
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint32_t s = index(k);
+    to[Buckets[digit(s)]++] = static_cast<uint16_t>(s);
+  }
+}
+
+// Sorts the units 0 .. count - 1 stably by Key, least significant digit
+// first, in as few digits as the spread needs, of equal widths.
+const uint16_t* sortByKey(uint32_t count, uint32_t spread) {
   const uint32_t width = std::bit_width(spread);
   const uint32_t digits = (width + kMaxDigitBits - 1) / kMaxDigitBits;
   const uint32_t bits = (width + digits - 1) / digits;
   const uint32_t mask = (1u << bits) - 1;
-  uint16_t* from = SpareRuns;
-  uint16_t* to = SortedRuns;
+  const uint16_t* from = nullptr;
+  uint16_t* to = Sorted;
   for (uint32_t shift = 0; shift < width; shift += bits) {
-    std::swap(from, to);
-    const uint32_t top = std::min(spread >> shift, mask);
-    std::fill(Buckets, Buckets + top + 1, uint16_t{0});
-    for (uint32_t r = 0; r < runs; ++r) ++Buckets[(RunKey[r] >> shift) & mask];
-    uint16_t place = 0;
-    for (uint32_t b = 0; b <= top; ++b) {
-      place = static_cast<uint16_t>(place + std::exchange(Buckets[b], place));
-    }
-    for (uint32_t k = 0; k < runs; ++k) {
-      const uint16_t r = shift == 0 ? static_cast<uint16_t>(k) : from[k];
-      to[Buckets[(RunKey[r] >> shift) & mask]++] = r;
-    }
+    sortByDigit(count, from, to, shift, mask, std::min(spread >> shift, mask));
+    from = to;
+    to = to == Sorted ? Spare : Sorted;
   }
-  return to;
+  return from;
 }
 
 uint64_t lowBits(uint32_t n) { return n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
@@ -167,64 +214,72 @@ void buildQueue(const Edge* slots, const uint16_t* queue, uint32_t start, uint32
   }
 }
 
-// Marks the slots of `run` in Lighter, a word at a time.
-void markLighter(uint32_t run) {
-  for (uint32_t s = RunFirst[run]; s < RunFirst[run + 1]; s = (s / 64 + 1) * 64) {
-    const uint32_t n = std::min(RunFirst[run + 1] - s, 64 - s % 64);
-    Lighter[s / 64] |= lowBits(n) << (s % 64);
-    LighterPerWord[s / 64] = static_cast<uint16_t>(LighterPerWord[s / 64] + n);
+// Marks the edge of index s in Lighter.
+void markLighter(uint32_t s) {
+  Lighter[s / 64] |= uint64_t{1} << (s % 64);
+  ++LighterPerWord[s / 64];
+}
+
+// The indices in stable order of weight.
+const uint16_t* sortIndices(const Edge* edges, uint32_t count, int32_t least, uint32_t runs,
+                            uint32_t spread) {
+  // In unsigned 32 bits, w - least is exact across the whole int32 range.
+  const auto key = [edges, least](uint32_t s) {
+    return static_cast<uint32_t>(edges[s].weight) - static_cast<uint32_t>(least);
+  };
+  // Sorting long runs spares the work per index. Short ones are not worth
+  // their loop over each run's length, which the processor would guess
+  // wrong run after run.
+  if (runs > count / 4) {
+    for (uint32_t s = 0; s < count; ++s) Key[s] = key(s);
+    return sortByKey(count, spread);
   }
+  for (uint32_t r = 0; r < runs; ++r) Key[r] = key(RunFirst[r]);
+  const uint16_t* const sorted = sortByKey(runs, spread);
+  for (uint32_t k = 0, n = 0; k < runs; ++k) {
+    for (uint32_t s = RunFirst[sorted[k]]; s < RunFirst[sorted[k] + 1]; ++s) {
+      Order[n++] = static_cast<uint16_t>(s);
+    }
+  }
+  return Order;
 }
 
 }  // namespace
 
 void fastOrderEdges(Edge* slots, uint16_t count) {
   if (count < 2) return;
-  // Every slot stores its run's end, so the last store of a run stands; no
-  // branch follows whether a slot starts a run.
+  const Edge* const edges = slots + 1;
+  // Every index stores its run's end, so the last store of a run stands; no
+  // branch follows whether an index starts a run.
   uint32_t run = 0;
-  int32_t previous = slots[1].weight;
+  int32_t previous = edges[0].weight;
   int32_t least = previous;
   int32_t most = previous;
-  RunFirst[0] = 1;
-  for (uint32_t s = 1; s <= count; ++s) {
-    const int32_t weight = slots[s].weight;
+  RunFirst[0] = 0;
+  for (uint32_t s = 0; s < count; ++s) {
+    const int32_t weight = edges[s].weight;
     run += weight != previous;
     previous = weight;
     RunFirst[run + 1] = static_cast<uint16_t>(s + 1);
     least = std::min(least, weight);
     most = std::max(most, weight);
   }
-  const uint32_t runs = run + 1;
-  if (runs == 1) return;  // one weight: the exchange sort exchanges nothing
-  // In unsigned 32 bits, w - least is exact across the whole int32 range.
-  for (uint32_t r = 0; r < runs; ++r) {
-    RunKey[r] = static_cast<uint32_t>(slots[RunFirst[r]].weight) - static_cast<uint32_t>(least);
-  }
-  const uint16_t* const sorted =
-      sortRuns(runs, static_cast<uint32_t>(most) - static_cast<uint32_t>(least));
+  if (least == most) return;  // one weight: the exchange sort exchanges nothing
+  const uint16_t* const order = sortIndices(
+      edges, count, least, run + 1, static_cast<uint32_t>(most) - static_cast<uint32_t>(least));
 
   std::fill(Lighter, Lighter + kMaxWords, uint64_t{0});
   std::fill(LighterPerWord, LighterPerWord + kMaxWords, uint16_t{0});
-  uint32_t start = 0;
-  uint32_t marked = 0;                                // the runs sorted[0 .. marked) are in Lighter
-  for (uint32_t k = 0, end = 0; k < runs; k = end) {  // one queue: sorted[k .. end)
-    uint32_t size = 0;
-    for (end = k; end < runs && RunKey[sorted[end]] == RunKey[sorted[k]]; ++end) {
-      size += RunFirst[sorted[end] + 1] - RunFirst[sorted[end]];
-    }
-    if (size == 1) {
-      Ring[start] = slots[RunFirst[sorted[k]]];  // a queue of one edge never turns
+  uint32_t marked = 0;                                 // order[0 .. marked) are in Lighter
+  for (uint32_t k = 0, end = 0; k < count; k = end) {  // one queue: order[k .. end)
+    const int32_t weight = edges[order[k]].weight;
+    for (end = k + 1; end < count && edges[order[end]].weight == weight;) ++end;
+    if (end - k == 1) {
+      Ring[k] = edges[order[k]];  // a queue of one edge never turns
     } else {
-      for (uint32_t r = k, n = 0; r < end; ++r) {
-        for (uint32_t s = RunFirst[sorted[r]]; s < RunFirst[sorted[r] + 1]; ++s) {
-          QueueSlots[n++] = static_cast<uint16_t>(s);
-        }
-      }
-      for (; marked < k; ++marked) markLighter(sorted[marked]);
-      buildQueue(slots, QueueSlots, start, size);
+      for (; marked < k; ++marked) markLighter(order[marked]);
+      buildQueue(edges, order + k, k, end - k);
     }
-    start += size;
   }
   std::copy(Ring, Ring + count, slots + 1);
 }
