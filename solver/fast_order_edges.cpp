@@ -53,7 +53,9 @@ uint16_t Buckets[1u << kMaxDigitBits];
 // waiting for the last one's store, so it is counted in four quarters of the
 // indices apart, each with counters of its own.
 constexpr uint32_t kQuarters = 4;
-constexpr uint32_t kMaxQuarteredValues = 512;
+// Only a digit of fewer values than a 64th of the units is counted so: the
+// quarters' counters cost four times as many to clear and add up.
+constexpr uint32_t kMaxQuarteredValues = kMaxEdges / 64;
 uint16_t QuarterBuckets[kQuarters][kMaxQuarteredValues];
 
 uint64_t Lighter[kMaxWords];  // bit s: slot s holds an edge of a queue already built
@@ -69,7 +71,7 @@ void sortByDigit(uint32_t count, const uint16_t* from, uint16_t* to, uint32_t sh
                  uint32_t top) {
   const auto index = [from](uint32_t k) { return from == nullptr ? k : from[k]; };
   const auto digit = [shift, mask](uint32_t s) { return (Key[s] >> shift) & mask; };
-  if (top < kMaxQuarteredValues) {
+  if (64 * (top + 1) <= count) {
     const uint32_t quarter = count / kQuarters;
     for (auto& counts : QuarterBuckets) std::fill(counts, counts + top + 1, uint16_t{0});
     for (uint32_t k = 0; k < quarter; ++k) {
