@@ -1,5 +1,10 @@
 #include "network/load_network.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #include "frame/host_errors.h"
 #include "frame/runtime_stop.h"
 #include "network/input_file.h"
@@ -40,18 +45,39 @@ void readEdgeLines() {
   }
 }
 
+// Writes the weight-0 edges (i, first) .. (i, end - 1) from `out` on. On a
+// little-endian machine each is stored as the one word it is in memory (from,
+// to, padding and weight, all but the first two bytes zero), which the
+// compiler writes several at a time; member by member it writes a pair in
+// three stores, at twice the time.
+void writeFreePairs(Edge* out, int32_t i, int32_t first, int32_t end) {
+  if constexpr (std::endian::native == std::endian::little && sizeof(Edge) == 8 &&
+                offsetof(Edge, to) == 1 && offsetof(Edge, weight) == 4) {
+    for (int32_t j = first; j < end; ++j) {
+      const uint64_t word = static_cast<uint64_t>(i) | static_cast<uint64_t>(j) << 8;
+      std::memcpy(out + (j - first), &word, sizeof word);
+    }
+  } else {
+    for (int32_t j = first; j < end; ++j) {
+      out[j - first] = Edge{static_cast<uint8_t>(i), static_cast<uint8_t>(j), 0};
+    }
+  }
+}
+
 // Appends a weight-0 edge (i, j) for every j in i+1..last that no line named.
 void completeRow(int32_t i, int32_t last, uint32_t& count) {
   const bool* const named = Network.PairMarks[i];
   if (count + static_cast<uint32_t>(last - i) <= kMaxEdges) {
     // Even with none of them named, the row fits: no pair needs the check.
-    // The count is kept in a local, which no store to a slot can change.
-    Edge* const slots = Network.EdgeList;
-    uint32_t n = count;
-    for (int32_t j = i + 1; j <= last; ++j) {
-      if (!named[j]) slots[++n] = Edge{static_cast<uint8_t>(i), static_cast<uint8_t>(j), 0};
+    // The pairs between two named ones go in one stretch.
+    for (int32_t j = i + 1; j <= last;) {
+      const void* const hit = std::memchr(named + j, true, static_cast<size_t>(last + 1 - j));
+      const int32_t end =
+          hit == nullptr ? last + 1 : static_cast<int32_t>(static_cast<const bool*>(hit) - named);
+      writeFreePairs(Network.EdgeList + count + 1, i, j, end);
+      count += static_cast<uint32_t>(end - j);
+      j = end + 1;
     }
-    count = n;
     return;
   }
   for (int32_t j = i + 1; j <= last; ++j) {
