@@ -12,6 +12,7 @@
 #ifndef PEXOLIN_TEXTIO_NUMBER_READER_H_
 #define PEXOLIN_TEXTIO_NUMBER_READER_H_
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -34,6 +35,16 @@ struct KeptBytes {
   uint32_t length = 0;  // bytes[0..length) are the file's first bytes
   uint8_t bytes[kCapacity];
 };
+
+// Entry n: lane i all ones where bit i of n is set, to negate the lanes of
+// the tokens that have a minus.
+alignas(16) inline constexpr auto kNegativeLanes = [] {
+  std::array<std::array<int32_t, 4>, 16> lanes{};
+  for (uint32_t n = 0; n < 16; ++n) {
+    for (uint32_t i = 0; i < 4; ++i) lanes[n][i] = (n >> i & 1) != 0 ? -1 : 0;
+  }
+  return lanes;
+}();
 
 class NumberReader {
  public:
@@ -86,15 +97,15 @@ class NumberReader {
   }
 
   // The edge lines' common form at once: when the bytes from here are four
-  // tokens, each an optional sign and one to seven digits, parted by single
-  // spaces and ended by CR LF, all inside this block, reads them into
+  // tokens, each of at most eight bytes, an optional sign and digits, parted
+  // by single spaces and ended by CR LF, all inside this block, reads them into
   // `values` and the line end, exactly as four readNumber and a skipLine
   // would, and returns true. Else consumes nothing and returns false.
   bool readLineOfFour(int32_t (&values)[4]) {
 #if defined(__SSE2__)
     // The line's layout from byte masks of 32 bytes, then the four tokens
-    // converted apart: only the line end waits for the one before it, where
-    // each token of readNumber waits for the last.
+    // converted together, two to a vector: each token's bytes moved to the
+    // top of a 64-bit lane, then joined into 2, 4 and 8 digits.
     const uint8_t* const line = buffer_ + position_;
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 16));
@@ -102,25 +113,22 @@ class NumberReader {
       return static_cast<uint32_t>(_mm_movemask_epi8(lowBytes)) |
              static_cast<uint32_t>(_mm_movemask_epi8(highBytes)) << 16;
     };
-    const auto space = [](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(' ')); };
-    const auto sign = [](__m128i x) {
-      return _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('-')),
-                          _mm_cmpeq_epi8(x, _mm_set1_epi8('+')));
-    };
-    // Neither digit, space nor sign: the first one must be the line's CR.
-    const auto other = [space, sign](__m128i x) {
+    const auto is = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+    const auto digit = [](__m128i x) {
       const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
-      const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
-      return _mm_andnot_si128(_mm_or_si128(_mm_or_si128(digit, space(x)), sign(x)),
-                              _mm_set1_epi8(-1));
+      return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
     };
-    const uint32_t others = bits(other(low), other(high));
+    const uint32_t minuses = bits(is(low, '-'), is(high, '-'));
+    const uint32_t spaceBits = bits(is(low, ' '), is(high, ' '));
+    const uint32_t signBits = minuses | bits(is(low, '+'), is(high, '+'));
+    // Neither digit, space nor sign: the first one must be the line's CR.
+    const uint32_t others = ~(bits(digit(low), digit(high)) | spaceBits | signBits);
     if (others == 0) return false;
     const auto end = static_cast<uint32_t>(std::countr_zero(others));
     if (line[end] != kCarriageReturn || line[end + 1] != kLineFeed) return false;
     const uint32_t before = (1u << end) - 1;  // end <= 31
-    const uint32_t spaces = bits(space(low), space(high)) & before;
-    const uint32_t signs = bits(sign(low), sign(high)) & before;
+    const uint32_t spaces = spaceBits & before;
+    const uint32_t signs = signBits & before;
     const uint32_t starts = spaces << 1 | 1;
     // Before the CR only digits, spaces and signs are left. No token may be
     // empty or a bare sign, and a sign stands only in front.
@@ -138,22 +146,24 @@ class NumberReader {
     const uint32_t start3 = static_cast<uint32_t>(std::countr_zero(rest | 1u << 31)) + 1;
     rest &= rest - 1;
     if (rest != 0 || start3 > end) return false;
-    const uint32_t first0 = signs & 1;
-    const uint32_t first1 = start1 + ((signs >> start1) & 1);
-    const uint32_t first2 = start2 + ((signs >> start2) & 1);
-    const uint32_t first3 = start3 + ((signs >> start3) & 1);
-    const uint32_t count0 = start1 - 1 - first0;
-    const uint32_t count1 = start2 - 1 - first1;
-    const uint32_t count2 = start3 - 1 - first2;
-    const uint32_t count3 = end - first3;
-    if ((count0 | count1 | count2 | count3) > 7) return false;
-    const auto digitsUp = [line](uint32_t first, uint32_t count) {
+    // Each token whole, its sign included, at most eight bytes.
+    const uint32_t length0 = start1 - 1;
+    const uint32_t length1 = start2 - start1 - 1;
+    const uint32_t length2 = start3 - start2 - 1;
+    const uint32_t length3 = end - start3;
+    if (((length0 - 1) | (length1 - 1) | (length2 - 1) | (length3 - 1)) > 7) return false;
+    const auto bytesUp = [line](uint32_t start, uint32_t length) {
       uint64_t word;
-      std::memcpy(&word, line + first, sizeof word);
-      return static_cast<long long>((word ^ 0x3030'3030'3030'3030u) << ((64 - 8 * count) & 63));
+      std::memcpy(&word, line + start, sizeof word);
+      return static_cast<long long>((word ^ 0x3030'3030'3030'3030u) << ((64 - 8 * length) & 63));
     };
-    const __m128i d01 = _mm_set_epi64x(digitsUp(first1, count1), digitsUp(first0, count0));
-    const __m128i d23 = _mm_set_epi64x(digitsUp(first3, count3), digitsUp(first2, count2));
+    // A sign's byte is above 9 now, and goes; the digits' stay.
+    const auto digitValues = [](__m128i x) {
+      return _mm_and_si128(x, _mm_cmplt_epi8(x, _mm_set1_epi8(10)));
+    };
+    const __m128i d01 = digitValues(_mm_set_epi64x(bytesUp(start1, length1), bytesUp(0, length0)));
+    const __m128i d23 =
+        digitValues(_mm_set_epi64x(bytesUp(end - length3, length3), bytesUp(start2, length2)));
     const auto pairs = [](__m128i d) {
       return _mm_madd_epi16(
           _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
@@ -162,8 +172,10 @@ class NumberReader {
     };
     __m128i v =
         _mm_madd_epi16(_mm_packs_epi32(pairs(d01), pairs(d23)), _mm_set1_epi32(1 << 16 | 10000));
-    const __m128i negative = _mm_set_epi32(-(line[start3] == '-'), -(line[start2] == '-'),
-                                           -(line[start1] == '-'), -(line[0] == '-'));
+    const uint32_t negatives = (minuses & 1) | ((minuses >> start1) & 1) << 1 |
+                               ((minuses >> start2) & 1) << 2 | ((minuses >> start3) & 1) << 3;
+    const __m128i negative =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kNegativeLanes[negatives].data()));
     v = _mm_sub_epi32(_mm_xor_si128(v, negative), negative);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(values), v);
     tokenStart_ = blockOffset_ + position_ + start3;
@@ -239,22 +251,6 @@ class NumberReader {
     position_ = length_;
     buffer_[length_] = kStopByte;
   }
-  // The value of the `count` (1..7) decimal digits at `digits`, which has
-  // eight bytes to load. Any other count gives a value of no use, but no
-  // undefined shift.
-  static uint32_t decimalDigits(const uint8_t* digits, uint32_t count) {
-    uint64_t word;
-    std::memcpy(&word, digits, sizeof word);
-    // The digits' values moved up to the top bytes, the first one highest,
-    // the bytes behind them shifted out; then joined pairwise into lanes of
-    // 2, 4 and 8 digits.
-    uint64_t v = (word ^ 0x3030'3030'3030'3030u) << ((64 - 8 * count) & 63);
-    v = (v * (10 * 256 + 1)) >> 8;  // bytes of 0..9: no carry, no mask
-    v = ((v & 0x00FF'00FF'00FF'00FFu) * (100 * 65536 + 1)) >> 16;
-    v = ((v & 0x0000'FFFF'0000'FFFFu) * ((10000ull << 32) + 1)) >> 32;
-    return static_cast<uint32_t>(v);
-  }
-
   // readNumber and skipLine for every case, across block ends and failures.
   int32_t readNumberGenerally();
   void skipLineGenerally();

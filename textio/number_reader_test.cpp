@@ -158,8 +158,10 @@ const LineCase kLineCases[] = {
     {"-5 +6 -0 7\r\n9", true, {-5, 6, 0, 7}},
     {"100 99 -32768 9999999\r\n9", true, {100, 99, -32768, 9999999}},
     {"0000001 0 -0000001 +0000010\r\n", true, {1, 0, -1, 10}},
-    {"12345678 1 1 1\r\n9", false, {}},  // eight digits
-    {"1 2 3 4\n9", false, {}},           // a lone LF does not end the line
+    {"12345678 1 1 -1234567\r\n9", true, {12345678, 1, 1, -1234567}},  // eight bytes
+    {"123456789 1 1 1\r\n9", false, {}},                               // nine
+    {"1 1 1 -12345678\r\n9", false, {}},
+    {"1 2 3 4\n9", false, {}},  // a lone LF does not end the line
     {"1 2 3 4\r9", false, {}},
     {"1 2 3 4\r\r\n", false, {}},
     {"1 2 3 4 \r\n9", false, {}},
