@@ -453,9 +453,16 @@ std::vector<pid_t> childrenOf(pid_t pid) {
   return children;
 }
 
+// Asleep in an open. A process that a writer has just woken, but that has
+// not run since, still shows the open as its system call; so does one that
+// is stopped. Only the sleep tells that it really waits.
 bool blockedInOpen(pid_t pid) {
-  const std::optional<std::string> syscall = readFile("/proc/" + std::to_string(pid) + "/syscall");
-  return syscall && syscall->rfind(std::to_string(SYS_openat) + " ", 0) == 0;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  const std::optional<std::string> syscall = readFile(proc + "/syscall");
+  if (!syscall || syscall->rfind(std::to_string(SYS_openat) + " ", 0) != 0) return false;
+  const std::string stat = readFile(proc + "/stat").value_or("");
+  const size_t name = stat.rfind(')');
+  return name != std::string::npos && stat.compare(name, 4, ") S ") == 0;
 }
 
 // The process of the program, or its worker, that waits in the open of the
@@ -497,15 +504,24 @@ std::string readAll(int fd) {
   return output;
 }
 
-// Writes `bytes` to the FIFO at `path` once a reader has opened it.
-bool feedFifo(const std::string& path, const std::string& bytes) {
+// Writes `bytes` to the FIFO at `path`, which `reader` waits to open, and
+// closes it before `reader` may go on. A reader that has what it needs closes
+// the FIFO without waiting for its end; were the writer still open then, the
+// reader's next open would not wait, and would read no more than what is
+// left. So `reader` is stopped from the writer's open to its close: until
+// then it cannot leave the system call it is in, whether that is the open or
+// a read that finds the FIFO empty.
+bool feedFifo(const std::string& path, const std::string& bytes, pid_t reader) {
+  if (reader <= 0) return false;
   for (int tries = 0; tries < 500; ++tries) {
     const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
     if (fd >= 0) {
+      const bool stopped = kill(reader, SIGSTOP) == 0;
       const bool written =
           write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
       close(fd);
-      return written;
+      kill(reader, SIGCONT);
+      return stopped && written;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -569,15 +585,17 @@ TEST(PexolinBatchBinary, AnInheritedIgnoredBreakStaysIgnoredInBothPrograms) {
       setpgid(0, 0);
       signal(SIGINT, SIG_IGN);
     });
-    ASSERT_NE(waitingInOpen(child), 0) << "nobody waited in the open of the FIFO";
+    const pid_t firstReading = waitingInOpen(child);
+    ASSERT_NE(firstReading, 0) << "nobody waited in the open of the FIFO";
     ASSERT_EQ(kill(-child, SIGINT), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "the break ended the run";
     // Both readings open the FIFO: it is fed twice, the second time only
     // once the first reading has closed it and the second waits.
-    EXPECT_TRUE(feedFifo(dir.file(kInput), kThreeNodes));
-    EXPECT_NE(waitingInOpen(child), 0) << "the second reading did not wait for the FIFO";
-    EXPECT_TRUE(feedFifo(dir.file(kInput), kThreeNodes));
+    EXPECT_TRUE(feedFifo(dir.file(kInput), kThreeNodes, firstReading));
+    const pid_t secondReading = waitingInOpen(child);
+    EXPECT_NE(secondReading, 0) << "the second reading did not wait for the FIFO";
+    EXPECT_TRUE(feedFifo(dir.file(kInput), kThreeNodes, secondReading));
     EXPECT_EQ(endOf(child), 0);
     EXPECT_EQ(readAll(outputEnd), program.linesBefore + program.linesAfter);
     if (program.linesBefore.empty()) {
