@@ -1,5 +1,7 @@
 #include "network/input_file.h"
 
+#include <algorithm>
+
 #include "frame/runtime_stop.h"
 #include "network/network_state.h"
 #include "textio/number_reader.h"
@@ -105,6 +107,28 @@ EdgeLine readEdgeLine(const EdgeLineSites& sites, uint32_t line) {
     LoadedLines = line;
   }
   return e;
+}
+
+uint32_t readPlainEdgeLines(uint32_t line, uint32_t last, const LoadedLine** lines) {
+  if (runObserver() != nullptr || line > last) return 0;
+  uint32_t next = line;
+  const uint32_t n = Input.readLinesOfFour(last + 1 - line, [&next](const int32_t(&v)[4],
+                                                                      uint64_t end) {
+    // One test for all four: each difference wraps on purpose, a value below
+    // its range becoming a large unsigned one.
+    const auto offset = [](int32_t value, int32_t lo) { return static_cast<uint32_t>(value - lo); };
+    const uint32_t nodes = std::max(offset(v[0], 1), offset(v[1], 1));
+    const uint32_t costs = offset(v[2], kInt16Min) | offset(v[3], kInt16Min);
+    if ((nodes >= kMaxNodes) | (costs > kUint16Max)) return false;
+    Loaded[next++] = LoadedLine{keptOffset(end), static_cast<int16_t>(v[2]),
+                                static_cast<int16_t>(v[3]), static_cast<uint8_t>(v[0]),
+                                static_cast<uint8_t>(v[1])};
+    return true;
+  });
+  if (n == 0) return 0;
+  LoadedLines = next - 1;
+  *lines = &Loaded[line];
+  return n;
 }
 
 uint32_t takeLoadedLines(uint32_t line, uint32_t last, const LoadedLine** lines) {

@@ -57,6 +57,14 @@ struct LoadedLine {
   uint8_t from, to;  // the load takes only 0..255
 };
 
+// In the load, with no listener: reads edge lines `line`..`last` (from 1,
+// last <= kMaxEdges) for as long as each has the common form and values that
+// pass every check of the load, nodes 1..kMaxNodes among them. Keeps them
+// as readEdgeLine would, points *lines at the first and returns how many
+// there are (0: the next one must go through readEdgeLine, which stops where
+// it fails).
+uint32_t readPlainEdgeLines(uint32_t line, uint32_t last, const LoadedLine** lines);
+
 // In the charging, with no listener: edge lines `line`..`last` (from 1) as
 // far as the second reading can take them from the load, which read the very
 // same bytes up to the end of each, so that reading them again would give

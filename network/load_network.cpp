@@ -1,5 +1,6 @@
 #include "network/load_network.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -34,14 +35,29 @@ void readEdgeLines() {
   // before any edge line is read.
   const int32_t lines = Network.EdgeCount;
   checkRange(lines, kInt16Min, kInt16Max, Site::LoadEdgeBound);
-  for (int32_t i = 1; i <= lines; ++i) {
+  const auto keep = [](int32_t i, int32_t from, int32_t to, int32_t weight) {
+    markPair(from, to);
+    Network.EdgeList[i] = Edge{static_cast<uint8_t>(from), static_cast<uint8_t>(to), weight};
+  };
+  for (int32_t i = 1; i <= lines;) {
+    // Lines that pass every check, their slot's included, go in a run;
+    // the first that might not is read and checked on its own.
+    const LoadedLine* plain = nullptr;
+    const uint32_t n =
+        i <= kMaxEdges ? readPlainEdgeLines(static_cast<uint32_t>(i),
+                                            static_cast<uint32_t>(std::min<int32_t>(lines, kMaxEdges)),
+                                            &plain)
+                       : 0;
+    for (uint32_t k = 0; k < n; ++k, ++i) {
+      keep(i, plain[k].from, plain[k].to, plain[k].selectedCost - plain[k].unselectedCost);
+    }
+    if (n != 0 || i > lines) continue;
     checkRange(i, 1, kMaxEdges, Site::LoadSlot);
     const EdgeLine line = readEdgeLine(kEdgeLineSites, static_cast<uint32_t>(i));
     // Node numbers are only checked against the table once the whole line is
     // read: 0 and 101..255 fit the field.
-    markPair(line.from, line.to);
-    Network.EdgeList[i] = Edge{static_cast<uint8_t>(line.from), static_cast<uint8_t>(line.to),
-                               line.selectedCost - line.unselectedCost};
+    keep(i, line.from, line.to, line.selectedCost - line.unselectedCost);
+    ++i;
   }
 }
 

@@ -102,89 +102,29 @@ class NumberReader {
   // `values` and the line end, exactly as four readNumber and a skipLine
   // would, and returns true. Else consumes nothing and returns false.
   bool readLineOfFour(int32_t (&values)[4]) {
-#if defined(__SSE2__)
-    // The line's layout from byte masks of 32 bytes, then the four tokens
-    // converted together, two to a vector: each token's bytes moved to the
-    // top of a 64-bit lane, then joined into 2, 4 and 8 digits.
-    const uint8_t* const line = buffer_ + position_;
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 16));
-    const auto bits = [](__m128i lowBytes, __m128i highBytes) {
-      return static_cast<uint32_t>(_mm_movemask_epi8(lowBytes)) |
-             static_cast<uint32_t>(_mm_movemask_epi8(highBytes)) << 16;
-    };
-    const auto is = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
-    const auto digit = [](__m128i x) {
-      const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
-      return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
-    };
-    const uint32_t minuses = bits(is(low, '-'), is(high, '-'));
-    const uint32_t spaceBits = bits(is(low, ' '), is(high, ' '));
-    const uint32_t signBits = minuses | bits(is(low, '+'), is(high, '+'));
-    // Neither digit, space nor sign: the first one must be the line's CR.
-    const uint32_t others = ~(bits(digit(low), digit(high)) | spaceBits | signBits);
-    if (others == 0) return false;
-    const auto end = static_cast<uint32_t>(std::countr_zero(others));
-    if (line[end] != kCarriageReturn || line[end + 1] != kLineFeed) return false;
-    const uint32_t before = (1u << end) - 1;  // end <= 31
-    const uint32_t spaces = spaceBits & before;
-    const uint32_t signs = signBits & before;
-    const uint32_t starts = spaces << 1 | 1;
-    // Before the CR only digits, spaces and signs are left. No token may be
-    // empty or a bare sign, and a sign stands only in front.
-    const uint32_t nonDigits = spaces | signs | 1u << end;
-    if ((starts & (spaces | 1u << end)) != 0 || (signs & ~starts) != 0 ||
-        ((signs << 1) & nonDigits) != 0) {
-      return false;
+    const uint32_t length = measureLineOfFour(buffer_ + position_, values);
+    position_ += length;
+    return length != 0;
+  }
+
+  // Reads lines of that form one after another, at most `most`, for as long
+  // as `take` accepts them: take(values, end) gets a line's values and the
+  // file offset behind it, and returns false to leave that line unread.
+  // Returns how many lines were taken.
+  template <typename Take>
+  uint32_t readLinesOfFour(uint32_t most, Take&& take) {
+    // The position stays in a register: the caller's stores may be of bytes,
+    // which the compiler must otherwise assume to change it.
+    uint32_t position = position_;
+    uint32_t taken = 0;
+    int32_t values[4];
+    for (; taken < most; ++taken) {
+      const uint32_t length = measureLineOfFour(buffer_ + position, values);
+      if (length == 0 || !take(values, blockOffset_ + position + length)) break;
+      position += length;
     }
-    // The token starts behind the three spaces, which must be all.
-    uint32_t rest = spaces;
-    const uint32_t start1 = static_cast<uint32_t>(std::countr_zero(rest | 1u << 31)) + 1;
-    rest &= rest - 1;
-    const uint32_t start2 = static_cast<uint32_t>(std::countr_zero(rest | 1u << 31)) + 1;
-    rest &= rest - 1;
-    const uint32_t start3 = static_cast<uint32_t>(std::countr_zero(rest | 1u << 31)) + 1;
-    rest &= rest - 1;
-    if (rest != 0 || start3 > end) return false;
-    // Each token whole, its sign included, at most eight bytes.
-    const uint32_t length0 = start1 - 1;
-    const uint32_t length1 = start2 - start1 - 1;
-    const uint32_t length2 = start3 - start2 - 1;
-    const uint32_t length3 = end - start3;
-    if (((length0 - 1) | (length1 - 1) | (length2 - 1) | (length3 - 1)) > 7) return false;
-    const auto bytesUp = [line](uint32_t start, uint32_t length) {
-      uint64_t word;
-      std::memcpy(&word, line + start, sizeof word);
-      return static_cast<long long>((word ^ 0x3030'3030'3030'3030u) << ((64 - 8 * length) & 63));
-    };
-    // A sign's byte is above 9 now, and goes; the digits' stay.
-    const auto digitValues = [](__m128i x) {
-      return _mm_and_si128(x, _mm_cmplt_epi8(x, _mm_set1_epi8(10)));
-    };
-    const __m128i d01 = digitValues(_mm_set_epi64x(bytesUp(start1, length1), bytesUp(0, length0)));
-    const __m128i d23 =
-        digitValues(_mm_set_epi64x(bytesUp(end - length3, length3), bytesUp(start2, length2)));
-    const auto pairs = [](__m128i d) {
-      return _mm_madd_epi16(
-          _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
-                        _mm_srli_epi16(d, 8)),
-          _mm_set1_epi32(1 << 16 | 100));
-    };
-    __m128i v =
-        _mm_madd_epi16(_mm_packs_epi32(pairs(d01), pairs(d23)), _mm_set1_epi32(1 << 16 | 10000));
-    const uint32_t negatives = (minuses & 1) | ((minuses >> start1) & 1) << 1 |
-                               ((minuses >> start2) & 1) << 2 | ((minuses >> start3) & 1) << 3;
-    const __m128i negative =
-        _mm_load_si128(reinterpret_cast<const __m128i*>(kNegativeLanes[negatives].data()));
-    v = _mm_sub_epi32(_mm_xor_si128(v, negative), negative);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(values), v);
-    tokenStart_ = blockOffset_ + position_ + start3;
-    position_ += end + 2;
-    return true;
-#else
-    static_cast<void>(values);
-    return false;
-#endif
+    position_ = position;
+    return taken;
   }
 
   // Consumes up to and including the next CR, and an LF right behind it.
@@ -225,8 +165,8 @@ class NumberReader {
   uint8_t status() const { return status_; }
 
   // The file offset of the next byte to consume, and where the token of the
-  // last readNumber began (equal to offset() after an empty one). Neither is
-  // meaningful once the status is set.
+  // last readNumber began (equal to offset() after an empty one), which the
+  // lines of four leave alone. Neither is meaningful once the status is set.
   uint64_t offset() const { return blockOffset_ + position_; }
   uint64_t tokenStart() const { return tokenStart_; }
 
@@ -243,6 +183,93 @@ class NumberReader {
   // Stands behind the data in the buffer. Neither blank, digit nor sign, it
   // ends the fast paths' scans, which then leave the rest to the general ones.
   static constexpr uint8_t kStopByte = 0xFF;
+
+  // When `line` starts a line of the common form, its four values into
+  // `values` and its length, CR LF included; else 0. `line` must lie in the
+  // buffer, at or before the stop byte.
+  static uint32_t measureLineOfFour(const uint8_t* line, int32_t (&values)[4]) {
+#if defined(__SSE2__)
+    // The line's layout from byte masks of 32 bytes, then the four tokens
+    // converted together, two to a vector: each token's bytes moved to the
+    // top of a 64-bit lane, then joined into 2, 4 and 8 digits.
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 16));
+    const auto bits = [](__m128i lowBytes, __m128i highBytes) {
+      return static_cast<uint32_t>(_mm_movemask_epi8(lowBytes)) |
+             static_cast<uint32_t>(_mm_movemask_epi8(highBytes)) << 16;
+    };
+    const auto is = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+    const auto digit = [](__m128i x) {
+      const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+      return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+    };
+    const uint32_t minuses = bits(is(low, '-'), is(high, '-'));
+    const uint32_t spaceBits = bits(is(low, ' '), is(high, ' '));
+    const uint32_t signBits = minuses | bits(is(low, '+'), is(high, '+'));
+    // Neither digit, space nor sign: the first one must be the line's CR.
+    const uint32_t others = ~(bits(digit(low), digit(high)) | spaceBits | signBits);
+    if (others == 0) return 0;
+    const auto end = static_cast<uint32_t>(std::countr_zero(others));
+    if (line[end] != kCarriageReturn || line[end + 1] != kLineFeed) return 0;
+    const uint32_t before = (1u << end) - 1;  // end <= 31
+    const uint32_t spaces = spaceBits & before;
+    const uint32_t signs = signBits & before;
+    const uint32_t starts = spaces << 1 | 1;
+    // Before the CR only digits, spaces and signs are left. No token may be
+    // empty or a bare sign, and a sign stands only in front.
+    const uint32_t nonDigits = spaces | signs | 1u << end;
+    if ((starts & (spaces | 1u << end)) != 0 || (signs & ~starts) != 0 ||
+        ((signs << 1) & nonDigits) != 0) {
+      return 0;
+    }
+    // The token starts behind the three spaces, which must be all.
+    uint32_t rest = spaces;
+    const uint32_t start1 = static_cast<uint32_t>(std::countr_zero(rest | 1u << 31)) + 1;
+    rest &= rest - 1;
+    const uint32_t start2 = static_cast<uint32_t>(std::countr_zero(rest | 1u << 31)) + 1;
+    rest &= rest - 1;
+    const uint32_t start3 = static_cast<uint32_t>(std::countr_zero(rest | 1u << 31)) + 1;
+    rest &= rest - 1;
+    if (rest != 0 || start3 > end) return 0;
+    // Each token whole, its sign included, at most eight bytes.
+    const uint32_t length0 = start1 - 1;
+    const uint32_t length1 = start2 - start1 - 1;
+    const uint32_t length2 = start3 - start2 - 1;
+    const uint32_t length3 = end - start3;
+    if (((length0 - 1) | (length1 - 1) | (length2 - 1) | (length3 - 1)) > 7) return 0;
+    const auto bytesUp = [line](uint32_t start, uint32_t length) {
+      uint64_t word;
+      std::memcpy(&word, line + start, sizeof word);
+      return static_cast<long long>((word ^ 0x3030'3030'3030'3030u) << ((64 - 8 * length) & 63));
+    };
+    // A sign's byte is above 9 now, and goes; the digits' stay.
+    const auto digitValues = [](__m128i x) {
+      return _mm_and_si128(x, _mm_cmplt_epi8(x, _mm_set1_epi8(10)));
+    };
+    const __m128i d01 = digitValues(_mm_set_epi64x(bytesUp(start1, length1), bytesUp(0, length0)));
+    const __m128i d23 =
+        digitValues(_mm_set_epi64x(bytesUp(end - length3, length3), bytesUp(start2, length2)));
+    const auto pairs = [](__m128i d) {
+      return _mm_madd_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                        _mm_srli_epi16(d, 8)),
+          _mm_set1_epi32(1 << 16 | 100));
+    };
+    __m128i v =
+        _mm_madd_epi16(_mm_packs_epi32(pairs(d01), pairs(d23)), _mm_set1_epi32(1 << 16 | 10000));
+    const uint32_t negatives = (minuses & 1) | ((minuses >> start1) & 1) << 1 |
+                               ((minuses >> start2) & 1) << 2 | ((minuses >> start3) & 1) << 3;
+    const __m128i negative =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kNegativeLanes[negatives].data()));
+    v = _mm_sub_epi32(_mm_xor_si128(v, negative), negative);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values), v);
+    return end + 2;
+#else
+    static_cast<void>(line);
+    static_cast<void>(values);
+    return 0;
+#endif
+  }
 
   // Sets a non-zero status and parks position_ on the stop byte at length_,
   // written anew: a failed read may have changed the buffer.
