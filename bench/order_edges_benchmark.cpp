@@ -1,6 +1,9 @@
 // The literal exchange sort against the fast ordering on full edge lists:
 // shaped like the heavy inputs of bench/heavy_input.awk, and two where the
-// queues of equal weights turn before every append.
+// queues of equal weights turn before every append. Each shape comes in many
+// lists of their own random draws, taken in turn: on one list alone, the
+// processor would learn its branches, and the times would be those of a list
+// seen a thousand times rather than of a new file.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -16,8 +19,8 @@ namespace {
 enum class Shape { Descending, Random, Completion, Ties, Sawtooth, Cycle };
 
 // Slots 0..kMaxEdges, slot 0 unused, as the edge table holds them.
-std::vector<Edge> heavyList(Shape shape) {
-  std::mt19937 random(11);
+std::vector<Edge> heavyList(Shape shape, uint32_t seed) {
+  std::mt19937 random(seed);
   std::uniform_int_distribution<int32_t> cost(-32768, 32767);
   std::uniform_int_distribution<int32_t> tie(-2, 2);
   std::vector<Edge> slots(kMaxEdges + 1, Edge{0, 0, 0});
@@ -54,11 +57,16 @@ std::vector<Edge> heavyList(Shape shape) {
 
 template <void (*Order)(Edge*, uint16_t)>
 void orderHeavyList(benchmark::State& state) {
-  const std::vector<Edge> list = heavyList(static_cast<Shape>(state.range(0)));
-  std::vector<Edge> slots = list;
+  constexpr uint32_t kLists = 64;
+  std::vector<std::vector<Edge>> lists;
+  for (uint32_t seed = 11; seed < 11 + kLists; ++seed) {
+    lists.push_back(heavyList(static_cast<Shape>(state.range(0)), seed));
+  }
+  std::vector<Edge> slots = lists[0];
+  uint32_t next = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    slots = list;
+    slots = lists[next++ % kLists];
     state.ResumeTiming();
     Order(slots.data(), kMaxEdges);
     benchmark::DoNotOptimize(slots.data());

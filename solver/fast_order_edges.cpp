@@ -216,10 +216,27 @@ void buildQueue(const Edge* slots, const uint16_t* queue, uint32_t start, uint32
   }
 }
 
-// Marks the edge of index s in Lighter.
-void markLighter(uint32_t s) {
-  Lighter[s / 64] |= uint64_t{1} << (s % 64);
-  ++LighterPerWord[s / 64];
+// Marks the edges of the indices `from` .. `end` - 1 in Lighter. A queue's
+// indices ascend, so most neighbours share a word: its bits and count are
+// gathered in registers, not added to memory one by one, each add waiting for
+// the store of the last.
+void markLighter(const uint16_t* from, const uint16_t* end) {
+  uint32_t word = *from / 64;
+  uint64_t bits = 0;
+  uint32_t marks = 0;
+  for (const uint16_t* s = from; s != end; ++s) {
+    if (*s / 64 != word) {
+      Lighter[word] |= bits;
+      LighterPerWord[word] = static_cast<uint16_t>(LighterPerWord[word] + marks);
+      word = *s / 64;
+      bits = 0;
+      marks = 0;
+    }
+    bits |= uint64_t{1} << (*s % 64);
+    ++marks;
+  }
+  Lighter[word] |= bits;
+  LighterPerWord[word] = static_cast<uint16_t>(LighterPerWord[word] + marks);
 }
 
 // The indices in stable order of weight.
@@ -236,6 +253,13 @@ const uint16_t* sortIndices(const Edge* edges, uint32_t count, int32_t least, ui
     for (uint32_t s = 0; s < count; ++s) Key[s] = key(s);
     return sortByKey(count, spread);
   }
+  // Every index stores its run's end, so the last store of a run stands; no
+  // branch follows whether an index starts a run.
+  RunFirst[0] = 0;
+  for (uint32_t s = 0, run = 0; s < count; ++s) {
+    run += s != 0 && edges[s].weight != edges[s - 1].weight;
+    RunFirst[run + 1] = static_cast<uint16_t>(s + 1);
+  }
   for (uint32_t r = 0; r < runs; ++r) Key[r] = key(RunFirst[r]);
   const uint16_t* const sorted = sortByKey(runs, spread);
   for (uint32_t k = 0, n = 0; k < runs; ++k) {
@@ -251,24 +275,18 @@ const uint16_t* sortIndices(const Edge* edges, uint32_t count, int32_t least, ui
 void fastOrderEdges(Edge* slots, uint16_t count) {
   if (count < 2) return;
   const Edge* const edges = slots + 1;
-  // Every index stores its run's end, so the last store of a run stands; no
-  // branch follows whether an index starts a run.
-  uint32_t run = 0;
-  int32_t previous = edges[0].weight;
-  int32_t least = previous;
-  int32_t most = previous;
-  RunFirst[0] = 0;
-  for (uint32_t s = 0; s < count; ++s) {
+  uint32_t changes = 0;  // between neighbours: the runs less one
+  int32_t least = edges[0].weight;
+  int32_t most = least;
+  for (uint32_t s = 1; s < count; ++s) {
     const int32_t weight = edges[s].weight;
-    run += weight != previous;
-    previous = weight;
-    RunFirst[run + 1] = static_cast<uint16_t>(s + 1);
+    changes += weight != edges[s - 1].weight;
     least = std::min(least, weight);
     most = std::max(most, weight);
   }
   if (least == most) return;  // one weight: the exchange sort exchanges nothing
   const uint16_t* const order = sortIndices(
-      edges, count, least, run + 1, static_cast<uint32_t>(most) - static_cast<uint32_t>(least));
+      edges, count, least, changes + 1, static_cast<uint32_t>(most) - static_cast<uint32_t>(least));
 
   std::fill(Lighter, Lighter + kMaxWords, uint64_t{0});
   std::fill(LighterPerWord, LighterPerWord + kMaxWords, uint16_t{0});
@@ -279,7 +297,8 @@ void fastOrderEdges(Edge* slots, uint16_t count) {
     if (end - k == 1) {
       Ring[k] = edges[order[k]];  // a queue of one edge never turns
     } else {
-      for (; marked < k; ++marked) markLighter(order[marked]);
+      if (marked < k) markLighter(order + marked, order + k);
+      marked = k;
       buildQueue(edges, order + k, k, end - k);
     }
   }
