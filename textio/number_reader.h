@@ -12,7 +12,6 @@
 #ifndef PEXOLIN_TEXTIO_NUMBER_READER_H_
 #define PEXOLIN_TEXTIO_NUMBER_READER_H_
 
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -36,15 +35,10 @@ struct KeptBytes {
   uint8_t bytes[kCapacity];
 };
 
-// Entry n: lane i all ones where bit i of n is set, to negate the lanes of
-// the tokens that have a minus.
-alignas(16) inline constexpr auto kNegativeLanes = [] {
-  std::array<std::array<int32_t, 4>, 16> lanes{};
-  for (uint32_t n = 0; n < 16; ++n) {
-    for (uint32_t i = 0; i < 4; ++i) lanes[n][i] = (n >> i & 1) != 0 ? -1 : 0;
-  }
-  return lanes;
-}();
+// Entry n moves a token of n bytes, read from its first byte into a 64-bit
+// word, to the top of the word: 256 to the power 8 - n.
+inline constexpr uint64_t kTokenScale[9] = {0,       1ull << 56, 1ull << 48, 1ull << 40, 1ull << 32,
+                                            1ull << 24, 1ull << 16, 1ull << 8,  1};
 
 class NumberReader {
  public:
@@ -203,22 +197,23 @@ class NumberReader {
       const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
       return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
     };
-    const uint32_t minuses = bits(is(low, '-'), is(high, '-'));
     const uint32_t spaceBits = bits(is(low, ' '), is(high, ' '));
-    const uint32_t signBits = minuses | bits(is(low, '+'), is(high, '+'));
+    const uint32_t signBits = bits(_mm_or_si128(is(low, '-'), is(low, '+')),
+                                   _mm_or_si128(is(high, '-'), is(high, '+')));
     // Neither digit, space nor sign: the first one must be the line's CR.
     const uint32_t others = ~(bits(digit(low), digit(high)) | spaceBits | signBits);
     if (others == 0) return 0;
     const auto end = static_cast<uint32_t>(std::countr_zero(others));
     if (line[end] != kCarriageReturn || line[end + 1] != kLineFeed) return 0;
-    const uint32_t before = (1u << end) - 1;  // end <= 31
+    const uint32_t endBit = others & (0u - others);
+    const uint32_t before = endBit - 1;
     const uint32_t spaces = spaceBits & before;
     const uint32_t signs = signBits & before;
     const uint32_t starts = spaces << 1 | 1;
     // Before the CR only digits, spaces and signs are left. No token may be
     // empty or a bare sign, and a sign stands only in front.
-    const uint32_t nonDigits = spaces | signs | 1u << end;
-    if ((starts & (spaces | 1u << end)) != 0 || (signs & ~starts) != 0 ||
+    const uint32_t nonDigits = spaces | signs | endBit;
+    if ((starts & (spaces | endBit)) != 0 || (signs & ~starts) != 0 ||
         ((signs << 1) & nonDigits) != 0) {
       return 0;
     }
@@ -237,18 +232,20 @@ class NumberReader {
     const uint32_t length2 = start3 - start2 - 1;
     const uint32_t length3 = end - start3;
     if (((length0 - 1) | (length1 - 1) | (length2 - 1) | (length3 - 1)) > 7) return 0;
+    // Moved up by a product, not a shift by a count that varies.
     const auto bytesUp = [line](uint32_t start, uint32_t length) {
       uint64_t word;
       std::memcpy(&word, line + start, sizeof word);
-      return static_cast<long long>((word ^ 0x3030'3030'3030'3030u) << ((64 - 8 * length) & 63));
+      return static_cast<long long>((word ^ 0x3030'3030'3030'3030u) * kTokenScale[length]);
     };
     // A sign's byte is above 9 now, and goes; the digits' stay.
     const auto digitValues = [](__m128i x) {
       return _mm_and_si128(x, _mm_cmplt_epi8(x, _mm_set1_epi8(10)));
     };
-    const __m128i d01 = digitValues(_mm_set_epi64x(bytesUp(start1, length1), bytesUp(0, length0)));
-    const __m128i d23 =
-        digitValues(_mm_set_epi64x(bytesUp(end - length3, length3), bytesUp(start2, length2)));
+    const __m128i tokens01 = _mm_set_epi64x(bytesUp(start1, length1), bytesUp(0, length0));
+    const __m128i tokens23 = _mm_set_epi64x(bytesUp(end - length3, length3), bytesUp(start2, length2));
+    const __m128i d01 = digitValues(tokens01);
+    const __m128i d23 = digitValues(tokens23);
     const auto pairs = [](__m128i d) {
       return _mm_madd_epi16(
           _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
@@ -257,10 +254,14 @@ class NumberReader {
     };
     __m128i v =
         _mm_madd_epi16(_mm_packs_epi32(pairs(d01), pairs(d23)), _mm_set1_epi32(1 << 16 | 10000));
-    const uint32_t negatives = (minuses & 1) | ((minuses >> start1) & 1) << 1 |
-                               ((minuses >> start2) & 1) << 2 | ((minuses >> start3) & 1) << 3;
-    const __m128i negative =
-        _mm_load_si128(reinterpret_cast<const __m128i*>(kNegativeLanes[negatives].data()));
+    // A token's lane holds its own bytes only: a minus there, '-' ^ '0', makes
+    // it negative. Each lane's count of them, packed as the values are, is
+    // all ones where it is not 0.
+    const auto minusesIn = [](__m128i x) {
+      return _mm_sad_epu8(_mm_cmpeq_epi8(x, _mm_set1_epi8('-' ^ '0')), _mm_setzero_si128());
+    };
+    const __m128i negative = _mm_cmpgt_epi32(
+        _mm_packs_epi32(minusesIn(tokens01), minusesIn(tokens23)), _mm_setzero_si128());
     v = _mm_sub_epi32(_mm_xor_si128(v, negative), negative);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(values), v);
     return end + 2;
