@@ -2,8 +2,8 @@
 // implementation of its rules that works on the whole file at once.
 //
 // Input: byte 0 picks the read chunk size and, maybe, a read call that fails
-// with EIO; byte 1 seeds the order of readNumber, readLineOfFour and skipLine
-// calls; the rest is the file.
+// with EIO; byte 1 seeds the order of readNumber, readLineOfFour,
+// readLinesOfFour and skipLine calls; the rest is the file.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -113,6 +113,7 @@ class ModelReader {
   }
 
   uint8_t status() const { return status_; }
+  size_t offset() const { return position_; }
   bool exhausted() const {
     return status_ != 0 || position_ >= limit_ || bytes_[position_] == kMark;
   }
@@ -190,7 +191,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (model.exhausted()) --extra;
     script = static_cast<uint8_t>(script * 109u + 89u);  // wraps: a byte-sized LCG
     int32_t line[4];
-    if ((script & 3) == 0 && (script & 0x80) != 0 && reader.readLineOfFour(line)) {
+    if ((script & 3) == 0 && (script & 0xC0) == 0x40) {
+      // A run of lines, as many as the script allows, and, when it says so,
+      // the first with an odd first value refused and left where it is.
+      const uint32_t most = 1 + (script >> 2 & 3) * 7;
+      const bool refuseOdd = (script & 0x20) != 0;
+      uint32_t offered = 0;
+      const uint32_t taken =
+          reader.readLinesOfFour(most, [&](const int32_t(&values)[4], uint64_t end) {
+            ++offered;
+            if (refuseOdd && (values[0] & 1) != 0) return false;
+            for (const int32_t value : values) {
+              FUZZ_REQUIRE(value == model.readNumber(), "readLinesOfFour value");
+            }
+            model.skipLine();
+            FUZZ_REQUIRE(model.status() == 0, "readLinesOfFour on a line that fails");
+            FUZZ_REQUIRE(end == model.offset(), "readLinesOfFour end of a line");
+            return true;
+          });
+      FUZZ_REQUIRE(taken <= most && (offered == taken || offered == taken + 1),
+                   "readLinesOfFour count");
+      FUZZ_REQUIRE(reader.offset() == model.offset() || reader.status() != 0,
+                   "readLinesOfFour stands behind the lines it took");
+    } else if ((script & 3) == 0 && (script & 0x80) != 0 && reader.readLineOfFour(line)) {
       // Taken only where four numbers and a line end read the same.
       for (const int32_t value : line) {
         FUZZ_REQUIRE(value == model.readNumber(), "readLineOfFour value");

@@ -96,7 +96,8 @@ class NumberReader {
   // `values` and the line end, exactly as four readNumber and a skipLine
   // would, and returns true. Else consumes nothing and returns false.
   bool readLineOfFour(int32_t (&values)[4]) {
-    const uint32_t length = measureLineOfFour(buffer_ + position_, values);
+    const LineMasks masks = lineMasks(buffer_ + position_);
+    const uint32_t length = measureLineOfFour(buffer_ + position_, masks, 0, values);
     position_ += length;
     return length != 0;
   }
@@ -108,14 +109,28 @@ class NumberReader {
   template <typename Take>
   uint32_t readLinesOfFour(uint32_t most, Take&& take) {
     // The position stays in a register: the caller's stores may be of bytes,
-    // which the compiler must otherwise assume to change it.
+    // which the compiler must otherwise assume to change it. The masks of a
+    // window of 64 bytes serve every line that ends in it, three or four.
     uint32_t position = position_;
     uint32_t taken = 0;
     int32_t values[4];
-    for (; taken < most; ++taken) {
-      const uint32_t length = measureLineOfFour(buffer_ + position, values);
-      if (length == 0 || !take(values, blockOffset_ + position + length)) break;
-      position += length;
+    while (taken < most) {
+      const uint8_t* const window = buffer_ + position;
+      const LineMasks masks = lineMasks(window);
+      uint32_t offset = 0;
+      // A line that runs past the window's end shows no byte of another
+      // kind in it; the next window starts with that line.
+      while (offset < 64 && (~masks.lineBytes >> offset) != 0) {
+        const uint32_t length = measureLineOfFour(window + offset, masks, offset, values);
+        if (length == 0 || !take(values, blockOffset_ + position + length)) {
+          position_ = position;
+          return taken;
+        }
+        position += length;
+        offset += length;
+        if (++taken == most) break;
+      }
+      if (offset == 0) break;  // a line longer than the window
     }
     position_ = position;
     return taken;
@@ -178,52 +193,69 @@ class NumberReader {
   // ends the fast paths' scans, which then leave the rest to the general ones.
   static constexpr uint8_t kStopByte = 0xFF;
 
-  // When `line` starts a line of the common form, its four values into
-  // `values` and its length, CR LF included; else 0. `line` must lie in the
-  // buffer, at or before the stop byte.
-  static uint32_t measureLineOfFour(const uint8_t* line, int32_t (&values)[4]) {
+  // Bit i of each: byte i of a window of 64 is a space, a sign, or either
+  // of them or a digit (a byte a line of four holds before its CR).
+  struct LineMasks {
+    uint64_t spaces, signs, lineBytes;
+  };
+  static LineMasks lineMasks(const uint8_t* window) {
+    LineMasks masks{0, 0, 0};
 #if defined(__SSE2__)
-    // The line's layout from byte masks of 32 bytes, then the four tokens
+    for (uint32_t k = 0; k < 4; ++k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + 16 * k));
+      const __m128i spaces = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
+      const __m128i signs =
+          _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('-')), _mm_cmpeq_epi8(x, _mm_set1_epi8('+')));
+      const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+      const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+      const auto bits = [k](__m128i m) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m))) << (16 * k);
+      };
+      masks.spaces |= bits(spaces);
+      masks.signs |= bits(signs);
+      masks.lineBytes |= bits(_mm_or_si128(_mm_or_si128(spaces, signs), digits));
+    }
+#else
+    static_cast<void>(window);
+#endif
+    return masks;
+  }
+
+  // When `line`, byte `offset` (below 64) of the window of `masks`, starts a
+  // line of the common form, its four values into `values` and its length,
+  // CR LF included; else 0. `line` must lie in the buffer, at or before the
+  // stop byte.
+  static uint32_t measureLineOfFour(const uint8_t* line, const LineMasks& masks, uint32_t offset,
+                                    int32_t (&values)[4]) {
+#if defined(__SSE2__)
+    // The line's layout from the window's masks, then the four tokens
     // converted together, two to a vector: each token's bytes moved to the
     // top of a 64-bit lane, then joined into 2, 4 and 8 digits.
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 16));
-    const auto bits = [](__m128i lowBytes, __m128i highBytes) {
-      return static_cast<uint32_t>(_mm_movemask_epi8(lowBytes)) |
-             static_cast<uint32_t>(_mm_movemask_epi8(highBytes)) << 16;
-    };
-    const auto is = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
-    const auto digit = [](__m128i x) {
-      const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
-      return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
-    };
-    const uint32_t spaceBits = bits(is(low, ' '), is(high, ' '));
-    const uint32_t signBits = bits(_mm_or_si128(is(low, '-'), is(low, '+')),
-                                   _mm_or_si128(is(high, '-'), is(high, '+')));
     // Neither digit, space nor sign: the first one must be the line's CR.
-    const uint32_t others = ~(bits(digit(low), digit(high)) | spaceBits | signBits);
+    const uint64_t others = ~masks.lineBytes >> offset;
     if (others == 0) return 0;
     const auto end = static_cast<uint32_t>(std::countr_zero(others));
     if (line[end] != kCarriageReturn || line[end + 1] != kLineFeed) return 0;
-    const uint32_t endBit = others & (0u - others);
-    const uint32_t before = endBit - 1;
-    const uint32_t spaces = spaceBits & before;
-    const uint32_t signs = signBits & before;
-    const uint32_t starts = spaces << 1 | 1;
+    const uint64_t endBit = others & (uint64_t{0} - others);
+    const uint64_t before = endBit - 1;
+    const uint64_t spaces = (masks.spaces >> offset) & before;
+    const uint64_t signs = (masks.signs >> offset) & before;
+    const uint64_t starts = spaces << 1 | 1;
     // Before the CR only digits, spaces and signs are left. No token may be
     // empty or a bare sign, and a sign stands only in front.
-    const uint32_t nonDigits = spaces | signs | endBit;
+    const uint64_t nonDigits = spaces | signs | endBit;
     if ((starts & (spaces | endBit)) != 0 || (signs & ~starts) != 0 ||
         ((signs << 1) & nonDigits) != 0) {
       return 0;
     }
     // The token starts behind the three spaces, which must be all.
-    uint32_t rest = spaces;
-    const uint32_t start1 = static_cast<uint32_t>(std::countr_zero(rest | 1u << 31)) + 1;
+    constexpr uint64_t kTop = uint64_t{1} << 63;
+    uint64_t rest = spaces;
+    const uint32_t start1 = static_cast<uint32_t>(std::countr_zero(rest | kTop)) + 1;
     rest &= rest - 1;
-    const uint32_t start2 = static_cast<uint32_t>(std::countr_zero(rest | 1u << 31)) + 1;
+    const uint32_t start2 = static_cast<uint32_t>(std::countr_zero(rest | kTop)) + 1;
     rest &= rest - 1;
-    const uint32_t start3 = static_cast<uint32_t>(std::countr_zero(rest | 1u << 31)) + 1;
+    const uint32_t start3 = static_cast<uint32_t>(std::countr_zero(rest | kTop)) + 1;
     rest &= rest - 1;
     if (rest != 0 || start3 > end) return 0;
     // Each token whole, its sign included, at most eight bytes.
@@ -267,6 +299,8 @@ class NumberReader {
     return end + 2;
 #else
     static_cast<void>(line);
+    static_cast<void>(masks);
+    static_cast<void>(offset);
     static_cast<void>(values);
     return 0;
 #endif
@@ -298,11 +332,11 @@ class NumberReader {
   uint64_t blockOffset_ = 0;  // the file offset of buffer_[0]
   uint64_t tokenStart_ = 0;
   // buffer_[length_] always holds kStopByte, so the fast paths need no bound
-  // test of their own; the padding behind it lets readLineOfFour load 32
-  // bytes from it and eight from any of those. Whatever lies behind the stop
+  // test of their own; the padding behind it lets the lines of four load a
+  // window of 64 bytes from it and eight from any of those. Whatever lies behind the stop
   // byte, a non-digit, cannot reach a value. Readers live in static storage
   // (the block is 64 KiB), so no byte is ever indeterminate.
-  static constexpr uint32_t kPadding = 40;
+  static constexpr uint32_t kPadding = 72;
   uint8_t buffer_[kBlockSize + kPadding];
 };
 

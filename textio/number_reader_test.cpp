@@ -242,6 +242,82 @@ TEST(NumberReaderLines, LineOfFourReadsAsFourNumbersAndALineEnd) {
   }
 }
 
+// Many lines of every token length, two that break the form, more than a
+// block of them: a run of lines must read what single reads would, stop at
+// each line it cannot or may not take, and leave that line to them.
+std::string manyLines() {
+  std::string text;
+  const char* const tokens[] = {"7", "-3", "+42", "1000", "-32768", "9999999", "12345678", "-1234567"};
+  for (uint32_t k = 0; k < 6000; ++k) {
+    text += tokens[k % 8];
+    text += ' ';
+    text += tokens[k * 3 % 8];
+    text += ' ';
+    text += tokens[k * 5 % 7];
+    text += ' ';
+    text += tokens[k / 8 % 8];
+    if (k == 1000) text += " 5";   // a fifth token
+    if (k == 4000) text += "\n";  // a lone LF
+    text += "\r\n";
+  }
+  return text;
+}
+
+TEST(NumberReaderLines, LinesOfFourReadAsSingleReadsWould) {
+  const std::string input = manyLines();
+  MemoryFileSystem fs;
+  fs.files["in"] = input;
+  static NumberReader single;
+  single.open(fs, "in");
+  std::vector<int32_t> expected;
+  std::vector<uint64_t> ends;
+  for (uint32_t k = 0; k < 6000; ++k) {
+    for (int i = 0; i < 4; ++i) expected.push_back(single.readNumber());
+    single.skipLine();
+    ends.push_back(single.offset());
+  }
+  ASSERT_EQ(single.status(), 0);
+  single.close();
+
+  // Refusing every seventh line it offers, or none; reads of the whole
+  // file, or of 1000 bytes, after which lines cross the reads' ends.
+  for (const uint32_t refuseEvery : {0u, 7u}) {
+    for (const uint32_t chunk : {1u << 20, 1000u}) {
+      const std::string where =
+          "refusing every " + std::to_string(refuseEvery) + ", reads of " + std::to_string(chunk);
+      fs.readChunk = chunk;
+      static NumberReader reader;
+      reader.open(fs, "in");
+      std::vector<int32_t> values;
+      uint32_t line = 0;
+      uint32_t offered = 0;
+      uint32_t taken = 0;
+      while (line < 6000) {
+        const uint32_t n = reader.readLinesOfFour(6000 - line, [&](const int32_t(&v)[4], uint64_t end) {
+          if (refuseEvery != 0 && ++offered % refuseEvery == 0) return false;
+          values.insert(values.end(), v, v + 4);
+          EXPECT_EQ(end, ends[line]) << where << ", line " << line;
+          ++line;
+          return true;
+        });
+        taken += n;
+        if (n == 0 && line < 6000) {
+          for (int i = 0; i < 4; ++i) values.push_back(reader.readNumber());
+          reader.skipLine();
+          EXPECT_EQ(reader.offset(), ends[line]) << where << ", line " << line;
+          ++line;
+        }
+      }
+      EXPECT_EQ(values, expected) << where;
+      EXPECT_EQ(reader.status(), 0) << where;
+      // Most lines go in runs; the odd ones, and those across the reads'
+      // ends, are read singly.
+      EXPECT_GT(taken, 5000u) << where;
+      reader.close();
+    }
+  }
+}
+
 struct FailureCase {
   const char* name;
   std::string input;
