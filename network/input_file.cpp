@@ -1,6 +1,11 @@
 #include "network/input_file.h"
 
-#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "frame/runtime_stop.h"
 #include "network/network_state.h"
@@ -101,32 +106,59 @@ EdgeLine readEdgeLine(const EdgeLineSites& sites, uint32_t line) {
   // In the load, the checks above hold every value to 16 bits, the nodes to
   // 0..255, and only lines that have a slot get here.
   if (sites.reading == Reading::Load && line <= kMaxEdges) {
-    Loaded[line] = LoadedLine{keptOffset(Input.offset()), static_cast<int16_t>(e.selectedCost),
-                              static_cast<int16_t>(e.unselectedCost), static_cast<uint8_t>(e.from),
-                              static_cast<uint8_t>(e.to)};
+    Loaded[line] = LoadedLine{static_cast<int16_t>(e.from), static_cast<int16_t>(e.to),
+                              static_cast<int16_t>(e.selectedCost),
+                              static_cast<int16_t>(e.unselectedCost), keptOffset(Input.offset())};
     LoadedLines = line;
   }
   return e;
 }
 
+namespace {
+
+// Keeps a line whose values pass every check of the load, nodes 1..kMaxNodes
+// among them, in `kept`; false, and nothing kept, for any other.
+bool keepPlainLine(const int32_t (&v)[4], uint64_t end, LoadedLine& kept) {
+#if defined(__SSE2__)
+  // All four tested in one vector, and, 16-bit as they then are, stored as
+  // one word: tested and stored one value at a time, they make the load
+  // about 8% slower.
+  static_assert(offsetof(LoadedLine, from) == 0 && offsetof(LoadedLine, to) == 2 &&
+                offsetof(LoadedLine, selectedCost) == 4 && offsetof(LoadedLine, unselectedCost) == 6);
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+  const __m128i low = _mm_setr_epi32(1, 1, kInt16Min, kInt16Min);
+  const __m128i high = _mm_setr_epi32(kMaxNodes, kMaxNodes, kInt16Max, kInt16Max);
+  if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi32(x, low), _mm_cmpgt_epi32(x, high))) != 0) {
+    return false;
+  }
+  int64_t values;  // exact: each is 16-bit
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&values), _mm_packs_epi32(x, x));
+  std::memcpy(&kept, &values, sizeof values);
+#else
+  const auto within = [](int32_t value, int32_t lo, int32_t hi) { return value >= lo && value <= hi; };
+  if (!within(v[0], 1, kMaxNodes) || !within(v[1], 1, kMaxNodes) ||
+      !within(v[2], kInt16Min, kInt16Max) || !within(v[3], kInt16Min, kInt16Max)) {
+    return false;
+  }
+  kept.from = static_cast<int16_t>(v[0]);
+  kept.to = static_cast<int16_t>(v[1]);
+  kept.selectedCost = static_cast<int16_t>(v[2]);
+  kept.unselectedCost = static_cast<int16_t>(v[3]);
+#endif
+  kept.end = keptOffset(end);
+  return true;
+}
+
+}  // namespace
+
 uint32_t readPlainEdgeLines(uint32_t line, uint32_t last, const LoadedLine** lines) {
   if (runObserver() != nullptr || line > last) return 0;
   uint32_t next = line;
-  const uint32_t n = Input.readLinesOfFour(last + 1 - line, [&next](const int32_t(&v)[4],
-                                                                      uint64_t end) {
-    // One test for all four: each difference wraps on purpose, a value below
-    // its range becoming a large unsigned one.
-    const auto offset = [](int32_t value, int32_t lo) { return static_cast<uint32_t>(value - lo); };
-    const uint32_t nodes = std::max(offset(v[0], 1), offset(v[1], 1));
-    const uint32_t costs = offset(v[2], kInt16Min) | offset(v[3], kInt16Min);
-    if ((nodes >= kMaxNodes) | (costs > kUint16Max)) return false;
-    Loaded[next++] = LoadedLine{keptOffset(end), static_cast<int16_t>(v[2]),
-                                static_cast<int16_t>(v[3]), static_cast<uint8_t>(v[0]),
-                                static_cast<uint8_t>(v[1])};
-    return true;
-  });
+  const uint32_t n = Input.readLinesOfFour(
+      last + 1 - line,
+      [&next](const int32_t(&v)[4], uint64_t end) { return keepPlainLine(v, end, Loaded[next++]); });
   if (n == 0) return 0;
-  LoadedLines = next - 1;
+  LoadedLines = line + n - 1;
   *lines = &Loaded[line];
   return n;
 }

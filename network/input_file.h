@@ -52,9 +52,9 @@ EdgeLine readEdgeLine(const EdgeLineSites& sites, uint32_t line);
 
 // What the load read of an edge line, kept for the charging.
 struct LoadedLine {
-  uint32_t end;  // the file offset behind the line, if within the kept bytes
+  int16_t from, to;  // the load takes only 0..255
   int16_t selectedCost, unselectedCost;
-  uint8_t from, to;  // the load takes only 0..255
+  uint32_t end;  // the file offset behind the line, if within the kept bytes
 };
 
 // In the load, with no listener: reads edge lines `line`..`last` (from 1,
