@@ -83,21 +83,24 @@ void writeFreePairs(Edge* out, int32_t i, int32_t first, int32_t end) {
 // Appends a weight-0 edge (i, j) for every j in i+1..last that no line named.
 void completeRow(int32_t i, int32_t last, uint32_t& count) {
   const bool* const named = Network.PairMarks[i];
+  // The first j from `from` on whose mark is `mark`, or last + 1: the named
+  // pairs and the free ones each pass a stretch at a time, not pair by pair.
+  const auto next = [named, last](int32_t from, bool mark) {
+    if (from > last) return last + 1;
+    const void* const hit = std::memchr(named + from, mark, static_cast<size_t>(last + 1 - from));
+    return hit == nullptr ? last + 1 : static_cast<int32_t>(static_cast<const bool*>(hit) - named);
+  };
   if (count + static_cast<uint32_t>(last - i) <= kMaxEdges) {
     // Even with none of them named, the row fits: no pair needs the check.
-    // The pairs between two named ones go in one stretch.
-    for (int32_t j = i + 1; j <= last;) {
-      const void* const hit = std::memchr(named + j, true, static_cast<size_t>(last + 1 - j));
-      const int32_t end =
-          hit == nullptr ? last + 1 : static_cast<int32_t>(static_cast<const bool*>(hit) - named);
+    for (int32_t j = next(i + 1, false); j <= last;) {
+      const int32_t end = next(j, true);
       writeFreePairs(Network.EdgeList + count + 1, i, j, end);
       count += static_cast<uint32_t>(end - j);
-      j = end + 1;
+      j = next(end, false);
     }
     return;
   }
-  for (int32_t j = i + 1; j <= last; ++j) {
-    if (named[j]) continue;
+  for (int32_t j = next(i + 1, false); j <= last; j = next(j + 1, false)) {
     // Only repeated pairs, self-loops and nodes above the count leave too
     // few slots.
     ++count;
