@@ -63,6 +63,7 @@ uint16_t LighterPerWord[kMaxWords];
 uint16_t LighterBelowWord[kMaxWords];
 uint64_t Held[kMaxWords];  // the places of the queue being built, not yet taken
 Edge Ring[kMaxEdges];
+uint16_t Turns[kMaxEdges];  // entry k: the lighter edges dealt between a queue's edges k - 1 and k
 
 // One pass of the sort: `to` gets the units of `from` (the identity when
 // null) in stable order of their digit (Key >> shift) & mask, which is at
@@ -176,7 +177,14 @@ void buildQueue(const Edge* slots, const uint16_t* queue, uint32_t start, uint32
   for (uint32_t i = 0; i < words; ++i) Held[i] = lowBits(std::min(size - 64 * i, 64u));
   // All `start` lighter edges have been dealt at the end: the queue still
   // turns by those after its last edge, which puts its back that far on.
-  uint32_t lighter = lighterBelow(queue[size - 1]);
+  // The turns between neighbours, apart from the walk: its loop then holds
+  // only the steps that wait for one another.
+  uint32_t lighter = lighterBelow(queue[0]);
+  for (uint32_t k = 1; k < size; ++k) {
+    const uint32_t next = lighterBelow(queue[k]);
+    Turns[k] = static_cast<uint16_t>(next - lighter);
+    lighter = next;
+  }
   uint32_t skip = (start - lighter) % size;
   uint32_t w = 0;
   uint64_t x = Held[0];
@@ -208,10 +216,7 @@ void buildQueue(const Edge* slots, const uint16_t* queue, uint32_t start, uint32
     x &= ~uint64_t{1} << bit;
     sums = difference & (exceeds - (exceeds >> 7));
     if (k == 0) return;
-    // Edges of one run meet no turn between them: they pass 0 places.
-    const uint32_t before = lighterBelow(queue[k - 1]);
-    skip = lighter - before;
-    lighter = before;
+    skip = Turns[k];
     if (skip >= k) skip %= k;  // rarely: k places are left, and most turns are short
   }
 }
