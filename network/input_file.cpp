@@ -124,7 +124,8 @@ bool keepPlainLine(const int32_t (&v)[4], uint64_t end, LoadedLine& kept) {
   // one word: tested and stored one value at a time, they make the load
   // about 8% slower.
   static_assert(offsetof(LoadedLine, from) == 0 && offsetof(LoadedLine, to) == 2 &&
-                offsetof(LoadedLine, selectedCost) == 4 && offsetof(LoadedLine, unselectedCost) == 6);
+                offsetof(LoadedLine, selectedCost) == 4 &&
+                offsetof(LoadedLine, unselectedCost) == 6);
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
   const __m128i low = _mm_setr_epi32(1, 1, kInt16Min, kInt16Min);
   const __m128i high = _mm_setr_epi32(kMaxNodes, kMaxNodes, kInt16Max, kInt16Max);
@@ -135,7 +136,9 @@ bool keepPlainLine(const int32_t (&v)[4], uint64_t end, LoadedLine& kept) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(&values), _mm_packs_epi32(x, x));
   std::memcpy(&kept, &values, sizeof values);
 #else
-  const auto within = [](int32_t value, int32_t lo, int32_t hi) { return value >= lo && value <= hi; };
+  const auto within = [](int32_t value, int32_t lo, int32_t hi) {
+    return value >= lo && value <= hi;
+  };
   if (!within(v[0], 1, kMaxNodes) || !within(v[1], 1, kMaxNodes) ||
       !within(v[2], kInt16Min, kInt16Max) || !within(v[3], kInt16Min, kInt16Max)) {
     return false;
@@ -154,9 +157,10 @@ bool keepPlainLine(const int32_t (&v)[4], uint64_t end, LoadedLine& kept) {
 uint32_t readPlainEdgeLines(uint32_t line, uint32_t last, const LoadedLine** lines) {
   if (runObserver() != nullptr || line > last) return 0;
   uint32_t next = line;
-  const uint32_t n = Input.readLinesOfFour(
-      last + 1 - line,
-      [&next](const int32_t(&v)[4], uint64_t end) { return keepPlainLine(v, end, Loaded[next++]); });
+  const uint32_t n =
+      Input.readLinesOfFour(last + 1 - line, [&next](const int32_t(&v)[4], uint64_t end) {
+        return keepPlainLine(v, end, Loaded[next++]);
+      });
   if (n == 0) return 0;
   LoadedLines = line + n - 1;
   *lines = &Loaded[line];

@@ -44,10 +44,10 @@ void readEdgeLines() {
     // the first that might not is read and checked on its own.
     const LoadedLine* plain = nullptr;
     const uint32_t n =
-        i <= kMaxEdges ? readPlainEdgeLines(static_cast<uint32_t>(i),
-                                            static_cast<uint32_t>(std::min<int32_t>(lines, kMaxEdges)),
-                                            &plain)
-                       : 0;
+        i <= kMaxEdges
+            ? readPlainEdgeLines(static_cast<uint32_t>(i),
+                                 static_cast<uint32_t>(std::min<int32_t>(lines, kMaxEdges)), &plain)
+            : 0;
     for (uint32_t k = 0; k < n; ++k, ++i) {
       keep(i, plain[k].from, plain[k].to, plain[k].selectedCost - plain[k].unselectedCost);
     }

@@ -13,6 +13,7 @@
 #define PEXOLIN_TEXTIO_NUMBER_READER_H_
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -37,8 +38,8 @@ struct KeptBytes {
 
 // Entry n moves a token of n bytes, read from its first byte into a 64-bit
 // word, to the top of the word: 256 to the power 8 - n.
-inline constexpr uint64_t kTokenScale[9] = {0,       1ull << 56, 1ull << 48, 1ull << 40, 1ull << 32,
-                                            1ull << 24, 1ull << 16, 1ull << 8,  1};
+inline constexpr uint64_t kTokenScale[9] = {
+    0, 1ull << 56, 1ull << 48, 1ull << 40, 1ull << 32, 1ull << 24, 1ull << 16, 1ull << 8, 1};
 
 class NumberReader {
  public:
@@ -201,11 +202,11 @@ class NumberReader {
   static LineMasks lineMasks(const uint8_t* window) {
     LineMasks masks{0, 0, 0};
 #if defined(__SSE2__)
-    for (uint32_t k = 0; k < 4; ++k) {
+    for (size_t k = 0; k < 4; ++k) {
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + 16 * k));
       const __m128i spaces = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
-      const __m128i signs =
-          _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('-')), _mm_cmpeq_epi8(x, _mm_set1_epi8('+')));
+      const __m128i signs = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('-')),
+                                         _mm_cmpeq_epi8(x, _mm_set1_epi8('+')));
       const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
       const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
       const auto bits = [k](__m128i m) {
@@ -268,14 +269,16 @@ class NumberReader {
     const auto bytesUp = [line](uint32_t start, uint32_t length) {
       uint64_t word;
       std::memcpy(&word, line + start, sizeof word);
-      return static_cast<long long>((word ^ 0x3030'3030'3030'3030u) * kTokenScale[length]);
+      const uint64_t up = (word ^ 0x3030'3030'3030'3030u) * kTokenScale[length];
+      return static_cast<long long>(up);
     };
     // A sign's byte is above 9 now, and goes; the digits' stay.
     const auto digitValues = [](__m128i x) {
       return _mm_and_si128(x, _mm_cmplt_epi8(x, _mm_set1_epi8(10)));
     };
     const __m128i tokens01 = _mm_set_epi64x(bytesUp(start1, length1), bytesUp(0, length0));
-    const __m128i tokens23 = _mm_set_epi64x(bytesUp(end - length3, length3), bytesUp(start2, length2));
+    const __m128i tokens23 =
+        _mm_set_epi64x(bytesUp(end - length3, length3), bytesUp(start2, length2));
     const __m128i d01 = digitValues(tokens01);
     const __m128i d23 = digitValues(tokens23);
     const auto pairs = [](__m128i d) {

@@ -247,7 +247,8 @@ TEST(NumberReaderLines, LineOfFourReadsAsFourNumbersAndALineEnd) {
 // each line it cannot or may not take, and leave that line to them.
 std::string manyLines() {
   std::string text;
-  const char* const tokens[] = {"7", "-3", "+42", "1000", "-32768", "9999999", "12345678", "-1234567"};
+  const char* const tokens[] = {"7",      "-3",      "+42",      "1000",
+                                "-32768", "9999999", "12345678", "-1234567"};
   for (uint32_t k = 0; k < 6000; ++k) {
     text += tokens[k % 8];
     text += ' ';
@@ -256,7 +257,7 @@ std::string manyLines() {
     text += tokens[k * 5 % 7];
     text += ' ';
     text += tokens[k / 8 % 8];
-    if (k == 1000) text += " 5";   // a fifth token
+    if (k == 1000) text += " 5";  // a fifth token
     if (k == 4000) text += "\n";  // a lone LF
     text += "\r\n";
   }
@@ -293,13 +294,14 @@ TEST(NumberReaderLines, LinesOfFourReadAsSingleReadsWould) {
       uint32_t offered = 0;
       uint32_t taken = 0;
       while (line < 6000) {
-        const uint32_t n = reader.readLinesOfFour(6000 - line, [&](const int32_t(&v)[4], uint64_t end) {
-          if (refuseEvery != 0 && ++offered % refuseEvery == 0) return false;
-          values.insert(values.end(), v, v + 4);
-          EXPECT_EQ(end, ends[line]) << where << ", line " << line;
-          ++line;
-          return true;
-        });
+        const uint32_t n =
+            reader.readLinesOfFour(6000 - line, [&](const int32_t(&v)[4], uint64_t end) {
+              if (refuseEvery != 0 && ++offered % refuseEvery == 0) return false;
+              values.insert(values.end(), v, v + 4);
+              EXPECT_EQ(end, ends[line]) << where << ", line " << line;
+              ++line;
+              return true;
+            });
         taken += n;
         if (n == 0 && line < 6000) {
           for (int i = 0; i < 4; ++i) values.push_back(reader.readNumber());
