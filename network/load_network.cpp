@@ -30,6 +30,26 @@ void markPair(int32_t from, int32_t to) {
   Network.PairMarks[to][from] = true;
 }
 
+// Stores the edge (from, to, weight) in `slot`, its padding 0 as well, so
+// that a table of edges has the same bytes whichever way it was filled. On a
+// little-endian machine it is the one word the edge is in memory, which the
+// compiler writes several at a time in a row of free pairs; member by member
+// a pair takes three stores, at twice the time.
+void storeEdge(Edge* slot, int32_t from, int32_t to, int32_t weight) {
+  if constexpr (std::endian::native == std::endian::little && sizeof(Edge) == 8 &&
+                offsetof(Edge, to) == 1 && offsetof(Edge, weight) == 4) {
+    const uint64_t word = static_cast<uint64_t>(static_cast<uint8_t>(from)) |
+                          static_cast<uint64_t>(static_cast<uint8_t>(to)) << 8 |
+                          static_cast<uint64_t>(static_cast<uint32_t>(weight)) << 32;
+    std::memcpy(slot, &word, sizeof word);
+  } else {
+    std::memset(slot, 0, sizeof *slot);
+    slot->from = static_cast<uint8_t>(from);
+    slot->to = static_cast<uint8_t>(to);
+    slot->weight = weight;
+  }
+}
+
 void readEdgeLines() {
   // The count bounds a signed 16-bit loop, so a count above 32767 is refused
   // before any edge line is read.
@@ -37,7 +57,7 @@ void readEdgeLines() {
   checkRange(lines, kInt16Min, kInt16Max, Site::LoadEdgeBound);
   const auto keep = [](int32_t i, int32_t from, int32_t to, int32_t weight) {
     markPair(from, to);
-    Network.EdgeList[i] = Edge{static_cast<uint8_t>(from), static_cast<uint8_t>(to), weight};
+    storeEdge(&Network.EdgeList[i], from, to, weight);
   };
   for (int32_t i = 1; i <= lines;) {
     // Lines that pass every check, their slot's included, go in a run;
@@ -61,23 +81,9 @@ void readEdgeLines() {
   }
 }
 
-// Writes the weight-0 edges (i, first) .. (i, end - 1) from `out` on. On a
-// little-endian machine each is stored as the one word it is in memory (from,
-// to, padding and weight, all but the first two bytes zero), which the
-// compiler writes several at a time; member by member it writes a pair in
-// three stores, at twice the time.
+// Writes the weight-0 edges (i, first) .. (i, end - 1) from `out` on.
 void writeFreePairs(Edge* out, int32_t i, int32_t first, int32_t end) {
-  if constexpr (std::endian::native == std::endian::little && sizeof(Edge) == 8 &&
-                offsetof(Edge, to) == 1 && offsetof(Edge, weight) == 4) {
-    for (int32_t j = first; j < end; ++j) {
-      const uint64_t word = static_cast<uint64_t>(i) | static_cast<uint64_t>(j) << 8;
-      std::memcpy(out + (j - first), &word, sizeof word);
-    }
-  } else {
-    for (int32_t j = first; j < end; ++j) {
-      out[j - first] = Edge{static_cast<uint8_t>(i), static_cast<uint8_t>(j), 0};
-    }
-  }
+  for (int32_t j = first; j < end; ++j) storeEdge(out + (j - first), i, j, 0);
 }
 
 // Appends a weight-0 edge (i, j) for every j in i+1..last that no line named.
@@ -105,7 +111,7 @@ void completeRow(int32_t i, int32_t last, uint32_t& count) {
     // few slots.
     ++count;
     checkRange(static_cast<int32_t>(count), 1, kMaxEdges, Site::CompletionSlot);
-    Network.EdgeList[count] = Edge{static_cast<uint8_t>(i), static_cast<uint8_t>(j), 0};
+    storeEdge(&Network.EdgeList[count], i, j, 0);
   }
 }
 
