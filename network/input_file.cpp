@@ -95,10 +95,12 @@ void openInputAndReadHeader(FileSystem& fileSystem, const HeaderSites& sites) {
 
 EdgeLine readEdgeLine(const EdgeLineSites& sites, uint32_t line) {
   // A listener hears of every token where it lay, so it gets them one by one.
-  const bool quiet = runObserver() == nullptr;
+  // In the load, readPlainEdgeLines has already measured the line and left
+  // it, as one of another form or one that stops: it is read singly.
+  const bool whole = runObserver() == nullptr && sites.reading != Reading::Load;
   EdgeLine e{};
   int32_t v[4];
-  if (quiet && Input.readLineOfFour(v)) {
+  if (whole && Input.readLineOfFour(v)) {
     e = checkedLine(sites, v);
   } else {
     e = readEdgeLineSingly(sites, line);

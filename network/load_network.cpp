@@ -71,7 +71,7 @@ void readEdgeLines() {
     for (uint32_t k = 0; k < n; ++k, ++i) {
       keep(i, plain[k].from, plain[k].to, plain[k].selectedCost - plain[k].unselectedCost);
     }
-    if (n != 0 || i > lines) continue;
+    if (n != 0) continue;
     checkRange(i, 1, kMaxEdges, Site::LoadSlot);
     const EdgeLine line = readEdgeLine(kEdgeLineSites, static_cast<uint32_t>(i));
     // Node numbers are only checked against the table once the whole line is

@@ -6,10 +6,11 @@
 // queues joined in ascending weight are exactly what the exchange sort leaves.
 //
 // A queue only needs the sum of the rotations it meets between two of its
-// appends: the number of lighter edges dealt in between. A stable sort of the
-// runs of equal neighbouring weights lists each queue's edges in slot order
-// and gives the queue its place in the result, where a queue of one edge is
-// done.
+// appends: the number of lighter edges dealt in between. A stable sort by
+// weight (of the runs of equal neighbouring weights when they are long, of
+// the slots themselves when most are short) lists each queue's edges in slot
+// order and gives the queue its place in the result, where a queue of one
+// edge is done.
 //
 // The longer queues are built in ascending weight, each backwards, from its
 // last edge to its first, over the places it fills: undoing an append takes
@@ -169,17 +170,17 @@ void buildQueue(const Edge* slots, const uint16_t* queue, uint32_t start, uint32
   }
   // With every lighter edge dealt before its first one, the queue never
   // turns: its edges stay in slot order, as the lightest queue's always do.
-  if (lighterBelow(queue[0]) == start) {
+  uint32_t lighter = lighterBelow(queue[0]);
+  if (lighter == start) {
     for (uint32_t k = 0; k < size; ++k) Ring[start + k] = slots[queue[k]];
     return;
   }
   const uint32_t words = (size + 63) / 64;
   for (uint32_t i = 0; i < words; ++i) Held[i] = lowBits(std::min(size - 64 * i, 64u));
-  // All `start` lighter edges have been dealt at the end: the queue still
-  // turns by those after its last edge, which puts its back that far on.
   // The turns between neighbours, apart from the walk: its loop then holds
-  // only the steps that wait for one another.
-  uint32_t lighter = lighterBelow(queue[0]);
+  // only the steps that wait for one another. All `start` lighter edges have
+  // been dealt at the end: the queue still turns by those after its last
+  // edge, which puts its back that far on.
   for (uint32_t k = 1; k < size; ++k) {
     const uint32_t next = lighterBelow(queue[k]);
     Turns[k] = static_cast<uint16_t>(next - lighter);
