@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "frame/file_system.h"
+#include "host/file_system.h"
 
 namespace pexolin::batch {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "frame/engine.h"
-#include "frame/path_file_system.h"
+#include "host/path_file_system.h"
 #include "testing/binary_run.h"
 #include "testing/fixtures.h"
 #include "testing/random_inputs.h"

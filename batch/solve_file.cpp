@@ -1,16 +1,19 @@
 #include "batch/solve_file.h"
 
+#include <memory>
+
 #include "batch/check.h"
 #include "frame/engine.h"
-#include "frame/path_file_system.h"
-#include "frame/runtime_stop.h"
+#include "host/path_file_system.h"
 
 namespace pexolin::batch {
 
 std::string pexolinBytes(const char* path, ReusedInputFileSystem& host, bool* stopped) {
   host.startRun();
   PathFileSystem fileSystem(path, host);
-  const RunOutcome outcome = runEngine(fileSystem);
+  // One state for every file this process solves, allocated once.
+  static const auto state = std::make_unique<RunState>();
+  const RunOutcome outcome = runEngine(*state, fileSystem);
   *stopped = outcome.stopped;
   if (!outcome.stopped) return std::string(outcome.result, outcome.resultLength);
   char message[kStopMessageLength];

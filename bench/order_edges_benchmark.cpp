@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -74,12 +75,17 @@ void orderHeavyList(benchmark::State& state) {
   }
 }
 
+void fastOrder(Edge* slots, uint16_t count) {
+  static const auto order = std::make_unique<FastOrder>();
+  order->order(slots, count);
+}
+
 // Range 0..5: descending, random, completion, ties, sawtooth, cycle.
 BENCHMARK(orderHeavyList<exchangeSortEdges>)
     ->Name("ExchangeSort")
     ->DenseRange(0, 5)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(orderHeavyList<fastOrderEdges>)
+BENCHMARK(orderHeavyList<fastOrder>)
     ->Name("FastOrder")
     ->DenseRange(0, 5)
     ->Unit(benchmark::kMicrosecond);

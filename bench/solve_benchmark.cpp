@@ -17,12 +17,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "frame/engine.h"
-#include "frame/path_file_system.h"
+#include "host/path_file_system.h"
 
 namespace pexolin {
 namespace {
@@ -105,9 +106,10 @@ void writeShape(const Shape& shape, const std::string& path) {
 }
 
 void solveFile(benchmark::State& state, const std::string& path) {
+  const auto run = std::make_unique<RunState>();
   for (auto _ : state) {
     PathFileSystem files(path.c_str());
-    const RunOutcome outcome = runEngine(files);
+    const RunOutcome outcome = runEngine(*run, files);
     if (outcome.stopped) {
       state.SkipWithError("the solve stopped");
       break;

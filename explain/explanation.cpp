@@ -8,8 +8,8 @@
 #include <numeric>
 #include <utility>
 
-#include "frame/host_errors.h"
-#include "frame/path_file_system.h"
+#include "host/host_errors.h"
+#include "host/path_file_system.h"
 #include "network/input_file.h"
 #include "network/network_state.h"
 #include "textio/convert_token.h"
@@ -18,52 +18,63 @@
 namespace pexolin {
 namespace {
 
-constexpr uint8_t kLastBlank = 32;
-
 struct Charge {
   uint32_t line;
   int32_t from, to, selectedCost, unselectedCost;
   bool selected;
 };
 
-// Writes down what the run reports; reads Network only when a phase ends.
+struct Mark {
+  uint8_t from, to;
+  int32_t weight;
+};
+
+// Writes down what the run reports.
 class Recorder final : public RunObserver {
  public:
   std::vector<NumberRead> numbers;
   std::optional<uint64_t> loadEnd;
-  std::vector<Edge> merges, negatives;
+  std::vector<Mark> merges, negatives;
   std::vector<Charge> charges;
   bool loaded = false;
-  uint32_t slots = 0;            // edge slots in use after the load
+  uint32_t freePairs = 0;
   std::vector<int32_t> weights;  // of the edge lines, by index from 1 (0 unused)
 
   void onNumber(Reading reading, Field field, uint32_t line, int32_t value, uint64_t tokenOffset,
                 uint32_t tokenLength) override {
     numbers.push_back({reading, field, line, value, tokenOffset, tokenLength});
   }
+  void onLinesTaken(uint32_t first, uint32_t count) override {
+    // The same bytes as the load's lines: the same tokens.
+    const size_t known = numbers.size();
+    for (size_t k = 0; k < known; ++k) {
+      const NumberRead n = numbers[k];
+      if (n.reading == Reading::Load && n.line >= first && n.line - first < count) {
+        numbers.push_back({Reading::Charge, n.field, n.line, n.value, n.offset, n.length});
+      }
+    }
+  }
   void onReadingEnd(Reading reading, uint64_t offset) override {
     if (reading == Reading::Load) loadEnd = offset;
   }
-  void onMerge(uint32_t /*slot*/, const Edge& edge, uint16_t /*unionCount*/) override {
-    merges.push_back(edge);
+  void onEdgeWeight(uint32_t line, int32_t weight) override {
+    if (weights.size() <= line) weights.resize(line + 1, 0);
+    weights[line] = weight;
   }
-  void onNegativeMark(uint32_t /*slot*/, const Edge& edge) override { negatives.push_back(edge); }
+  void onCompletion(uint32_t pairs) override {
+    loaded = true;
+    freePairs = pairs;
+  }
+  void onMerge(uint32_t /*slot*/, uint8_t from, uint8_t to, int32_t weight,
+               uint16_t /*unionCount*/) override {
+    merges.push_back({from, to, weight});
+  }
+  void onNegativeMark(uint32_t /*slot*/, uint8_t from, uint8_t to, int32_t weight) override {
+    negatives.push_back({from, to, weight});
+  }
   void onCharge(uint32_t line, int32_t from, int32_t to, int32_t selectedCost,
                 int32_t unselectedCost, bool selected) override {
     charges.push_back({line, from, to, selectedCost, unselectedCost, selected});
-  }
-  void onPhaseEnd(Phase phase) override {
-    if (phase != Phase::Loaded) return;
-    loaded = true;
-    slots = Network.EdgeCount;
-    // The edge lines still hold slots 1..lines in file order: the ordering
-    // has not run yet.
-    uint32_t lines = 0;
-    for (const NumberRead& n : numbers) {
-      if (n.reading == Reading::Load && n.field == Field::EdgeCount) lines = n.value;
-    }
-    weights.assign(lines + 1, 0);
-    for (uint32_t i = 1; i <= lines && i <= slots; ++i) weights[i] = Network.EdgeList[i].weight;
   }
 };
 
@@ -93,47 +104,20 @@ std::string tokenBytes(const TextLines& text, const NumberRead& n) {
   return text.bytes().substr(n.offset, n.length);
 }
 
-// The bytes a token took: the run of non-blank bytes at its start, at most
-// kMaxTokenLength. Used only where the run could not say, after a bad token,
-// when the reader has parked at its block's end.
-uint32_t tokenExtent(const TextLines& text, uint64_t offset) {
-  const std::string& bytes = text.bytes();
-  uint32_t length = 0;
-  while (offset + length < bytes.size() &&
-         length<kMaxTokenLength&& static_cast<uint8_t>(bytes[offset + length])> kLastBlank) {
-    ++length;
+// After a failed read the statement's numbers stand for nothing the user
+// wrote: what was read of them is not shown.
+void dropFailedStatement(Explanation& x) {
+  if (!x.outcome.stopped || !isStatementSite(x.outcome.stop.site) ||
+      x.outcome.stop.number == kBadNumber || x.numbers.empty()) {
+    return;
   }
-  return length;
-}
-
-bool isBadToken(const TextLines& text, const NumberRead& n) {
-  const std::string bytes = tokenBytes(text, n);
-  if (n.length == 0 || bytes.size() != n.length) return false;
-  int32_t value = 0;
-  return !convertToken(reinterpret_cast<const uint8_t*>(bytes.data()), n.length, &value);
-}
-
-// The numbers of the statement the run stopped in come after any others:
-// after a failed read their offsets mean nothing, and after a bad token the
-// reads yield nothing. Keeps the bad token itself.
-void dropMadeUpNumbers(Explanation& x) {
-  if (!x.outcome.stopped || !isStatementSite(x.outcome.stop.site) || x.numbers.empty()) return;
   const NumberRead last = x.numbers.back();
   auto first = x.numbers.end();
   while (first != x.numbers.begin() && std::prev(first)->reading == last.reading &&
          std::prev(first)->line == last.line) {
     --first;
   }
-  auto keep = first;
-  if (x.outcome.stop.number == kBadNumber) {
-    for (auto n = first; n != x.numbers.end(); ++n) {
-      n->length = std::min(n->length, tokenExtent(x.text, n->offset));
-    }
-    keep = std::find_if(first, x.numbers.end(),
-                        [&](const NumberRead& n) { return isBadToken(x.text, n); });
-    if (keep != x.numbers.end()) ++keep;
-  }
-  x.numbers.erase(keep, x.numbers.end());
+  x.numbers.erase(first, x.numbers.end());
 }
 
 std::optional<NumberRead> findNumber(const std::vector<NumberRead>& numbers, Reading reading,
@@ -182,7 +166,7 @@ void gatherSelection(Explanation& x, const Recorder& recorder) {
   std::map<std::pair<int, int>, bool> named;
   for (const NamedLine& line : x.namedLines) named[pairOf(line.from, line.to)] = true;
   std::map<std::pair<int, int>, size_t> taken;
-  const auto take = [&](const Edge& e, bool merged) {
+  const auto take = [&](const Mark& e, bool merged) {
     const auto pair = pairOf(e.from, e.to);
     const auto found = taken.find(pair);
     if (found == taken.end()) {
@@ -193,10 +177,10 @@ void gatherSelection(Explanation& x, const Recorder& recorder) {
     SelectedPair& p = x.selected[found->second];
     (merged ? p.merged : p.negative) = true;
   };
-  for (const Edge& e : recorder.merges) take(e, true);
+  for (const Mark& e : recorder.merges) take(e, true);
   // Every negative edge is marked after the scan, so a merging edge of
   // negative weight comes again here: its pair was taken for both reasons.
-  for (const Edge& e : recorder.negatives) take(e, false);
+  for (const Mark& e : recorder.negatives) take(e, false);
 }
 
 void gatherCharges(Explanation& x, const Recorder& recorder) {
@@ -246,8 +230,9 @@ void gatherStop(Explanation& x) {
       if (!x.numbers.empty() && x.numbers.back().reading == reading) facts.token = x.numbers.back();
       break;
     case FaultToken::BadToken:
+      // Nothing is read after a bad token: it is the last one told.
       if (facts.stop.number == kBadNumber && !x.numbers.empty() &&
-          isBadToken(x.text, x.numbers.back())) {
+          x.numbers.back().reading == reading && x.numbers.back().length != 0) {
         facts.token = x.numbers.back();
       }
       break;
@@ -300,9 +285,9 @@ Explanation explain(FileSystem& fileSystem, std::string path, std::string bytes)
   x.numbers = std::move(recorder.numbers);
   x.loadEnd = recorder.loadEnd;
   x.loaded = recorder.loaded;
-  dropMadeUpNumbers(x);
+  dropFailedStatement(x);
   gatherHeader(x);
-  if (x.loaded && x.edgeLines) x.freePairs = recorder.slots - *x.edgeLines;
+  if (x.loaded) x.freePairs = recorder.freePairs;
   gatherNamedLines(x, recorder);
   // A stop after the selection (an input that changed between the
   // readings) leaves no answer to take apart.

@@ -14,8 +14,8 @@
 #include "explain/site_texts.h"
 #include "explain/text_lines.h"
 #include "frame/engine.h"
-#include "frame/file_system.h"
-#include "frame/run_observer.h"
+#include "host/file_system.h"
+#include "host/run_observer.h"
 
 namespace pexolin {
 

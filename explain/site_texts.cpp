@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "explain/byte_text.h"
-#include "frame/host_errors.h"
+#include "host/host_errors.h"
 
 namespace pexolin {
 namespace {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "frame/check_sites.h"
-#include "frame/run_observer.h"
+#include "host/check_sites.h"
+#include "host/run_observer.h"
 
 namespace pexolin {
 

@@ -6,7 +6,7 @@
 
 #include "explain/site_texts.h"
 #include "frame/engine.h"
-#include "frame/host_errors.h"
+#include "host/host_errors.h"
 
 namespace pexolin {
 namespace {

@@ -15,9 +15,6 @@
 namespace pexolin {
 namespace {
 
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr uint8_t kLastBlank = 32;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // An edge line holds four numbers.
 constexpr size_t kEdgeLineNumbers = 4;

@@ -6,13 +6,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 
-#include "frame/path_file_system.h"
-#include "network/input_file.h"
+#include "frame/runtime_stop.h"
+#include "host/path_file_system.h"
+#include "network/load_network.h"
 #include "network/network_state.h"
-#include "solver/result_file.h"
+#include "solver/charge_and_write.h"
+#include "solver/order_edges.h"
+#include "solver/select_pairs.h"
 #include "testing/fixtures.h"
 #include "testing/memory_file_system.h"
 #include "testing/stop_trap.h"
@@ -93,7 +97,7 @@ TEST(Engine, AStopLeavesNothingBehindForTheNextRun) {
 TEST(Engine, StopsAreValuesOnlyDuringARun) {
   MemoryFileSystem fs;  // no input file
   EXPECT_EQ(runEngine(fs).stop, (Stopped{2, Site::LoadOpen}));
-  EXPECT_EXIT(RuntimeStop(201, Site::LoadSlot), ::testing::ExitedWithCode(201), "");
+  EXPECT_EXIT(RuntimeStop(Stopped{201, Site::LoadSlot}), ::testing::ExitedWithCode(201), "");
 }
 
 TEST(Engine, StopLineIsTheMessageWithoutItsLineEnd) {
@@ -115,13 +119,21 @@ class Recorder final : public RunObserver {
   void onReadingEnd(Reading, uint64_t offset) override {
     log += "end@" + std::to_string(offset) + " ";
   }
-  void onMerge(uint32_t slot, const Edge& e, uint16_t unionCount) override {
-    log += "merge" + std::to_string(slot) + "(" + std::to_string(e.from) + "," +
-           std::to_string(e.to) + ")#" + std::to_string(unionCount) + " ";
+  void onLinesTaken(uint32_t first, uint32_t count) override {
+    log += "taken" + std::to_string(first) + "+" + std::to_string(count) + " ";
   }
-  void onNegativeMark(uint32_t slot, const Edge& e) override {
-    log += "negative" + std::to_string(slot) + "(" + std::to_string(e.from) + "," +
-           std::to_string(e.to) + ") ";
+  void onEdgeWeight(uint32_t line, int32_t weight) override {
+    log += "w" + std::to_string(line) + "=" + std::to_string(weight) + " ";
+  }
+  void onCompletion(uint32_t pairs) override { log += "free" + std::to_string(pairs) + " "; }
+  void onMerge(uint32_t slot, uint8_t from, uint8_t to, int32_t weight,
+               uint16_t unionCount) override {
+    log += "merge" + std::to_string(slot) + "(" + std::to_string(from) + "," + std::to_string(to) +
+           "," + std::to_string(weight) + ")#" + std::to_string(unionCount) + " ";
+  }
+  void onNegativeMark(uint32_t slot, uint8_t from, uint8_t to, int32_t weight) override {
+    log += "negative" + std::to_string(slot) + "(" + std::to_string(from) + "," +
+           std::to_string(to) + "," + std::to_string(weight) + ") ";
   }
   void onCharge(uint32_t line, int32_t from, int32_t to, int32_t s, int32_t u,
                 bool selected) override {
@@ -145,14 +157,12 @@ TEST(Engine, ObserverHearsTokensMergesAndCharges) {
   EXPECT_EQ(resultOf(outcome), "-2\r\n");
   EXPECT_EQ(recorder.log,
             "L0:0=3@0+1 L1:0=1@3+1 "
-            "L2:1=2@6+1 L3:1=3@8+1 L4:1=-2@10+3 L5:1=1@14+1 end@17 phase0 phase1 "
+            "L2:1=2@6+1 L3:1=3@8+1 L4:1=-2@10+3 L5:1=1@14+1 end@17 w1=-3 free2 phase0 phase1 "
             // (2, 3) weighs -3 and comes first, then the free pair (1, 2).
-            "merge1(2,3)#1 merge2(1,2)#2 negative1(2,3) phase2 "
+            "merge1(2,3,-3)#1 merge2(1,2,0)#2 negative1(2,3,-3) phase2 "
             "C0:0=3@0+1 C1:0=1@3+1 "
             "C2:1=2@6+1 C3:1=3@8+1 C4:1=-2@10+3 C5:1=1@14+1 charge1(2,3,-2,1)+ end@17 "
             "phase3 ");
-  // Nobody listens once the run is over.
-  EXPECT_EQ(runObserver(), nullptr);
 }
 
 TEST(Engine, ObserverHearsAnEmptyTokenAtTheEnd) {
@@ -174,13 +184,31 @@ MemoryFileSystem changingFiles(std::string first, std::string second, uint32_t r
   return files;
 }
 
-// Listens to nothing; its presence alone has the edge lines read token by
-// token in both readings.
-class Silent final : public RunObserver {};
+// The run a file changed between the readings must have: the load, the
+// ordering and the selection as usual, then a charging that takes nothing
+// from the first reading, every line read afresh. `state` ends as the run
+// left it.
+RunOutcome chargedAfresh(RunState& state, FileSystem& fs) {
+  RunOutcome outcome;
+  const auto nothingKept = std::make_unique<FirstReading>();
+  try {
+    state.network = NetworkState{};
+    const Loaded loaded = loadNetwork(fs, state.input, state.firstReading, state.network, nullptr);
+    orderEdges(state.network, loaded.completionPairs, state.order);
+    const Verdict verdict = selectPairs(state.network, nullptr);
+    outcome.resultLength = chargeAndWrite(fs, state.input, *nothingKept, state.network, verdict,
+                                          nullptr, outcome.result);
+  } catch (const Stopped& stop) {
+    state.input.abandon();
+    outcome.stopped = true;
+    outcome.stop = stop;
+  }
+  return outcome;
+}
 
 // The second reading may take a line from the load only where the file has
 // the same bytes; whatever changed, a run must end as a token-by-token run
-// ends, Network and all.
+// ends that reads every line afresh, its network and all.
 TEST(Engine, SecondReadingSeesAFileChangedSinceTheLoad) {
   const std::string lines = "5 4\r\n1 2 9 5\r\n2 3 -4 6\r\n3 4 2 5\r\n4 5 7 -1\r\n";
   const std::string longFirst = "3 2\r\n1 2 9 5 " + std::string(300000, 'x') + "\r\n2 3 2 5\r\n";
@@ -205,19 +233,20 @@ TEST(Engine, SecondReadingSeesAFileChangedSinceTheLoad) {
       {"beyond the kept bytes, a cost", longFirst,
        "3 2\r\n1 2 9 5 " + std::string(300000, 'x') + "\r\n2 3 2 6\r\n"},
   };
+  const auto state = std::make_unique<RunState>();
+  const auto expectedState = std::make_unique<RunState>();
   for (const uint32_t chunk : {1u << 20, 5u}) {
     for (const auto& c : cases) {
-      MemoryFileSystem singly = changingFiles(c.first, c.second, chunk);
-      Silent silent;
-      const RunOutcome expected = runEngine(singly, &silent);
-      const NetworkState expectedNetwork = Network;
+      MemoryFileSystem afresh = changingFiles(c.first, c.second, chunk);
+      const RunOutcome expected = chargedAfresh(*expectedState, afresh);
 
       MemoryFileSystem fs = changingFiles(c.first, c.second, chunk);
-      const RunOutcome outcome = runEngine(fs);
+      const RunOutcome outcome = runEngine(*state, fs);
       EXPECT_EQ(outcome.stopped, expected.stopped) << c.name;
       EXPECT_EQ(outcome.stop, expected.stop) << c.name;
       EXPECT_EQ(resultOf(outcome), resultOf(expected)) << c.name;
-      EXPECT_EQ(std::memcmp(&Network, &expectedNetwork, sizeof Network), 0) << c.name;
+      EXPECT_EQ(std::memcmp(&state->network, &expectedState->network, sizeof(NetworkState)), 0)
+          << c.name;
     }
   }
 }

@@ -1,5 +1,5 @@
-#include "frame/file_system.h"
 #include "frame/program.h"
+#include "host/file_system.h"
 
 int main() {
   // A host that refuses a handler still runs the program: a break then ends

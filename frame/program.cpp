@@ -4,12 +4,10 @@
 
 #include <csignal>
 
-#include "frame/run_observer.h"
+#include "frame/runtime_stop.h"
 #include "network/load_network.h"
-#include "network/network_state.h"
 #include "solver/charge_and_write.h"
 #include "solver/order_edges.h"
-#include "solver/select_pairs.h"
 
 namespace pexolin {
 namespace {
@@ -18,8 +16,8 @@ constexpr int kBreakStatus = 255;
 
 void onBreak(int /*signal*/) { ::_exit(kBreakStatus); }
 
-void phaseEnded(Phase phase) {
-  if (RunObserver* const observer = runObserver()) observer->onPhaseEnd(phase);
+void phaseEnded(RunObserver* observer, Phase phase) {
+  if (observer != nullptr) observer->onPhaseEnd(phase);
 }
 
 }  // namespace
@@ -53,21 +51,30 @@ bool installSignalHandlers() {
   return installed;
 }
 
-Verdict runPhases(FileSystem& fileSystem) {
-  zeroNetworkState();
-  loadNetwork(fileSystem);
-  phaseEnded(Phase::Loaded);
-  orderEdges();
-  phaseEnded(Phase::Ordered);
-  const Verdict verdict = selectPairs();
-  phaseEnded(Phase::Selected);
-  chargeAndWrite(fileSystem, verdict);
-  phaseEnded(Phase::Charged);
-  return verdict;
+ResultLine runPhases(RunState& state, FileSystem& fileSystem, RunObserver* observer) {
+  state.network = NetworkState{};
+  const Loaded loaded =
+      loadNetwork(fileSystem, state.input, state.firstReading, state.network, observer);
+  phaseEnded(observer, Phase::Loaded);
+  orderEdges(state.network, loaded.completionPairs, state.order);
+  phaseEnded(observer, Phase::Ordered);
+  ResultLine result{};
+  result.verdict = selectPairs(state.network, observer);
+  phaseEnded(observer, Phase::Selected);
+  result.length = chargeAndWrite(fileSystem, state.input, state.firstReading, state.network,
+                                 result.verdict, observer, result.text);
+  phaseEnded(observer, Phase::Charged);
+  return result;
 }
 
 int runProgram(FileSystem& fileSystem) {
-  runPhases(fileSystem);
+  // Static: no heap, and nothing to set up at start beyond zeroed pages.
+  static RunState state;
+  try {
+    runPhases(state, fileSystem, nullptr);
+  } catch (const Stopped& stop) {
+    RuntimeStop(stop);
+  }
   return 0;
 }
 

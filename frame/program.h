@@ -1,10 +1,14 @@
-// The phase sequence of one run: zero the state, load, order, select, charge
-// and write the result. pexolin's main runs it with stops that end the
-// process; frame/engine.h runs it with stops taken as values.
+// The phase sequence of one run: zero the network, load, order, select,
+// charge and write the result. pexolin's main runs it and prints the stop it
+// ends in; frame/engine.h runs it and keeps the stop as a value.
 #ifndef PEXOLIN_FRAME_PROGRAM_H_
 #define PEXOLIN_FRAME_PROGRAM_H_
 
-#include "frame/file_system.h"
+#include <cstdint>
+
+#include "frame/run_state.h"
+#include "host/file_system.h"
+#include "host/run_observer.h"
 #include "solver/select_pairs.h"
 
 namespace pexolin {
@@ -17,13 +21,21 @@ namespace pexolin {
 // any of this; what it did install stays in place.
 bool installSignalHandlers();
 
-// Zeroes Network and runs every phase over `fileSystem`, in order, telling
-// the run observer (if any) as each phase ends. Returns the selection's
-// verdict; a failure ends in RuntimeStop.
-Verdict runPhases(FileSystem& fileSystem);
+// What a run that ended normally wrote to the result file.
+struct ResultLine {
+  Verdict verdict;
+  uint32_t length;  // of text, CR LF included
+  char text[kMaxResultLine];
+};
 
-// Runs every phase over `fileSystem`. Returns 0 (the exit status) after a
-// normal run; every failure ends in RuntimeStop instead.
+// Zeroes state.network and runs every phase over `fileSystem`, in order,
+// telling `observer` (or none) as each phase ends. Returns the result line;
+// a failure throws Stopped, with the input left open if it was.
+ResultLine runPhases(RunState& state, FileSystem& fileSystem, RunObserver* observer);
+
+// pexolin's whole run over `fileSystem`, on a state of static storage:
+// returns 0 (the exit status) after a normal run, or prints the stop and
+// ends the process with its number. Once per process.
 int runProgram(FileSystem& fileSystem);
 
 }  // namespace pexolin

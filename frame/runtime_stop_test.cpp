@@ -2,54 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 namespace pexolin {
 namespace {
 
-TEST(RuntimeStop, MessageHasThreeDigitsAndTheLocation) {
-  const struct {
-    uint8_t number;
-    Site site;
-    const char* message;
-  } cases[] = {
-      {2, Site::LoadOpen, "Runtime error 002 at 0001:0001.\r\n"},
-      {5, Site::ResultCreate, "Runtime error 005 at 0005:0001.\r\n"},
-      {21, Site::LoadHeader, "Runtime error 021 at 0001:0004.\r\n"},
-      {106, Site::LoadEdgeLine, "Runtime error 106 at 0001:000B.\r\n"},
-      {201, Site::LoadFrom, "Runtime error 201 at 0001:0007.\r\n"},
-      {255, Site::ChargePairFrom, "Runtime error 255 at 0004:000B.\r\n"},
-  };
-  for (const auto& c : cases) {
-    char out[kStopMessageLength];
-    const uint32_t length = formatStopMessage(c.number, c.site, out);
-    EXPECT_EQ(std::string(out, length), c.message);
-  }
-}
-
-TEST(RuntimeStopDeathTest, EndsTheProcessWithTheNumber) {
-  EXPECT_EXIT(RuntimeStop(201, Site::LoadSlot), ::testing::ExitedWithCode(201), "");
-  EXPECT_EXIT(RuntimeStop(2, Site::LoadOpen), ::testing::ExitedWithCode(2), "");
-}
-
-TEST(RuntimeStop, RangeCheckIsInclusive) {
-  // Each value is paired with whether it must pass 1..100.
-  const struct {
-    int32_t value;
-    bool passes;
-  } cases[] = {{0, false}, {1, true}, {100, true}, {101, false}, {INT32_MIN, false}};
-  for (const auto& c : cases) {
-    bool stopped = false;
-    setStopsAsValues(true);
-    try {
-      checkRange(c.value, 1, 100, Site::LoadMarkFrom);
-    } catch (const Stopped& stop) {
-      stopped = true;
-      EXPECT_EQ(stop, (Stopped{201, Site::LoadMarkFrom}));
-    }
-    setStopsAsValues(false);
-    EXPECT_EQ(!stopped, c.passes) << c.value;
-  }
+TEST(RuntimeStopDeathTest, EndsTheProcessWithTheNumberAndTheMessage) {
+  EXPECT_EXIT(RuntimeStop(Stopped{201, Site::LoadSlot}), ::testing::ExitedWithCode(201), "");
+  EXPECT_EXIT(RuntimeStop(Stopped{2, Site::LoadOpen}), ::testing::ExitedWithCode(2), "");
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include "explain/json_report.h"
 #include "explain/text_report.h"
 #include "frame/engine.h"
-#include "frame/host_errors.h"
 #include "fuzz/fuzz_check.h"
+#include "host/host_errors.h"
 #include "network/input_file.h"
 #include "testing/memory_file_system.h"
 

@@ -6,6 +6,7 @@
 // bytes per edge, a 32-bit weight. Each record's nodes name its first slot,
 // so that two edges of equal weight can never stand in for each other.
 #include <cstdint>
+#include <memory>
 
 #include "fuzz/fuzz_check.h"
 #include "network/network_state.h"
@@ -48,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   pexolin::exchangeSortEdges(literal, count);
-  pexolin::fastOrderEdges(fast, count);
+  static const auto order = std::make_unique<pexolin::FastOrder>();
+  order->order(fast, count);
   for (uint32_t i = 0; i <= count + 1u; ++i) {
     FUZZ_REQUIRE(same(literal[i], fast[i]), "slot differs from the exchange sort");
   }

@@ -3,10 +3,11 @@
 // 106 or 201 and leaves the earlier result as it was. The same input read in
 // small pieces, in a second run, must give the same outcome.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "frame/program.h"
+#include "frame/engine.h"
 #include "fuzz/fuzz_check.h"
 #include "network/load_network.h"
 #include "solver/result_file.h"
@@ -51,7 +52,11 @@ Outcome runOver(const std::string& input, uint32_t readChunk) {
   fs.files[pexolin::kInputFileName] = input;
   fs.files[pexolin::kResultFileName] = kEarlier;
   fs.readChunk = readChunk;
-  const std::optional<Stopped> stop = pexolin::catchStop([&] { pexolin::runProgram(fs); });
+  // One state for every run, as a companion keeps one: nothing of a run may
+  // survive into the next.
+  static const auto state = std::make_unique<pexolin::RunState>();
+  const pexolin::RunOutcome run = pexolin::runEngine(*state, fs);
+  const std::optional<Stopped> stop = run.stopped ? std::optional<Stopped>(run.stop) : std::nullopt;
   return Outcome{stop, fs.files[pexolin::kResultFileName],
                  fs.calls(MemoryFileSystem::Operation::Create), fs.openHandles()};
 }

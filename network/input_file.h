@@ -2,21 +2,21 @@
 // one reader and the same two statements: the header line and an edge line.
 // Each statement reads its numbers, checks each value as soon as it is read,
 // skips the rest of the line and checks the file status, stopping at the
-// sites of its reading. The load keeps the bytes it read and the values of
-// its edge lines; the charging still reads every byte, compares them with
-// the kept ones, and takes the values of the lines it finds unchanged.
+// sites of its reading. Whoever listens hears of every token where it lay,
+// whichever way it was read.
 #ifndef PEXOLIN_NETWORK_INPUT_FILE_H_
 #define PEXOLIN_NETWORK_INPUT_FILE_H_
 
 #include <cstdint>
 
-#include "frame/check_sites.h"
-#include "frame/file_system.h"
-#include "frame/run_observer.h"
+#include "host/check_sites.h"
+#include "host/file_names.h"
+#include "host/file_system.h"
+#include "host/run_observer.h"
+#include "network/first_reading.h"
+#include "textio/number_reader.h"
 
 namespace pexolin {
-
-inline constexpr char kInputFileName[] = "8-pexo~1.in";
 
 inline constexpr int32_t kInt16Min = -32768;
 inline constexpr int32_t kInt16Max = 32767;
@@ -36,47 +36,64 @@ struct EdgeLineSites {
   Site from, to, selectedCost, unselectedCost, line;
 };
 
+// The header's two values, each 0..65535.
+struct Header {
+  uint16_t nodeCount, edgeCount;
+};
+
 struct EdgeLine {
   int32_t from, to, selectedCost, unselectedCost;
 };
 
-// Opens the input file and reads the header line into Network.NodeCount and
-// Network.EdgeCount (each 0..65535). Requires that the input is not open.
-// A failure ends in RuntimeStop at the given site.
-void openInputAndReadHeader(FileSystem& fileSystem, const HeaderSites& sites);
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
 
-// Reads edge line `line` (from 1): the two nodes, each 0..sites.nodeMax, the
-// two costs, each 16-bit signed, then the rest of the line. A failure ends in
-// RuntimeStop at the given site.
-EdgeLine readEdgeLine(const EdgeLineSites& sites, uint32_t line);
+  // Opens the input file of `fileSystem` and reads the header line, telling
+  // `observer` (or none) of each number. Requires that the input is not open.
+  // A failure stops at the given site.
+  Header openAndReadHeader(FileSystem& fileSystem, const HeaderSites& sites, RunObserver* observer);
 
-// What the load read of an edge line, kept for the charging.
-struct LoadedLine {
-  int16_t from, to;  // the load takes only 0..255
-  int16_t selectedCost, unselectedCost;
-  uint32_t end;  // the file offset behind the line, if within the kept bytes
+  // Reads edge line `line` (from 1): the two nodes, each 0..sites.nodeMax,
+  // the two costs, each 16-bit signed, then the rest of the line. A failure
+  // stops at the given site.
+  EdgeLine readEdgeLine(const EdgeLineSites& sites, uint32_t line);
+
+  // In the load: reads edge lines `line`..`last` (from 1, last <= kMaxEdges)
+  // for as long as each has the common form and values that pass every check
+  // of the load, nodes 1..kMaxNodes among them, and keeps them in `first`.
+  // Returns how many there are; 0: the next one must go through
+  // readEdgeLine, which stops where it fails.
+  uint32_t readPlainEdgeLines(uint32_t line, uint32_t last, FirstReading& first);
+
+  // In the charging: edge lines `line`..`last` (from 1) as far as `first`
+  // holds them from these very bytes. Moves the input past them, points
+  // *lines at the first and returns how many there are (0: the next one must
+  // be read).
+  uint32_t takeUnchangedLines(uint32_t line, uint32_t last, const FirstReading& first,
+                              const LoadedLine** lines);
+
+  // The file offset of the next byte to read.
+  uint64_t offset() const { return reader_.offset(); }
+
+  // Closes the input; a failure stops at `site`.
+  void close(Reading reading, Site site);
+
+  // Closes the input if a stop left it open, without a word.
+  void abandon() { reader_.abandon(); }
+
+ private:
+  int32_t readChecked(Field field, uint32_t line, int32_t lo, int32_t hi, Site site);
+  // Tells the listener of the four tokens of a line of the common form that
+  // began at `start`; returns the line's length.
+  uint32_t tellLineOfFour(uint32_t line, uint64_t start, const int32_t (&values)[4]);
+
+  NumberReader reader_;
+  RunObserver* observer_ = nullptr;
+  Reading reading_ = Reading::Load;
 };
-
-// In the load, with no listener: reads edge lines `line`..`last` (from 1,
-// last <= kMaxEdges) for as long as each has the common form and values that
-// pass every check of the load, nodes 1..kMaxNodes among them. Keeps them
-// as readEdgeLine would, points *lines at the first and returns how many
-// there are (0: the next one must go through readEdgeLine, which stops where
-// it fails).
-uint32_t readPlainEdgeLines(uint32_t line, uint32_t last, const LoadedLine** lines);
-
-// In the charging, with no listener: edge lines `line`..`last` (from 1) as
-// far as the second reading can take them from the load, which read the very
-// same bytes up to the end of each, so that reading them again would give
-// the same values. Moves the input past them, points *lines at the first,
-// and returns how many there are (0: the next one must be read).
-uint32_t takeLoadedLines(uint32_t line, uint32_t last, const LoadedLine** lines);
-
-// Closes the input; a failure ends in RuntimeStop at `site`.
-void closeInput(Reading reading, Site site);
-
-// Closes the input if a stop left it open, without a word.
-void abandonInput();
 
 }  // namespace pexolin
 

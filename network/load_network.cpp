@@ -6,15 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/host_errors.h"
-#include "frame/runtime_stop.h"
+#include "host/host_errors.h"
+#include "host/stop.h"
 #include "network/input_file.h"
 #include "network/network_state.h"
 
 namespace pexolin {
 namespace {
-
-uint16_t CompletionPairs;
 
 constexpr HeaderSites kHeaderSites = {Reading::Load, Site::LoadOpen, Site::LoadNodeCount,
                                       Site::LoadEdgeCount, Site::LoadHeader};
@@ -23,11 +21,11 @@ constexpr EdgeLineSites kEdgeLineSites = {Reading::Load,          255,
                                           Site::LoadSelectedCost, Site::LoadUnselectedCost,
                                           Site::LoadEdgeLine};
 
-void markPair(int32_t from, int32_t to) {
+void markPair(NetworkState& network, int32_t from, int32_t to) {
   checkRange(from, 1, kMaxNodes, Site::LoadMarkFrom);
   checkRange(to, 1, kMaxNodes, Site::LoadMarkTo);
-  Network.PairMarks[from][to] = true;
-  Network.PairMarks[to][from] = true;
+  network.NamedPairs[from][to] = true;
+  network.NamedPairs[to][from] = true;
 }
 
 // Stores the edge (from, to, weight) in `slot`, its padding 0 as well, so
@@ -50,30 +48,34 @@ void storeEdge(Edge* slot, int32_t from, int32_t to, int32_t weight) {
   }
 }
 
-void readEdgeLines() {
+void readEdgeLines(InputFile& input, FirstReading& first, NetworkState& network,
+                   uint16_t edgeLines) {
   // The count bounds a signed 16-bit loop, so a count above 32767 is refused
   // before any edge line is read.
-  const int32_t lines = Network.EdgeCount;
+  const int32_t lines = edgeLines;
   checkRange(lines, kInt16Min, kInt16Max, Site::LoadEdgeBound);
-  const auto keep = [](int32_t i, int32_t from, int32_t to, int32_t weight) {
-    markPair(from, to);
-    storeEdge(&Network.EdgeList[i], from, to, weight);
+  const auto keep = [&network](int32_t i, int32_t from, int32_t to, int32_t weight) {
+    markPair(network, from, to);
+    storeEdge(&network.EdgeList[i], from, to, weight);
   };
   for (int32_t i = 1; i <= lines;) {
     // Lines that pass every check, their slot's included, go in a run;
     // the first that might not is read and checked on its own.
-    const LoadedLine* plain = nullptr;
-    const uint32_t n =
-        i <= kMaxEdges
-            ? readPlainEdgeLines(static_cast<uint32_t>(i),
-                                 static_cast<uint32_t>(std::min<int32_t>(lines, kMaxEdges)), &plain)
-            : 0;
+    const uint32_t n = i <= kMaxEdges
+                           ? input.readPlainEdgeLines(
+                                 static_cast<uint32_t>(i),
+                                 static_cast<uint32_t>(std::min<int32_t>(lines, kMaxEdges)), first)
+                           : 0;
+    const LoadedLine* const plain = first.linesFrom(static_cast<uint32_t>(i));
     for (uint32_t k = 0; k < n; ++k, ++i) {
       keep(i, plain[k].from, plain[k].to, plain[k].selectedCost - plain[k].unselectedCost);
     }
     if (n != 0) continue;
     checkRange(i, 1, kMaxEdges, Site::LoadSlot);
-    const EdgeLine line = readEdgeLine(kEdgeLineSites, static_cast<uint32_t>(i));
+    const EdgeLine line = input.readEdgeLine(kEdgeLineSites, static_cast<uint32_t>(i));
+    // The checks above hold every value to 16 bits and the nodes to 0..255.
+    first.keepLine(static_cast<uint32_t>(i), line.from, line.to, line.selectedCost,
+                   line.unselectedCost, input.offset());
     // Node numbers are only checked against the table once the whole line is
     // read: 0 and 101..255 fit the field.
     keep(i, line.from, line.to, line.selectedCost - line.unselectedCost);
@@ -87,8 +89,8 @@ void writeFreePairs(Edge* out, int32_t i, int32_t first, int32_t end) {
 }
 
 // Appends a weight-0 edge (i, j) for every j in i+1..last that no line named.
-void completeRow(int32_t i, int32_t last, uint32_t& count) {
-  const bool* const named = Network.PairMarks[i];
+void completeRow(NetworkState& network, int32_t i, int32_t last, uint32_t& count) {
+  const bool* const named = network.NamedPairs[i];
   // The first j from `from` on whose mark is `mark`, or last + 1: the named
   // pairs and the free ones each pass a stretch at a time, not pair by pair.
   const auto next = [named, last](int32_t from, bool mark) {
@@ -100,7 +102,7 @@ void completeRow(int32_t i, int32_t last, uint32_t& count) {
     // Even with none of them named, the row fits: no pair needs the check.
     for (int32_t j = next(i + 1, false); j <= last;) {
       const int32_t end = next(j, true);
-      writeFreePairs(Network.EdgeList + count + 1, i, j, end);
+      writeFreePairs(network.EdgeList + count + 1, i, j, end);
       count += static_cast<uint32_t>(end - j);
       j = next(end, false);
     }
@@ -111,38 +113,50 @@ void completeRow(int32_t i, int32_t last, uint32_t& count) {
     // few slots.
     ++count;
     checkRange(static_cast<int32_t>(count), 1, kMaxEdges, Site::CompletionSlot);
-    storeEdge(&Network.EdgeList[count], i, j, 0);
+    storeEdge(&network.EdgeList[count], i, j, 0);
   }
 }
 
-void completePairs() {
-  const int32_t nodes = Network.NodeCount;
+// Returns how many pairs it appended.
+uint16_t completePairs(NetworkState& network) {
+  const int32_t nodes = network.NodeCount;
   checkRange(nodes, kInt16Min, kInt16Max, Site::LoadNodeBound);
-  uint32_t count = Network.EdgeCount;
+  uint32_t count = network.EdgeCount;
   // The pairs (i, j) with i < j <= 100 all lie in the table, and the first
   // pair beyond it is (1, 101): a node count above 100 completes node 1's
   // pairs up to 100 and stops there, exactly where a check of every pair
   // would stop.
   if (nodes > kMaxNodes) {
-    completeRow(1, kMaxNodes, count);
-    RuntimeStop(kRangeError, Site::CompletionNode);
+    completeRow(network, 1, kMaxNodes, count);
+    raiseStop(kRangeError, Site::CompletionNode);
   }
-  for (int32_t i = 1; i <= nodes; ++i) completeRow(i, nodes, count);
+  for (int32_t i = 1; i <= nodes; ++i) completeRow(network, i, nodes, count);
   // Within 5000 by the check in completeRow.
-  CompletionPairs = static_cast<uint16_t>(count - Network.EdgeCount);
-  Network.EdgeCount = static_cast<uint16_t>(count);
+  const auto pairs = static_cast<uint16_t>(count - network.EdgeCount);
+  network.EdgeCount = static_cast<uint16_t>(count);
+  return pairs;
 }
 
 }  // namespace
 
-void loadNetwork(FileSystem& fileSystem) {
-  CompletionPairs = 0;
-  openInputAndReadHeader(fileSystem, kHeaderSites);
-  readEdgeLines();
-  closeInput(Reading::Load, Site::LoadClose);
-  completePairs();
+Loaded loadNetwork(FileSystem& fileSystem, InputFile& input, FirstReading& first,
+                   NetworkState& network, RunObserver* observer) {
+  const Header header = input.openAndReadHeader(first.keeping(fileSystem), kHeaderSites, observer);
+  first.keepHeader(input.offset());
+  network.NodeCount = header.nodeCount;
+  readEdgeLines(input, first, network, header.edgeCount);
+  input.close(Reading::Load, Site::LoadClose);
+  // The edge lines read: as many as the header counts, for it was not
+  // refused before the slots ran out.
+  network.EdgeCount = header.edgeCount;
+  const uint16_t pairs = completePairs(network);
+  if (observer != nullptr) {
+    for (uint32_t i = 1; i <= header.edgeCount; ++i) {
+      observer->onEdgeWeight(i, network.EdgeList[i].weight);
+    }
+    observer->onCompletion(pairs);
+  }
+  return Loaded{header.edgeCount, pairs};
 }
-
-uint16_t completionPairs() { return CompletionPairs; }
 
 }  // namespace pexolin

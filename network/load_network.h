@@ -1,22 +1,32 @@
-// The load phase: reads the input file once and fills Network with the edge
-// lines, the pairs they name, and a weight-0 edge for every pair of nodes
+// The load phase: reads the input file once and fills the network with the
+// edge lines, the pairs they name, and a weight-0 edge for every pair of nodes
 // 1..NodeCount that no line names.
 #ifndef PEXOLIN_NETWORK_LOAD_NETWORK_H_
 #define PEXOLIN_NETWORK_LOAD_NETWORK_H_
 
-#include "frame/file_system.h"
+#include <cstdint>
+
+#include "host/file_system.h"
+#include "host/run_observer.h"
+#include "network/first_reading.h"
 #include "network/input_file.h"
+#include "network/network_state.h"
 
 namespace pexolin {
 
-// Requires a zeroed Network. On return slots 1..EdgeCount hold the edge lines
-// in file order, then the completion pairs (ascending first node, then second
-// node). Bad input or a failed file operation ends in RuntimeStop.
-void loadNetwork(FileSystem& fileSystem);
+// What the load hands on besides the network.
+struct Loaded {
+  uint16_t edgeLines;        // the header's count of edge lines
+  uint16_t completionPairs;  // the weight-0 edges behind them, the last slots up to EdgeCount
+};
 
-// How many completion pairs the last loadNetwork put behind the edge lines:
-// the last slots up to EdgeCount. 0 before any load and after a stop in one.
-uint16_t completionPairs();
+// Requires a zeroed `network`. Reads the input of `fileSystem` through
+// `input`, keeping what it read in `first` for the second reading. On return
+// slots 1..EdgeCount hold the edge lines in file order, then the completion
+// pairs (ascending first node, then second node), and NamedPairs the pairs
+// the lines name. Bad input or a failed file operation stops.
+Loaded loadNetwork(FileSystem& fileSystem, InputFile& input, FirstReading& first,
+                   NetworkState& network, RunObserver* observer);
 
 }  // namespace pexolin
 

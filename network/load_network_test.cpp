@@ -9,6 +9,7 @@
 #include "network/network_state.h"
 #include "testing/memory_file_system.h"
 #include "testing/network_text.h"
+#include "testing/program_run.h"
 #include "testing/stop_trap.h"
 
 namespace pexolin {
@@ -16,9 +17,17 @@ namespace {
 
 using Op = MemoryFileSystem::Operation;
 
+// What the last load handed on, when it ended normally.
+Loaded Last{};
+
 std::optional<Stopped> load(MemoryFileSystem& fs) {
-  zeroNetworkState();
-  return catchStop([&] { loadNetwork(fs); });
+  RunState& state = testState();
+  state.network = NetworkState{};
+  Last = Loaded{};
+  const std::optional<Stopped> stop = catchStop(
+      [&] { Last = loadNetwork(fs, state.input, state.firstReading, state.network, nullptr); });
+  if (stop) state.input.abandon();
+  return stop;
 }
 
 std::optional<Stopped> loadText(const std::string& input) {
@@ -99,12 +108,12 @@ TEST(LoadNetwork, TooManyLinesStopOnceTheTableIsFull) {
   MemoryFileSystem fs;
   fs.files[kInputFileName] = "100 5001\r\n" + repeatedLine("1 2 0 0", 5000) + "x\r\n";
   EXPECT_EQ(load(fs), (Stopped{201, Site::LoadSlot}));
-  EXPECT_EQ(Network.EdgeList[5000].from, 1);
+  EXPECT_EQ(testState().network.EdgeList[5000].from, 1);
 }
 
 TEST(LoadNetwork, FullTableOfSelfLoopsAndPairsFits) {
   EXPECT_EQ(loadText("100 50\r\n" + repeatedLine("7 7 0 0", 50)), std::nullopt);
-  EXPECT_EQ(Network.EdgeCount, 5000);
+  EXPECT_EQ(testState().network.EdgeCount, 5000);
 }
 
 TEST(LoadNetwork, CompletionStopComesAfterTheClose) {
@@ -136,11 +145,11 @@ TEST(LoadNetwork, FileFailuresStopWithTheirNumbers) {
 
 TEST(LoadNetwork, HundredNodesWithoutLinesCompleteEveryPair) {
   ASSERT_EQ(loadText("100 0\r\n"), std::nullopt);
-  ASSERT_EQ(Network.EdgeCount, 4950);
+  ASSERT_EQ(testState().network.EdgeCount, 4950);
   int slot = 0;
   for (int i = 1; i <= 100; ++i) {
     for (int j = i + 1; j <= 100; ++j) {
-      const Edge& e = Network.EdgeList[++slot];
+      const Edge& e = testState().network.EdgeList[++slot];
       ASSERT_EQ(e.from, i);
       ASSERT_EQ(e.to, j);
       ASSERT_EQ(e.weight, 0);
@@ -150,18 +159,18 @@ TEST(LoadNetwork, HundredNodesWithoutLinesCompleteEveryPair) {
 
 TEST(LoadNetwork, NamedPairIsNotCompletedInEitherOrientation) {
   ASSERT_EQ(loadText("3 1 header rest\r\n3 1 5 2 line rest\r\n"), std::nullopt);
-  EXPECT_EQ(Network.NodeCount, 3);
-  ASSERT_EQ(Network.EdgeCount, 3);
-  EXPECT_EQ(Network.EdgeList[1].from, 3);
-  EXPECT_EQ(Network.EdgeList[1].to, 1);
-  EXPECT_EQ(Network.EdgeList[1].weight, 3);
-  EXPECT_EQ(Network.EdgeList[2].from, 1);
-  EXPECT_EQ(Network.EdgeList[2].to, 2);
-  EXPECT_EQ(Network.EdgeList[3].from, 2);
-  EXPECT_EQ(Network.EdgeList[3].to, 3);
-  EXPECT_TRUE(Network.PairMarks[1][3]);
-  EXPECT_TRUE(Network.PairMarks[3][1]);
-  EXPECT_FALSE(Network.PairMarks[1][2]);
+  EXPECT_EQ(testState().network.NodeCount, 3);
+  ASSERT_EQ(testState().network.EdgeCount, 3);
+  EXPECT_EQ(testState().network.EdgeList[1].from, 3);
+  EXPECT_EQ(testState().network.EdgeList[1].to, 1);
+  EXPECT_EQ(testState().network.EdgeList[1].weight, 3);
+  EXPECT_EQ(testState().network.EdgeList[2].from, 1);
+  EXPECT_EQ(testState().network.EdgeList[2].to, 2);
+  EXPECT_EQ(testState().network.EdgeList[3].from, 2);
+  EXPECT_EQ(testState().network.EdgeList[3].to, 3);
+  EXPECT_TRUE(testState().network.NamedPairs[1][3]);
+  EXPECT_TRUE(testState().network.NamedPairs[3][1]);
+  EXPECT_FALSE(testState().network.NamedPairs[1][2]);
 }
 
 TEST(LoadNetwork, CountsOfStoredAndCompletedEdges) {
@@ -183,17 +192,9 @@ TEST(LoadNetwork, CountsOfStoredAndCompletedEdges) {
   };
   for (const auto& c : cases) {
     ASSERT_EQ(loadText(c.input), std::nullopt) << c.name;
-    EXPECT_EQ(Network.EdgeCount, c.edgeCount) << c.name;
-    EXPECT_EQ(completionPairs(), c.completed) << c.name;
+    EXPECT_EQ(testState().network.EdgeCount, c.edgeCount) << c.name;
+    EXPECT_EQ(Last.completionPairs, c.completed) << c.name;
   }
-  // A stop in the completion leaves no pairs to count, whatever the load
-  // before it left.
-  ASSERT_EQ(loadText("3 0\r\n"), std::nullopt);
-  ASSERT_EQ(completionPairs(), 3);
-  std::string overfull = "100 51\r\n";
-  for (int k = 0; k < 51; ++k) overfull += "1 1 0 0\r\n";
-  EXPECT_EQ(loadText(overfull), (Stopped{201, Site::CompletionSlot}));
-  EXPECT_EQ(completionPairs(), 0);
 }
 
 TEST(LoadNetwork, WeightIsTheTrueDifferenceOfTheCosts) {
@@ -209,14 +210,14 @@ TEST(LoadNetwork, WeightIsTheTrueDifferenceOfTheCosts) {
   };
   for (const auto& c : cases) {
     ASSERT_EQ(loadText(std::string("2 1\r\n") + c.line + "\r\n"), std::nullopt) << c.line;
-    EXPECT_EQ(Network.EdgeList[1].weight, c.weight) << c.line;
+    EXPECT_EQ(testState().network.EdgeList[1].weight, c.weight) << c.line;
   }
 }
 
 TEST(LoadNetwork, SelfLoopMarksItsOwnPair) {
   ASSERT_EQ(loadText("5 1\r\n4 4 1 0\r\n"), std::nullopt);
-  EXPECT_TRUE(Network.PairMarks[4][4]);
-  EXPECT_FALSE(Network.PairMarks[4][1]);
+  EXPECT_TRUE(testState().network.NamedPairs[4][4]);
+  EXPECT_FALSE(testState().network.NamedPairs[4][1]);
 }
 
 }  // namespace

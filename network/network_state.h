@@ -1,5 +1,7 @@
-// The program's one set of tables and counters, shared by every phase. All of
-// it is fixed in size and lives in static storage; nothing is allocated.
+// The network a run works on: the edge list, the pairs, the node labels and
+// the counters. Fixed in size, nothing allocated; the run state that holds it
+// (frame/run_state.h) belongs to whoever runs the phases, and each phase is
+// handed what it works on.
 //
 // Tables are indexed from 1, as node numbers and edge slots are; index 0 of
 // each table is never used.
@@ -24,21 +26,19 @@ struct Edge {
 };
 
 struct NetworkState {
-  // While loading: the pair is named by an input line. From the selection on:
-  // the pair is selected. Always set in both orientations.
+  // The pairs the input's edge lines name, filled by the load for its
+  // completion. Always set in both orientations.
+  bool NamedPairs[kMaxNodes + 1][kMaxNodes + 1];
+  // The selected pairs, filled by the selection and charged by the last
+  // phase. Always set in both orientations.
   bool PairMarks[kMaxNodes + 1][kMaxNodes + 1];
   Edge EdgeList[kMaxEdges + 1];       // slots 1..EdgeCount in use
   uint8_t NodeLabels[kMaxNodes + 1];  // group labels of the selection
-  uint16_t NodeCount;
-  uint16_t EdgeCount;
+  uint16_t NodeCount;                 // from the load's header
+  uint16_t EdgeCount;                 // slots in use: the edge lines, then the completion pairs
   uint16_t UnionCount;
   int32_t TotalCost;
 };
-
-extern NetworkState Network;
-
-// Sets every table entry and counter of Network to zero.
-void zeroNetworkState();
 
 }  // namespace pexolin
 

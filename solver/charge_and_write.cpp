@@ -1,9 +1,6 @@
 #include "solver/charge_and_write.h"
 
-#include "frame/run_observer.h"
-#include "frame/runtime_stop.h"
-#include "network/input_file.h"
-#include "network/network_state.h"
+#include "host/stop.h"
 #include "solver/result_file.h"
 
 namespace pexolin {
@@ -19,23 +16,24 @@ constexpr EdgeLineSites kEdgeLineSites = {Reading::Charge,          kUint16Max,
                                           Site::ChargeEdgeLine};
 
 // Charges edge line `i`, its values read.
-void chargeLine(uint32_t i, const EdgeLine& line) {
+void chargeLine(NetworkState& network, RunObserver* observer, uint32_t i, const EdgeLine& line) {
   checkRange(line.to, 1, kMaxNodes, Site::ChargePairTo);
   checkRange(line.from, 1, kMaxNodes, Site::ChargePairFrom);
-  const bool selected = Network.PairMarks[line.from][line.to];
-  Network.TotalCost += selected ? line.selectedCost : line.unselectedCost;
-  if (RunObserver* const observer = runObserver()) {
+  const bool selected = network.PairMarks[line.from][line.to];
+  network.TotalCost += selected ? line.selectedCost : line.unselectedCost;
+  if (observer != nullptr) {
     observer->onCharge(i, line.from, line.to, line.selectedCost, line.unselectedCost, selected);
   }
 }
 
-void chargeLines() {
+// Charges the `lines` edge lines the second reading's header counts.
+void chargeLines(InputFile& input, const FirstReading& first, NetworkState& network,
+                 RunObserver* observer, uint32_t lines) {
   // At most 65535 lines of at most 32768 each: the 32-bit total cannot
   // overflow, even if the file grew since the first reading.
-  const uint32_t lines = Network.EdgeCount;
   for (uint32_t i = 1; i <= lines;) {
     const LoadedLine* taken = nullptr;
-    const uint32_t n = takeLoadedLines(i, lines, &taken);
+    const uint32_t n = input.takeUnchangedLines(i, lines, first, &taken);
     for (uint32_t k = 0; k < n; ++k, ++i) {
       // The load's checks held these values to narrower ranges, the costs
       // are 16-bit by their type; the charging's own node checks are made
@@ -44,10 +42,10 @@ void chargeLines() {
       const EdgeLine line{l.from, l.to, l.selectedCost, l.unselectedCost};
       checkRange(line.from, 0, kEdgeLineSites.nodeMax, kEdgeLineSites.from);
       checkRange(line.to, 0, kEdgeLineSites.nodeMax, kEdgeLineSites.to);
-      chargeLine(i, line);
+      chargeLine(network, observer, i, line);
     }
     if (n == 0) {
-      chargeLine(i, readEdgeLine(kEdgeLineSites, i));
+      chargeLine(network, observer, i, input.readEdgeLine(kEdgeLineSites, i));
       ++i;
     }
   }
@@ -55,17 +53,19 @@ void chargeLines() {
 
 }  // namespace
 
-void chargeAndWrite(FileSystem& fileSystem, Verdict verdict) {
+uint32_t chargeAndWrite(FileSystem& fileSystem, InputFile& input, FirstReading& first,
+                        NetworkState& network, Verdict verdict, RunObserver* observer, char* line) {
   if (verdict == Verdict::Joined) {
-    // The header is read again: EdgeCount holds the number of edge lines once
-    // more, without the completion pairs.
-    openInputAndReadHeader(fileSystem, kHeaderSites);
-    chargeLines();
-    closeInput(Reading::Charge, Site::ChargeClose);
+    // The header is read again; its edge count, not the load's slots, says
+    // how many lines there are to charge.
+    const Header header =
+        input.openAndReadHeader(first.comparing(fileSystem), kHeaderSites, observer);
+    chargeLines(input, first, network, observer, header.edgeCount);
+    input.close(Reading::Charge, Site::ChargeClose);
   }
-  char line[kMaxResultLine];
-  const uint32_t length = formatResultLine(verdict, Network.TotalCost, line);
+  const uint32_t length = formatResultLine(verdict, network.TotalCost, line);
   writeResultLine(fileSystem, line, length);
+  return length;
 }
 
 }  // namespace pexolin

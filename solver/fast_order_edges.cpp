@@ -37,42 +37,35 @@
 namespace pexolin {
 namespace {
 
-constexpr uint32_t kMaxDigitBits = 13;                 // three digits cover any 32-bit key
-constexpr uint32_t kMaxWords = (kMaxEdges + 64) / 64;  // of bits for slots 0..kMaxEdges
+uint64_t lowBits(uint32_t n) { return n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
 
-// Index s is slot s + 1 of the list. Run r covers the indices RunFirst[r] ..
-// RunFirst[r + 1] - 1, all of one weight.
-uint16_t RunFirst[kMaxEdges + 1];
-// The sort's units are the runs when they are long, else the indices, and
-// Key holds each one's weight minus the least weight.
-uint32_t Key[kMaxEdges];
-uint16_t Sorted[kMaxEdges];
-uint16_t Spare[kMaxEdges];
-uint16_t Order[kMaxEdges];  // the indices of the sorted runs, run by run
-uint16_t Buckets[1u << kMaxDigitBits];
-// A digit of few values sends long chains of counts through one counter, each
-// waiting for the last one's store, so it is counted in four quarters of the
-// indices apart, each with counters of its own.
-constexpr uint32_t kQuarters = 4;
-// Only a digit of fewer values than a 64th of the units is counted so: the
-// quarters' counters cost four times as many to clear and add up.
-constexpr uint32_t kMaxQuarteredValues = kMaxEdges / 64;
-uint16_t QuarterBuckets[kQuarters][kMaxQuarteredValues];
+// Byte i of the result: the set bits of x in its bytes 0 .. i.
+uint64_t bitsUpToByte(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555;
+  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+  return ((x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F) * 0x0101010101010101;
+}
 
-uint64_t Lighter[kMaxWords];  // bit s: slot s holds an edge of a queue already built
-uint16_t LighterPerWord[kMaxWords];
-uint16_t LighterBelowWord[kMaxWords];
-uint64_t Held[kMaxWords];  // the places of the queue being built, not yet taken
-Edge Ring[kMaxEdges];
-uint16_t Turns[kMaxEdges];  // entry k: the lighter edges dealt between a queue's edges k - 1 and k
+// Entry [b][k]: the place of the set bit of byte b with k set bits below it.
+constexpr std::array<std::array<uint8_t, 8>, 256> kBitOfByte = [] {
+  std::array<std::array<uint8_t, 8>, 256> table{};
+  for (uint32_t b = 0; b < 256; ++b) {
+    for (uint32_t bit = 0, k = 0; bit < 8; ++bit) {
+      if ((b >> bit) & 1) table[b][k++] = static_cast<uint8_t>(bit);
+    }
+  }
+  return table;
+}();
+
+}  // namespace
 
 // One pass of the sort: `to` gets the units of `from` (the identity when
 // null) in stable order of their digit (Key >> shift) & mask, which is at
 // most top.
-void sortByDigit(uint32_t count, const uint16_t* from, uint16_t* to, uint32_t shift, uint32_t mask,
-                 uint32_t top) {
+void FastOrder::sortByDigit(uint32_t count, const uint16_t* from, uint16_t* to, uint32_t shift,
+                            uint32_t mask, uint32_t top) {
   const auto index = [from](uint32_t k) { return from == nullptr ? k : from[k]; };
-  const auto digit = [shift, mask](uint32_t s) { return (Key[s] >> shift) & mask; };
+  const auto digit = [this, shift, mask](uint32_t s) { return (Key[s] >> shift) & mask; };
   if (64 * (top + 1) <= count) {
     const uint32_t quarter = count / kQuarters;
     for (auto& counts : QuarterBuckets) std::fill(counts, counts + top + 1, uint16_t{0});
@@ -115,7 +108,7 @@ void sortByDigit(uint32_t count, const uint16_t* from, uint16_t* to, uint32_t sh
 
 // Sorts the units 0 .. count - 1 stably by Key, least significant digit
 // first, in as few digits as the spread needs, of equal widths.
-const uint16_t* sortByKey(uint32_t count, uint32_t spread) {
+const uint16_t* FastOrder::sortByKey(uint32_t count, uint32_t spread) {
   const uint32_t width = std::bit_width(spread);
   const uint32_t digits = (width + kMaxDigitBits - 1) / kMaxDigitBits;
   const uint32_t bits = (width + digits - 1) / digits;
@@ -130,28 +123,8 @@ const uint16_t* sortByKey(uint32_t count, uint32_t spread) {
   return from;
 }
 
-uint64_t lowBits(uint32_t n) { return n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
-
-// Byte i of the result: the set bits of x in its bytes 0 .. i.
-uint64_t bitsUpToByte(uint64_t x) {
-  x -= (x >> 1) & 0x5555555555555555;
-  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
-  return ((x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F) * 0x0101010101010101;
-}
-
-// Entry [b][k]: the place of the set bit of byte b with k set bits below it.
-constexpr std::array<std::array<uint8_t, 8>, 256> kBitOfByte = [] {
-  std::array<std::array<uint8_t, 8>, 256> table{};
-  for (uint32_t b = 0; b < 256; ++b) {
-    for (uint32_t bit = 0, k = 0; bit < 8; ++bit) {
-      if ((b >> bit) & 1) table[b][k++] = static_cast<uint8_t>(bit);
-    }
-  }
-  return table;
-}();
-
 // Edges of the queues already built in the slots below s.
-uint32_t lighterBelow(uint32_t s) {
+uint32_t FastOrder::lighterBelow(uint32_t s) const {
   const uint64_t below = Lighter[s / 64] & lowBits(s % 64);
   return LighterBelowWord[s / 64] + static_cast<uint32_t>(bitsUpToByte(below) >> 56);
 }
@@ -161,7 +134,8 @@ uint32_t lighterBelow(uint32_t s) {
 // is bit size - 1 - p of Held, so that going backwards over the places goes
 // up the bits. x holds the bits of word w not yet passed, and byte i of sums
 // the count of them in its bytes 0 .. i.
-void buildQueue(const Edge* slots, const uint16_t* queue, uint32_t start, uint32_t size) {
+void FastOrder::buildQueue(const Edge* slots, const uint16_t* queue, uint32_t start,
+                           uint32_t size) {
   constexpr uint64_t kOnes = 0x0101010101010101;
   constexpr uint64_t kTops = 0x8080808080808080;
   // Lighter edges below each word of slots, for lighterBelow.
@@ -226,7 +200,7 @@ void buildQueue(const Edge* slots, const uint16_t* queue, uint32_t start, uint32
 // indices ascend, so most neighbours share a word: its bits and count are
 // gathered in registers, not added to memory one by one, each add waiting for
 // the store of the last.
-void markLighter(const uint16_t* from, const uint16_t* end) {
+void FastOrder::markLighter(const uint16_t* from, const uint16_t* end) {
   uint32_t word = *from / 64;
   uint64_t bits = 0;
   uint32_t marks = 0;
@@ -246,8 +220,8 @@ void markLighter(const uint16_t* from, const uint16_t* end) {
 }
 
 // The indices in stable order of weight.
-const uint16_t* sortIndices(const Edge* edges, uint32_t count, int32_t least, uint32_t runs,
-                            uint32_t spread) {
+const uint16_t* FastOrder::sortIndices(const Edge* edges, uint32_t count, int32_t least,
+                                       uint32_t runs, uint32_t spread) {
   // In unsigned 32 bits, w - least is exact across the whole int32 range.
   const auto key = [edges, least](uint32_t s) {
     return static_cast<uint32_t>(edges[s].weight) - static_cast<uint32_t>(least);
@@ -276,9 +250,7 @@ const uint16_t* sortIndices(const Edge* edges, uint32_t count, int32_t least, ui
   return Order;
 }
 
-}  // namespace
-
-void fastOrderEdges(Edge* slots, uint16_t count) {
+void FastOrder::order(Edge* slots, uint16_t count) {
   if (count < 2) return;
   const Edge* const edges = slots + 1;
   uint32_t changes = 0;  // between neighbours: the runs less one

@@ -2,6 +2,8 @@
 // exchange sort does, ties included, on random lists and on the heavy lists.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -12,6 +14,12 @@
 
 namespace pexolin {
 namespace {
+
+// The ordering's tables, about 100 KB: on the heap, once.
+FastOrder& ordering() {
+  static const auto order = std::make_unique<FastOrder>();
+  return *order;
+}
 
 using Weights = std::vector<int32_t>;
 
@@ -31,7 +39,7 @@ std::string firstDifference(const Weights& weights) {
   std::vector<Edge> actual = expected;
   const auto count = static_cast<uint16_t>(weights.size());
   exchangeSortEdges(expected.data(), count);
-  fastOrderEdges(actual.data(), count);
+  ordering().order(actual.data(), count);
   for (size_t k = 0; k < expected.size(); ++k) {
     const Edge& e = expected[k];
     const Edge& a = actual[k];

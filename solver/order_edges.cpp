@@ -2,15 +2,9 @@
 
 #include <algorithm>
 
-#include "frame/runtime_stop.h"
-#include "network/load_network.h"
+#include "host/stop.h"
 
 namespace pexolin {
-namespace {
-
-Edge Positives[kMaxEdges];  // the positive edges while the zero tail moves
-
-}  // namespace
 
 void exchangeSortEdges(Edge* slots, uint16_t count) {
   for (uint32_t i = 1; i < count; ++i) {
@@ -24,9 +18,9 @@ void exchangeSortEdges(Edge* slots, uint16_t count) {
   }
 }
 
-void orderWithZeroTail(Edge* slots, uint16_t count, uint16_t zeros) {
+void FastOrder::orderWithZeroTail(Edge* slots, uint16_t count, uint16_t zeros) {
   const auto front = static_cast<uint16_t>(count - zeros);
-  fastOrderEdges(slots, front);
+  order(slots, front);
   if (zeros == 0) return;
   // The tail goes in behind the last edge of weight 0 or less.
   const Edge* const positive = std::upper_bound(
@@ -48,10 +42,10 @@ void orderWithZeroTail(Edge* slots, uint16_t count, uint16_t zeros) {
   }
 }
 
-void orderEdges() {
+void orderEdges(NetworkState& network, uint16_t completionPairs, FastOrder& order) {
   // One check covers every slot the sort touches.
-  checkRange(Network.EdgeCount, 0, kMaxEdges, Site::OrderSlots);
-  orderWithZeroTail(Network.EdgeList, Network.EdgeCount, completionPairs());
+  checkRange(network.EdgeCount, 0, kMaxEdges, Site::OrderSlots);
+  order.orderWithZeroTail(network.EdgeList, network.EdgeCount, completionPairs);
 }
 
 }  // namespace pexolin

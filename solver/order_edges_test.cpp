@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <random>
 #include <vector>
 
 namespace pexolin {
 namespace {
+
+// The ordering's tables, about 100 KB: on the heap, once.
+FastOrder& ordering() {
+  static const auto order = std::make_unique<FastOrder>();
+  return *order;
+}
 
 // Slot k starts with from = k, so the result can name where each edge came
 // from.
@@ -74,7 +82,7 @@ TEST(OrderWithZeroTail, LeavesWhatTheExchangeSortLeaves) {
     std::vector<Edge> actual = expected;
     const auto count = static_cast<uint16_t>(front + zeros);
     exchangeSortEdges(expected.data(), count);
-    orderWithZeroTail(actual.data(), count, static_cast<uint16_t>(zeros));
+    ordering().orderWithZeroTail(actual.data(), count, static_cast<uint16_t>(zeros));
     for (uint32_t k = 1; k <= count; ++k) {
       ASSERT_EQ(actual[k].from, expected[k].from) << "round " << round << ", slot " << k;
       ASSERT_EQ(actual[k].to, expected[k].to) << "round " << round << ", slot " << k;

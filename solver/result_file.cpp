@@ -1,7 +1,7 @@
 #include "solver/result_file.h"
 
-#include "frame/host_errors.h"
-#include "frame/runtime_stop.h"
+#include "host/host_errors.h"
+#include "host/stop.h"
 
 namespace pexolin {
 namespace {
@@ -51,7 +51,7 @@ uint32_t formatResultLine(Verdict verdict, int32_t total, char* out) {
 
 void writeResultLine(FileSystem& fileSystem, const char* line, uint32_t length) {
   const int32_t handle = fileSystem.create(kResultFileName);
-  if (handle < 0) RuntimeStop(errorNumberFor(-handle), Site::ResultCreate);
+  if (handle < 0) raiseStop(errorNumberFor(-handle), Site::ResultCreate);
   // Writing the line only fills the buffer; it goes out, and any failure
   // shows, at the close.
   uint8_t status = flushLine(fileSystem, handle, reinterpret_cast<const uint8_t*>(line), length);

@@ -5,15 +5,11 @@
 
 #include <cstdint>
 
-#include "frame/file_system.h"
+#include "host/file_names.h"
+#include "host/file_system.h"
 #include "solver/select_pairs.h"
 
 namespace pexolin {
-
-inline constexpr char kResultFileName[] = "pexolin.out";
-
-// The longest result line, "-2147483648" and CR LF.
-inline constexpr uint32_t kMaxResultLine = 13;
 
 // Formats `value` in decimal ("-" for negatives, no leading zeros) into
 // `out`, which holds at least 11 bytes. Returns the length.

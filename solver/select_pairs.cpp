@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "frame/run_observer.h"
-#include "frame/runtime_stop.h"
+#include "host/run_observer.h"
+#include "host/stop.h"
 #include "network/network_state.h"
 
 namespace pexolin {
@@ -14,27 +14,26 @@ void checkNodes(const Edge& e, Site fromSite, Site toSite) {
   checkRange(e.to, 1, kMaxNodes, toSite);
 }
 
-void markSelected(const Edge& e) {
-  Network.PairMarks[e.from][e.to] = true;
-  Network.PairMarks[e.to][e.from] = true;
+void markSelected(NetworkState& network, const Edge& e) {
+  network.PairMarks[e.from][e.to] = true;
+  network.PairMarks[e.to][e.from] = true;
 }
 
 // The scan ends after the merge that brings the count to `needed`, before
 // relabelling for it.
-void mergeScan(uint16_t needed) {
-  RunObserver* const observer = runObserver();
-  const uint16_t nodes = Network.NodeCount;
-  uint8_t* const labels = Network.NodeLabels;
-  for (uint32_t i = 1; i <= Network.EdgeCount; ++i) {
-    const Edge& e = Network.EdgeList[i];
+void mergeScan(NetworkState& network, uint16_t needed, RunObserver* observer) {
+  const uint16_t nodes = network.NodeCount;
+  uint8_t* const labels = network.NodeLabels;
+  for (uint32_t i = 1; i <= network.EdgeCount; ++i) {
+    const Edge& e = network.EdgeList[i];
     checkNodes(e, Site::SelectFrom, Site::SelectTo);
     // Nodes above the node count all carry label 0, so they never merge with
     // one another, and a self-loop never merges at all.
     if (labels[e.from] == labels[e.to]) continue;
-    markSelected(e);
-    ++Network.UnionCount;
-    if (observer != nullptr) observer->onMerge(i, e, Network.UnionCount);
-    if (Network.UnionCount == needed) return;
+    markSelected(network, e);
+    ++network.UnionCount;
+    if (observer != nullptr) observer->onMerge(i, e.from, e.to, e.weight, network.UnionCount);
+    if (network.UnionCount == needed) return;
     const uint8_t a = labels[e.from];
     const uint8_t b = labels[e.to];
     // Written as a select, so that the compiler can relabel many at a time.
@@ -44,27 +43,26 @@ void mergeScan(uint16_t needed) {
 
 }  // namespace
 
-Verdict selectPairs() {
-  std::memset(Network.PairMarks, 0, sizeof Network.PairMarks);
-  checkRange(Network.EdgeCount, 0, kMaxEdges, Site::SelectSlots);
-  for (uint32_t i = 1; i <= Network.NodeCount; ++i) {
+Verdict selectPairs(NetworkState& network, RunObserver* observer) {
+  std::memset(network.PairMarks, 0, sizeof network.PairMarks);
+  checkRange(network.EdgeCount, 0, kMaxEdges, Site::SelectSlots);
+  for (uint32_t i = 1; i <= network.NodeCount; ++i) {
     checkRange(static_cast<int32_t>(i), 1, kMaxNodes, Site::SelectLabel);
-    Network.NodeLabels[i] = static_cast<uint8_t>(i);
+    network.NodeLabels[i] = static_cast<uint8_t>(i);
   }
 
   // Wraps on purpose: 0 nodes need 65535 merges, which no scan reaches, so
   // the scan never ends early and the verdict is short.
-  const auto needed = static_cast<uint16_t>(Network.NodeCount - 1u);
-  mergeScan(needed);
-  if (needed > Network.UnionCount) return Verdict::Short;
+  const auto needed = static_cast<uint16_t>(network.NodeCount - 1u);
+  mergeScan(network, needed, observer);
+  if (needed > network.UnionCount) return Verdict::Short;
 
-  RunObserver* const observer = runObserver();
   // The list is in ascending order: the negative edges are the first ones.
-  for (uint32_t i = 1; i <= Network.EdgeCount && Network.EdgeList[i].weight < 0; ++i) {
-    const Edge& e = Network.EdgeList[i];
+  for (uint32_t i = 1; i <= network.EdgeCount && network.EdgeList[i].weight < 0; ++i) {
+    const Edge& e = network.EdgeList[i];
     checkNodes(e, Site::SelectNegativeFrom, Site::SelectNegativeTo);
-    markSelected(e);
-    if (observer != nullptr) observer->onNegativeMark(i, e);
+    markSelected(network, e);
+    if (observer != nullptr) observer->onNegativeMark(i, e.from, e.to, e.weight);
   }
   return Verdict::Joined;
 }

@@ -11,6 +11,7 @@
 #include "network/network_state.h"
 #include "solver/order_edges.h"
 #include "testing/memory_file_system.h"
+#include "testing/program_run.h"
 #include "testing/stop_trap.h"
 
 namespace pexolin {
@@ -22,13 +23,14 @@ using Pair = std::pair<int, int>;
 Verdict selectFor(const std::string& input) {
   MemoryFileSystem fs;
   fs.files[kInputFileName] = input;
-  zeroNetworkState();
+  RunState& state = testState();
+  state.network = NetworkState{};
   const std::optional<Stopped> stop = catchStop([&] {
-    loadNetwork(fs);
-    orderEdges();
+    const Loaded loaded = loadNetwork(fs, state.input, state.firstReading, state.network, nullptr);
+    orderEdges(state.network, loaded.completionPairs, state.order);
   });
   EXPECT_EQ(stop, std::nullopt);
-  return selectPairs();
+  return selectPairs(state.network, nullptr);
 }
 
 // Every marked pair with a <= b, checking both orientations agree.
@@ -36,8 +38,9 @@ std::vector<Pair> markedPairs() {
   std::vector<Pair> pairs;
   for (int a = 1; a <= kMaxNodes; ++a) {
     for (int b = a; b <= kMaxNodes; ++b) {
-      EXPECT_EQ(Network.PairMarks[a][b], Network.PairMarks[b][a]) << a << "-" << b;
-      if (Network.PairMarks[a][b]) pairs.emplace_back(a, b);
+      EXPECT_EQ(testState().network.PairMarks[a][b], testState().network.PairMarks[b][a])
+          << a << "-" << b;
+      if (testState().network.PairMarks[a][b]) pairs.emplace_back(a, b);
     }
   }
   return pairs;
@@ -113,7 +116,7 @@ TEST(SelectPairs, MarksTheMergesAndEveryNegativeEdge) {
   for (const auto& c : cases) {
     EXPECT_EQ(selectFor(c.input), c.verdict) << c.name;
     EXPECT_EQ(markedPairs(), c.marked) << c.name;
-    EXPECT_EQ(Network.UnionCount, c.unions) << c.name;
+    EXPECT_EQ(testState().network.UnionCount, c.unions) << c.name;
   }
 }
 
@@ -122,26 +125,26 @@ TEST(SelectPairs, RelabelsAboveTheCountOnlyThroughMerges) {
   // which are none; the second merges again and ends the scan. Nodes 1..3
   // keep their labels, nodes above the count keep 0.
   selectFor("3 2\r\n4 1 0 0\r\n4 1 0 0\r\n");
-  EXPECT_EQ(Network.NodeLabels[1], 1);
-  EXPECT_EQ(Network.NodeLabels[2], 2);
-  EXPECT_EQ(Network.NodeLabels[3], 3);
-  EXPECT_EQ(Network.NodeLabels[4], 0);
+  EXPECT_EQ(testState().network.NodeLabels[1], 1);
+  EXPECT_EQ(testState().network.NodeLabels[2], 2);
+  EXPECT_EQ(testState().network.NodeLabels[3], 3);
+  EXPECT_EQ(testState().network.NodeLabels[4], 0);
 }
 
 TEST(SelectPairs, ThreeNodeExampleOrdersAndStopsAfterTwoMerges) {
   selectFor("3 2\r\n1 2 4 0\r\n2 3 -3 0\r\n");
-  EXPECT_EQ(Network.EdgeList[1].from, 2);
-  EXPECT_EQ(Network.EdgeList[1].to, 3);
-  EXPECT_EQ(Network.EdgeList[2].from, 1);
-  EXPECT_EQ(Network.EdgeList[2].to, 3);
-  EXPECT_EQ(Network.EdgeList[3].from, 1);
-  EXPECT_EQ(Network.EdgeList[3].to, 2);
+  EXPECT_EQ(testState().network.EdgeList[1].from, 2);
+  EXPECT_EQ(testState().network.EdgeList[1].to, 3);
+  EXPECT_EQ(testState().network.EdgeList[2].from, 1);
+  EXPECT_EQ(testState().network.EdgeList[2].to, 3);
+  EXPECT_EQ(testState().network.EdgeList[3].from, 1);
+  EXPECT_EQ(testState().network.EdgeList[3].to, 2);
   EXPECT_EQ(markedPairs(), (std::vector<Pair>{{1, 3}, {2, 3}}));
 }
 
 TEST(SelectPairs, HundredNodesJoinInOneGroup) {
   EXPECT_EQ(selectFor("100 0\r\n"), Verdict::Joined);
-  EXPECT_EQ(Network.UnionCount, 99);
+  EXPECT_EQ(testState().network.UnionCount, 99);
   EXPECT_EQ(markedPairs().size(), 99u);
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/file_system.h"
+#include "host/file_system.h"
 
 namespace pexolin {
 

@@ -4,19 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "frame/program.h"
-#include "network/load_network.h"
-#include "solver/result_file.h"
+#include "frame/engine.h"
+#include "frame/run_state.h"
+#include "host/file_names.h"
 #include "testing/memory_file_system.h"
 #include "testing/stop_trap.h"
 
 namespace pexolin {
 
+// One run state for the cases of a test program, on the heap; each case runs
+// on it in turn.
+inline RunState& testState() {
+  static const auto state = std::make_unique<RunState>();
+  return *state;
+}
+
 inline std::optional<Stopped> runOn(MemoryFileSystem& fs) {
-  return catchStop([&] { runProgram(fs); });
+  const RunOutcome outcome = runEngine(testState(), fs);
+  if (outcome.stopped) return outcome.stop;
+  return std::nullopt;
 }
 
 // The result file after a run over `input`, or "(stop N at L)".

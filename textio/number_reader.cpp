@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frame/host_errors.h"
+#include "host/host_errors.h"
 #include "textio/convert_token.h"
 
 namespace pexolin {
@@ -14,9 +14,7 @@ void NumberReader::open(FileSystem& fileSystem, const char* name) {
   length_ = 0;
   blockOffset_ = 0;
   tokenStart_ = 0;
-  keepIn_ = nullptr;
-  compareWith_ = nullptr;
-  sameUntil_ = 0;
+  tokenLength_ = 0;
   buffer_[0] = kStopByte;
   handle_ = fileSystem_->openForReading(name);
   if (handle_ < 0) {
@@ -40,42 +38,12 @@ bool NumberReader::refill() {
   position_ = 0;
   length_ = static_cast<uint32_t>(n);
   buffer_[length_] = kStopByte;
-  if (keepIn_ != nullptr || compareWith_ != nullptr) keepBlock();
   return true;
-}
-
-void NumberReader::keepIn(KeptBytes& kept) {
-  keepIn_ = &kept;
-  kept.length = 0;
-}
-
-void NumberReader::compareWith(const KeptBytes& kept) { compareWith_ = &kept; }
-
-void NumberReader::keepBlock() {
-  // Blocks come in file order, so the kept bytes and the known-equal ones
-  // only ever grow at their end; once short, they stay so.
-  if (keepIn_ != nullptr) {
-    if (keepIn_->length != blockOffset_) return;
-    const uint32_t room = KeptBytes::kCapacity - keepIn_->length;
-    const uint32_t n = length_ < room ? length_ : room;
-    std::memcpy(keepIn_->bytes + keepIn_->length, buffer_, n);
-    keepIn_->length += n;
-    return;
-  }
-  if (sameUntil_ != blockOffset_ || compareWith_->length <= blockOffset_) return;
-  const uint64_t kept = compareWith_->length - blockOffset_;
-  const auto n = static_cast<uint32_t>(kept < length_ ? kept : length_);
-  const uint8_t* const old = compareWith_->bytes + blockOffset_;
-  uint32_t same = n;
-  if (std::memcmp(buffer_, old, n) != 0) {
-    same = 0;
-    while (buffer_[same] == old[same]) ++same;
-  }
-  sameUntil_ = blockOffset_ + same;
 }
 
 int32_t NumberReader::readNumberGenerally() {
   if (status_ != 0) return 0;
+  tokenLength_ = 0;
   for (;;) {
     uint32_t p = position_;
     while (p < length_ && buffer_[p] <= kLastBlank && buffer_[p] != kEndOfFileMark) ++p;
@@ -95,6 +63,7 @@ int32_t NumberReader::readNumberGenerally() {
     token[length++] = b;
     ++position_;
   }
+  tokenLength_ = length;
   int32_t value = 0;
   if (!convertToken(token, length, &value)) {
     fail(kBadNumber);

@@ -21,20 +21,17 @@
 #include <emmintrin.h>
 #endif
 
-#include "frame/file_system.h"
+#include "host/file_system.h"
 
 namespace pexolin {
 
 inline constexpr uint8_t kEndOfFileMark = 26;
 inline constexpr uint32_t kMaxTokenLength = 32;
-
-// The bytes a reading got from its file, as far as they fit, for a later
-// reading of the same file to compare its own bytes with.
-struct KeptBytes {
-  static constexpr uint32_t kCapacity = 1u << 18;
-  uint32_t length = 0;  // bytes[0..length) are the file's first bytes
-  uint8_t bytes[kCapacity];
-};
+// Every byte up to this one is blank, but for the end-of-file mark.
+inline constexpr uint8_t kLastBlank = 32;
+// skipLine's line end: a CR, with an LF right behind it taken along.
+inline constexpr uint8_t kCarriageReturn = 13;
+inline constexpr uint8_t kLineFeed = 10;
 
 // Entry n moves a token of n bytes, read from its first byte into a 64-bit
 // word, to the top of the word: 256 to the power 8 - n.
@@ -45,7 +42,7 @@ class NumberReader {
  public:
   // Before the first open, and after a close, the fast paths meet the stop
   // byte at once and hand over to the general ones, which yield nothing.
-  NumberReader() { buffer_[0] = kStopByte; }
+  constexpr NumberReader() { buffer_[0] = kStopByte; }
   NumberReader(const NumberReader&) = delete;
   NumberReader& operator=(const NumberReader&) = delete;
 
@@ -85,6 +82,7 @@ class NumberReader {
     const auto digitCount = static_cast<uint32_t>(q - digits);
     if (digitCount - 1 < 9 && *q <= kLastBlank) {
       position_ = static_cast<uint32_t>(q - buffer_);
+      tokenLength_ = static_cast<uint32_t>(q - start);
       return negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
     }
     position_ = static_cast<uint32_t>(start - buffer_);
@@ -151,19 +149,30 @@ class NumberReader {
     skipLineGenerally();
   }
 
-  // Right after open, before anything is read: keeps every byte this
-  // reading reads in `kept`, as far as it fits.
-  void keepIn(KeptBytes& kept);
-  // Right after open, before anything is read: compares every byte this
-  // reading reads with those `kept` holds, which must not change meanwhile.
-  void compareWith(const KeptBytes& kept);
-  // After compareWith: the length of the file's first bytes known to equal
-  // the kept ones. It never reaches beyond this block.
-  uint64_t sameUntil() const { return sameUntil_; }
-  // Moves on to file offset `offset`, from offset() up to sameUntil(),
+  // Moves on to file offset `offset`, from offset() up to bufferedEnd(),
   // taking the bytes in between as consumed. tokenStart() is then not
   // meaningful.
   void skipTo(uint64_t offset) { position_ = static_cast<uint32_t>(offset - blockOffset_); }
+  // The file offset behind the bytes read so far.
+  uint64_t bufferedEnd() const { return blockOffset_ + length_; }
+
+  // For a line of the common form that the lines of four just read, which
+  // began at file offset `lineStart`: where each of its tokens began and how
+  // long it is. Returns the line's length, CR LF included. The line is still
+  // in the buffer: a line of four never crosses a block's end.
+  uint32_t tokensOfLineOfFour(uint64_t lineStart, uint64_t (&starts)[4],
+                              uint32_t (&lengths)[4]) const {
+    const uint8_t* const line = buffer_ + (lineStart - blockOffset_);
+    uint32_t at = 0;
+    for (uint32_t k = 0; k < 4; ++k) {
+      uint32_t end = at;
+      while (line[end] != ' ' && line[end] != kCarriageReturn) ++end;
+      starts[k] = lineStart + at;
+      lengths[k] = end - at;
+      at = end + 1;
+    }
+    return at + 1;  // behind the CR and its LF
+  }
 
   // Closes the file; a failure sets the status to its error number.
   void close();
@@ -179,6 +188,9 @@ class NumberReader {
   // lines of four leave alone. Neither is meaningful once the status is set.
   uint64_t offset() const { return blockOffset_ + position_; }
   uint64_t tokenStart() const { return tokenStart_; }
+  // How many bytes the last readNumber's token took, a bad one's included; 0
+  // when none was left. Not meaningful after a failed read.
+  uint32_t tokenLength() const { return tokenLength_; }
 
  private:
   static constexpr uint32_t kBlockSize = 1u << 16;
@@ -187,9 +199,6 @@ class NumberReader {
   // failed read (which sets the status).
   bool refill();
   bool more() { return position_ < length_ || refill(); }
-  static constexpr uint8_t kCarriageReturn = 13;
-  static constexpr uint8_t kLineFeed = 10;
-  static constexpr uint8_t kLastBlank = 32;
   // Stands behind the data in the buffer. Neither blank, digit nor sign, it
   // ends the fast paths' scans, which then leave the rest to the general ones.
   static constexpr uint8_t kStopByte = 0xFF;
@@ -320,12 +329,6 @@ class NumberReader {
   int32_t readNumberGenerally();
   void skipLineGenerally();
 
-  // After each read: keeps or compares its bytes.
-  void keepBlock();
-
-  KeptBytes* keepIn_ = nullptr;
-  const KeptBytes* compareWith_ = nullptr;
-  uint64_t sameUntil_ = 0;
   FileSystem* fileSystem_ = nullptr;
   int32_t handle_ = -1;
   uint8_t status_ = 0;
@@ -334,13 +337,15 @@ class NumberReader {
   uint32_t length_ = 0;
   uint64_t blockOffset_ = 0;  // the file offset of buffer_[0]
   uint64_t tokenStart_ = 0;
+  uint32_t tokenLength_ = 0;
   // buffer_[length_] always holds kStopByte, so the fast paths need no bound
   // test of their own; the padding behind it lets the lines of four load a
   // window of 64 bytes from it and eight from any of those. Whatever lies behind the stop
-  // byte, a non-digit, cannot reach a value. Readers live in static storage
-  // (the block is 64 KiB), so no byte is ever indeterminate.
+  // byte, a non-digit, cannot reach a value. The buffer starts zeroed, so no
+  // byte is ever indeterminate; a reader in static storage gets that for
+  // free.
   static constexpr uint32_t kPadding = 72;
-  uint8_t buffer_[kBlockSize + kPadding];
+  uint8_t buffer_[kBlockSize + kPadding] = {};
 };
 
 }  // namespace pexolin

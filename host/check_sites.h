@@ -2,8 +2,8 @@
 // stop message as "SSSS:OOOO": the segment names the phase, the offset the
 // check within it. The values are part of the program's interface (README
 // lists them): never renumber a site, only add new ones.
-#ifndef PEXOLIN_FRAME_CHECK_SITES_H_
-#define PEXOLIN_FRAME_CHECK_SITES_H_
+#ifndef PEXOLIN_HOST_CHECK_SITES_H_
+#define PEXOLIN_HOST_CHECK_SITES_H_
 
 #include <cstdint>
 
@@ -61,4 +61,4 @@ enum class Site : uint32_t {
 
 }  // namespace pexolin
 
-#endif  // PEXOLIN_FRAME_CHECK_SITES_H_
+#endif  // PEXOLIN_HOST_CHECK_SITES_H_

@@ -1,7 +1,7 @@
 // Maps this host's failures (errno values) onto the program's error numbers,
 // which users know from the stop message. The table is documented in README.
-#ifndef PEXOLIN_FRAME_HOST_ERRORS_H_
-#define PEXOLIN_FRAME_HOST_ERRORS_H_
+#ifndef PEXOLIN_HOST_HOST_ERRORS_H_
+#define PEXOLIN_HOST_HOST_ERRORS_H_
 
 #include <cstdint>
 
@@ -20,4 +20,4 @@ inline constexpr uint8_t kRangeError = 201;
 
 }  // namespace pexolin
 
-#endif  // PEXOLIN_FRAME_HOST_ERRORS_H_
+#endif  // PEXOLIN_HOST_HOST_ERRORS_H_

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "frame/file_system.h"
+#include "host/file_system.h"
 
 namespace pexolin {
 namespace {

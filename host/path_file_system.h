@@ -3,14 +3,14 @@
 // "pexolin.out" in memory, so that a run reads that one file and writes
 // nothing anywhere. The host's own open, read and close do the reading, so a
 // file gives the same stops here as it gives pexolin.
-#ifndef PEXOLIN_FRAME_PATH_FILE_SYSTEM_H_
-#define PEXOLIN_FRAME_PATH_FILE_SYSTEM_H_
+#ifndef PEXOLIN_HOST_PATH_FILE_SYSTEM_H_
+#define PEXOLIN_HOST_PATH_FILE_SYSTEM_H_
 
 #include <cstdint>
 #include <string_view>
 
-#include "frame/file_system.h"
-#include "solver/result_file.h"
+#include "host/file_names.h"
+#include "host/file_system.h"
 
 namespace pexolin {
 
@@ -46,4 +46,4 @@ class PathFileSystem final : public FileSystem {
 
 }  // namespace pexolin
 
-#endif  // PEXOLIN_FRAME_PATH_FILE_SYSTEM_H_
+#endif  // PEXOLIN_HOST_PATH_FILE_SYSTEM_H_

@@ -1,9 +1,9 @@
-#include "frame/path_file_system.h"
+#include "host/path_file_system.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "network/input_file.h"
+#include "host/file_names.h"
 
 namespace pexolin {
 

@@ -4,8 +4,8 @@
 //
 // Every call returns a negative errno value on failure. Interrupted calls are
 // repeated inside, never reported.
-#ifndef PEXOLIN_FRAME_FILE_SYSTEM_H_
-#define PEXOLIN_FRAME_FILE_SYSTEM_H_
+#ifndef PEXOLIN_HOST_FILE_SYSTEM_H_
+#define PEXOLIN_HOST_FILE_SYSTEM_H_
 
 #include <cstdint>
 
@@ -40,4 +40,4 @@ FileSystem& hostFileSystem();
 
 }  // namespace pexolin
 
-#endif  // PEXOLIN_FRAME_FILE_SYSTEM_H_
+#endif  // PEXOLIN_HOST_FILE_SYSTEM_H_

@@ -1,9 +1,0 @@
-#include "network/network_state.h"
-
-namespace pexolin {
-
-NetworkState Network;
-
-void zeroNetworkState() { Network = NetworkState{}; }
-
-}  // namespace pexolin
