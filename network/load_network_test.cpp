@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "frame/engine.h"
+#include "frame/runtime_stop.h"
 #include "network/network_state.h"
 #include "testing/memory_file_system.h"
 #include "testing/network_text.h"
@@ -109,6 +111,36 @@ TEST(LoadNetwork, TooManyLinesStopOnceTheTableIsFull) {
   fs.files[kInputFileName] = "100 5001\r\n" + repeatedLine("1 2 0 0", 5000) + "x\r\n";
   EXPECT_EQ(load(fs), (Stopped{201, Site::LoadSlot}));
   EXPECT_EQ(testState().network.EdgeList[5000].from, 1);
+}
+
+// The edge count bounds a signed 16-bit loop: up to 32767 the lines are read
+// until the table runs out, above it not one is read. A bad token in a line
+// shows whether that line was read.
+TEST(LoadNetwork, EdgeCountUpTo32767ReadsLinesUntilTheTableIsFull) {
+  const std::string full = repeatedLine("1 2 0 0", 5000);
+  const struct {
+    const char* name;
+    std::string input;
+    const char* message;
+  } cases[] = {
+      {"5001 lines", "2 5001\r\n" + full + "x\r\n", "Runtime error 201 at 0001:0006."},
+      {"32766 lines", "2 32766\r\n" + full + "x\r\n", "Runtime error 201 at 0001:0006."},
+      {"32767 lines", "2 32767\r\n" + full + "x\r\n", "Runtime error 201 at 0001:0006."},
+      {"32767 lines, the last that fits bad",
+       "2 32767\r\n" + repeatedLine("1 2 0 0", 4999) + "x\r\n", "Runtime error 106 at 0001:000B."},
+      {"32767 lines, the first missing", "2 32767\r\n", "Runtime error 201 at 0001:000C."},
+      {"32768 lines", "2 32768\r\nx\r\n", "Runtime error 201 at 0001:0005."},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    fs.files[kInputFileName] = c.input;
+    const RunOutcome outcome = runEngine(fs);
+    ASSERT_TRUE(outcome.stopped) << c.name;
+    char line[kStopMessageLength];
+    EXPECT_EQ(std::string(line, formatStopLine(outcome.stop, line)), c.message) << c.name;
+    EXPECT_EQ(outcome.exitStatus(), outcome.stop.number) << c.name;
+    EXPECT_EQ(fs.openHandles(), 0u) << c.name;
+  }
 }
 
 TEST(LoadNetwork, FullTableOfSelfLoopsAndPairsFits) {

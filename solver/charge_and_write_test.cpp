@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <optional>
 #include <string>
-#include <variant>
 
+#include "frame/engine.h"
+#include "frame/run_observer.h"
+#include "frame/runtime_stop.h"
 #include "network/load_network.h"
 #include "solver/result_file.h"
 #include "testing/fixtures.h"
@@ -68,56 +70,87 @@ TEST(ChargeAndWrite, JoinedVerdictReadsAgainAndTruncates) {
   EXPECT_EQ(fs.openHandles(), 0u);
 }
 
+// An input file that changes between the two readings, and what a user then
+// sees: the stop message, or the result file's line.
+struct ChangedFile {
+  const char* name;
+  std::string first;
+  std::string second;
+  std::string seen;  // "Runtime error ..." or the result file's bytes
+};
+
+// Hears of every token, and so has every line read token by token, none of
+// it taken over from the first reading.
+class Listener final : public RunObserver {};
+
+std::string seenAfter(const RunOutcome& outcome) {
+  if (!outcome.stopped) return std::string(outcome.result, outcome.resultLength);
+  char line[kStopMessageLength];
+  return std::string(line, formatStopLine(outcome.stop, line));
+}
+
+// Runs over `c`, its input served in reads of at most `chunk` bytes.
+void expectSeen(const ChangedFile& c, uint32_t chunk, RunObserver* observer = nullptr) {
+  const std::string name = std::string(c.name) + ", reads of " + std::to_string(chunk) +
+                           (observer != nullptr ? ", with a listener" : "");
+  MemoryFileSystem fs;
+  fs.readChunk = chunk;
+  fs.files[kInputFileName] = c.first;
+  fs.laterContents[kInputFileName] = {c.second};
+  fs.files[kResultFileName] = kEarlier;
+  const RunOutcome outcome = runEngine(fs, observer);
+  EXPECT_EQ(seenAfter(outcome), c.seen) << name;
+  // A stop in the charging comes before the result file is created.
+  EXPECT_EQ(fs.files[kResultFileName], outcome.stopped ? std::string(kEarlier) : c.seen) << name;
+  EXPECT_EQ(fs.calls(Op::OpenForReading), 2u) << name;
+  EXPECT_EQ(fs.openHandles(), 0u) << name;
+}
+
 // The charging reads the file anew and trusts nothing of the first reading
 // but the marks: whatever changed in between meets the charging's own
 // checks, in the charging's own order.
 TEST(ChargeAndWrite, FileChangedBetweenTheReadings) {
-  const struct {
-    const char* name;
-    std::string first;
-    std::string second;
-    std::variant<std::string, Stopped> outcome;  // the result file, or the stop
-  } cases[] = {
+  const ChangedFile cases[] = {
       // The header.
       {"node count beyond 16 bits", kThreeNodes, "65536 2\r\n1 2 9 5\r\n2 3 2 5\r\n",
-       Stopped{201, Site::ChargeNodeCount}},
+       "Runtime error 201 at 0004:0002."},
       {"node count 65535 is not checked again", kThreeNodes, "65535 2\r\n1 2 9 5\r\n2 3 2 5\r\n",
        kThreeNodesAnswer},
       {"edge count beyond 16 bits", kThreeNodes, "3 65536\r\n1 2 9 5\r\n2 3 2 5\r\n",
-       Stopped{201, Site::ChargeEdgeCount}},
+       "Runtime error 201 at 0004:0003."},
       {"bad header token", kThreeNodes, "3 x\r\n1 2 9 5\r\n2 3 2 5\r\n",
-       Stopped{106, Site::ChargeHeader}},
+       "Runtime error 106 at 0004:0004."},
 
       // Edge line values, checked as soon as they are read.
       {"first node beyond 16 bits", kThreeNodes, "3 2\r\n65536 2 9 5\r\n2 3 2 5\r\n",
-       Stopped{201, Site::ChargeFrom}},
+       "Runtime error 201 at 0004:0005."},
       {"second node beyond 16 bits", kThreeNodes, "3 2\r\n1 65536 9 5\r\n2 3 2 5\r\n",
-       Stopped{201, Site::ChargeTo}},
+       "Runtime error 201 at 0004:0006."},
       {"selected cost 32768", kThreeNodes, "3 2\r\n1 2 9 5\r\n2 3 32768 5\r\n",
-       Stopped{201, Site::ChargeSelectedCost}},
+       "Runtime error 201 at 0004:0007."},
       {"unselected cost -32769", kThreeNodes, "3 2\r\n1 2 9 -32769\r\n2 3 2 5\r\n",
-       Stopped{201, Site::ChargeUnselectedCost}},
+       "Runtime error 201 at 0004:0008."},
       {"bad cost token", kThreeNodes, "3 2\r\n1 2 9 x\r\n2 3 2 5\r\n",
-       Stopped{106, Site::ChargeEdgeLine}},
+       "Runtime error 106 at 0004:0009."},
       {"range check before status", kThreeNodes, "3 2\r\n1 2 32768 x\r\n2 3 2 5\r\n",
-       Stopped{201, Site::ChargeSelectedCost}},
+       "Runtime error 201 at 0004:0007."},
 
       // Node numbers meet the table only after the whole line is read, the
       // second node first.
       {"first node 65535 reaches the table", kThreeNodes, "3 2\r\n65535 2 9 5\r\n2 3 2 5\r\n",
-       Stopped{201, Site::ChargePairFrom}},
+       "Runtime error 201 at 0004:000B."},
       {"second node 65535 reaches the table", kThreeNodes, "3 2\r\n1 65535 9 5\r\n2 3 2 5\r\n",
-       Stopped{201, Site::ChargePairTo}},
+       "Runtime error 201 at 0004:000A."},
       {"second node 0", kThreeNodes, "3 2\r\n1 2 9 5\r\n2 0 2 5\r\n",
-       Stopped{201, Site::ChargePairTo}},
+       "Runtime error 201 at 0004:000A."},
       {"first node 101", kThreeNodes, "3 2\r\n101 2 9 5\r\n2 3 2 5\r\n",
-       Stopped{201, Site::ChargePairFrom}},
+       "Runtime error 201 at 0004:000B."},
       {"both nodes off the table", kThreeNodes, "3 2\r\n0 101 9 5\r\n2 3 2 5\r\n",
-       Stopped{201, Site::ChargePairTo}},
+       "Runtime error 201 at 0004:000A."},
       {"status before the table", kThreeNodes, "3 2\r\n1 101 x 5\r\n2 3 2 5\r\n",
-       Stopped{106, Site::ChargeEdgeLine}},
+       "Runtime error 106 at 0004:0009."},
       {"a lost line reads as zeros", kThreeNodes, "3 2\r\n1 2 9 5\r\n",
-       Stopped{201, Site::ChargePairTo}},
+       "Runtime error 201 at 0004:000A."},
 
       // Answers from the first reading's marks and the second reading's lines.
       {"file became empty", kThreeNodes, "", "0\r\n"},
@@ -127,20 +160,86 @@ TEST(ChargeAndWrite, FileChangedBetweenTheReadings) {
       {"grown to 65535 lines", "1 0\r\n", "1 65535\r\n" + repeatedLine("1 2 0 32767", 65535),
        "2147385345\r\n"},
   };
-  for (const auto& c : cases) {
-    MemoryFileSystem fs;
-    fs.files[kInputFileName] = c.first;
-    fs.laterContents[kInputFileName] = {c.second};
-    fs.files[kResultFileName] = kEarlier;
-    const std::optional<Stopped> stop = runOn(fs);
-    // A stop in the charging comes before the result file is created.
-    const std::variant<std::string, Stopped> outcome =
-        stop ? std::variant<std::string, Stopped>(*stop) : fs.files[kResultFileName];
-    EXPECT_EQ(outcome, c.outcome) << c.name;
-    if (stop) {
-      EXPECT_EQ(fs.files[kResultFileName], kEarlier) << c.name;
-    }
-    EXPECT_EQ(fs.calls(Op::OpenForReading), 2u) << c.name;
+  for (const ChangedFile& c : cases) expectSeen(c, 1u << 20);
+}
+
+// The lines of the first reading, their values known, are taken over only as
+// far as the second reading finds the very bytes they were read from and the
+// byte behind each of them (which ended its last token); every other line is
+// read from the new bytes. Every first file below has the lines (2, 3) of
+// weight -3 and (1, 2) of a positive weight, so the selection takes the pairs
+// 2-3 and 1-3: a line (2, 3) is charged its selected cost, a line of any
+// other pair, (1, 2) among them, its unselected one. Each case is read in blocks of every size
+// below, so that a block also ends right behind a line, and once with a listener, which has every
+// line read afresh.
+TEST(ChargeAndWrite, LinesOfTheFirstReadingTakenOnlyWhileTheirBytesStay) {
+  // The last token with nothing behind it, and with the end-of-file mark.
+  const std::string open = "3 2\r\n2 3 2 5\r\n1 2 9 5";
+  const std::string marked = open + "\x1a";
+  const std::string wide = "3 2\r\n2 3 2 5\r\n1 2 99 57";
+  const ChangedFile cases[] = {
+      // The last token grows, or is followed by one more byte.
+      {"last token grows a digit", open, open + "7", "59\r\n"},
+      {"last token grows out of 16 bits", open, open + "0000", "Runtime error 201 at 0004:0008."},
+      {"last token grows a bad byte", open, open + "x", "Runtime error 106 at 0004:0009."},
+      {"a blank behind the last token", open, open + " ", "7\r\n"},
+      {"a CR behind the last token", open, open + "\r", "7\r\n"},
+      {"a line end behind the last token", open, open + "\r\n", "7\r\n"},
+      {"the mark behind the last token", open, open + "\x1a", "7\r\n"},
+      {"another token on the last line", open, open + " 8", "7\r\n"},
+      // The last byte changes.
+      {"last token changes", open, "3 2\r\n2 3 2 5\r\n1 2 9 6", "8\r\n"},
+      {"last token turns bad", open, "3 2\r\n2 3 2 5\r\n1 2 9 x",
+       "Runtime error 106 at 0004:0009."},
+      {"last token turns negative", open, "3 2\r\n2 3 2 5\r\n1 2 9 -5", "-3\r\n"},
+      // The last token shrinks.
+      {"last token loses a digit", wide, "3 2\r\n2 3 2 5\r\n1 2 99 5", "7\r\n"},
+      {"last token lost", open, "3 2\r\n2 3 2 5\r\n1 2 9 ", "2\r\n"},
+      {"last digit turns blank", wide, "3 2\r\n2 3 2 5\r\n1 2 99 5 ", "7\r\n"},
+
+      // The end-of-file mark behind the last token.
+      {"mark turns digit", marked, open + "7", "59\r\n"},
+      {"mark turns bad byte", marked, open + "x", "Runtime error 106 at 0004:0009."},
+      {"mark turns blank", marked, open + " ", "7\r\n"},
+      {"what lies behind the mark changes", marked + "1 2", marked + "9 9", "7\r\n"},
+
+      // A line end moves.
+      {"CR LF becomes CR", kThreeNodes, "3 2\r\n1 2 9 5\r2 3 2 5\r\n", "7\r\n"},
+      {"CR LF becomes LF, which ends no line", kThreeNodes, "3 2\r\n1 2 9 5\n2 3 2 5\r\n",
+       "Runtime error 201 at 0004:000A."},
+      {"a blank before the CR", kThreeNodes, "3 2\r\n1 2 9 5 \r\n2 3 2 5\r\n", "7\r\n"},
+      {"CR becomes CR LF", "3 2\r\n1 2 9 5\r2 3 2 5\r\n", kThreeNodes, "7\r\n"},
+      {"the byte behind a lone CR changes", "3 2\r\n1 2 9 5\r2 3 2 5\r\n",
+       "3 2\r\n1 2 9 5\r3 3 2 5\r\n", "10\r\n"},
+      {"last line loses its LF", kThreeNodes, "3 2\r\n1 2 9 5\r\n2 3 2 5\r", "7\r\n"},
+      {"last line loses its line end", kThreeNodes, "3 2\r\n1 2 9 5\r\n2 3 2 5", "7\r\n"},
+
+      // One byte more or less in the header.
+      {"header grows a blank", kThreeNodes, "3 2 \r\n1 2 9 5\r\n2 3 2 5\r\n", "7\r\n"},
+      {"node count grows a digit", kThreeNodes, "31 2\r\n1 2 9 5\r\n2 3 2 5\r\n", "7\r\n"},
+      {"edge count grows a digit", kThreeNodes, "3 21\r\n1 2 9 5\r\n2 3 2 5\r\n",
+       "Runtime error 201 at 0004:000A."},
+      // The edge count is then the next line's first number, and the rest of
+      // that line goes with the header.
+      {"edge count lost", kThreeNodes, "3 \r\n1 2 9 5\r\n2 3 2 5\r\n", "2\r\n"},
+      {"header loses its CR", kThreeNodes, "3 2\n1 2 9 5\r\n2 3 2 5\r\n",
+       "Runtime error 201 at 0004:000A."},
+
+      // One byte more or less inside an edge line.
+      {"first line's cost grows", kThreeNodes, "3 2\r\n1 2 9 50\r\n2 3 2 5\r\n", "52\r\n"},
+      {"last line's cost grows", kThreeNodes, "3 2\r\n1 2 9 5\r\n2 3 22 5\r\n", "27\r\n"},
+      // The line's last number then comes from the next line.
+      {"first line loses a blank", kThreeNodes, "3 2\r\n1 2 95\r\n2 3 2 5\r\n",
+       "Runtime error 201 at 0004:000A."},
+      {"last line loses a blank", kThreeNodes, "3 2\r\n1 2 9 5\r\n2 3 25\r\n", "30\r\n"},
+
+      // One byte more behind the last line, never read.
+      {"a byte behind the last line", kThreeNodes, std::string(kThreeNodes) + "x", "7\r\n"},
+  };
+  Listener listener;
+  for (const ChangedFile& c : cases) {
+    for (const uint32_t chunk : {1u << 20, 1u, 7u}) expectSeen(c, chunk);
+    expectSeen(c, 1u << 20, &listener);
   }
 }
 
