@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frame/engine.h"
-#include "frame/run_observer.h"
+#include "host/run_observer.h"
 #include "frame/runtime_stop.h"
 #include "network/load_network.h"
 #include "solver/result_file.h"
@@ -79,8 +79,7 @@ struct ChangedFile {
   std::string seen;  // "Runtime error ..." or the result file's bytes
 };
 
-// Hears of every token, and so has every line read token by token, none of
-// it taken over from the first reading.
+// Hears of every token; a run must end the same with it as without it.
 class Listener final : public RunObserver {};
 
 std::string seenAfter(const RunOutcome& outcome) {
