@@ -9,10 +9,12 @@ build="${1:-build-release}"
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' '*.c')
 clang-format --dry-run --Werror "${sources[@]}"
 
-mapfile -t core < <(git ls-files 'frame/*.cpp' 'textio/*.cpp' 'network/*.cpp' 'solver/*.cpp' |
-                    grep -v '_test\.cpp$')
-# Every check is an error, so clang-tidy's status carries any finding.
-if ! report="$(clang-tidy -p "$build" --quiet "${core[@]}" 2>&1)"; then
+mapfile -t core < <(git ls-files 'host/*.cpp' 'textio/*.cpp' 'network/*.cpp' 'solver/*.cpp' \
+                    'frame/*.cpp' | grep -v '_test\.cpp$')
+# Every check is an error, so clang-tidy's status carries any finding. A
+# run's state belongs to its caller: the core holds no mutable global.
+if ! report="$(clang-tidy -p "$build" --quiet \
+                 --checks='cppcoreguidelines-avoid-non-const-global-variables' "${core[@]}" 2>&1)"; then
   grep -v 'warnings generated' <<<"$report"
   exit 1
 fi
