@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 #include "frame/runtime_stop.h"
 #include "network/load_network.h"
@@ -52,7 +53,7 @@ bool installSignalHandlers() {
 }
 
 ResultLine runPhases(RunState& state, FileSystem& fileSystem, RunObserver* observer) {
-  state.network = NetworkState{};
+  std::memset(&state.network, 0, sizeof state.network);
   const Loaded loaded =
       loadNetwork(fileSystem, state.input, state.firstReading, state.network, observer);
   phaseEnded(observer, Phase::Loaded);

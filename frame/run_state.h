@@ -1,8 +1,9 @@
 // Everything one run works on, in one object its caller owns: the network,
 // the reader of the input with its block, what the first reading kept for the
 // second, and the ordering's tables; about 500 KB, nothing allocated. pexolin
-// keeps one in static storage; a companion may keep one per thread, and runs
-// on different states share nothing.
+// keeps one in static storage; a companion may keep one per thread
+// (value-initialized: std::make_unique<RunState>()), and runs on different
+// states share nothing.
 #ifndef PEXOLIN_FRAME_RUN_STATE_H_
 #define PEXOLIN_FRAME_RUN_STATE_H_
 
@@ -14,7 +15,7 @@
 namespace pexolin {
 
 struct RunState {
-  NetworkState network = {};
+  NetworkState network;
   InputFile input;
   FirstReading firstReading;
   FastOrder order;

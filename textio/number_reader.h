@@ -42,7 +42,7 @@ class NumberReader {
  public:
   // Before the first open, and after a close, the fast paths meet the stop
   // byte at once and hand over to the general ones, which yield nothing.
-  constexpr NumberReader() { buffer_[0] = kStopByte; }
+  NumberReader() { buffer_[0] = kStopByte; }
   NumberReader(const NumberReader&) = delete;
   NumberReader& operator=(const NumberReader&) = delete;
 
@@ -341,11 +341,12 @@ class NumberReader {
   // buffer_[length_] always holds kStopByte, so the fast paths need no bound
   // test of their own; the padding behind it lets the lines of four load a
   // window of 64 bytes from it and eight from any of those. Whatever lies behind the stop
-  // byte, a non-digit, cannot reach a value. The buffer starts zeroed, so no
-  // byte is ever indeterminate; a reader in static storage gets that for
-  // free.
+  // byte, a non-digit, cannot reach a value. A reader in static storage, or
+  // value-initialized, starts with its buffer zeroed, so that no byte it
+  // loads is ever indeterminate; no initializer here, so that a static one
+  // costs nothing at start.
   static constexpr uint32_t kPadding = 72;
-  uint8_t buffer_[kBlockSize + kPadding] = {};
+  uint8_t buffer_[kBlockSize + kPadding];
 };
 
 }  // namespace pexolin
