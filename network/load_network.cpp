@@ -83,32 +83,11 @@ void readEdgeLines(InputFile& input, FirstReading& first, NetworkState& network,
   }
 }
 
-// Writes the weight-0 edges (i, first) .. (i, end - 1) from `out` on.
-void writeFreePairs(Edge* out, int32_t i, int32_t first, int32_t end) {
-  for (int32_t j = first; j < end; ++j) storeEdge(out + (j - first), i, j, 0);
-}
-
 // Appends a weight-0 edge (i, j) for every j in i+1..last that no line named.
 void completeRow(NetworkState& network, int32_t i, int32_t last, uint32_t& count) {
   const bool* const named = network.NamedPairs[i];
-  // The first j from `from` on whose mark is `mark`, or last + 1: the named
-  // pairs and the free ones each pass a stretch at a time, not pair by pair.
-  const auto next = [named, last](int32_t from, bool mark) {
-    if (from > last) return last + 1;
-    const void* const hit = std::memchr(named + from, mark, static_cast<size_t>(last + 1 - from));
-    return hit == nullptr ? last + 1 : static_cast<int32_t>(static_cast<const bool*>(hit) - named);
-  };
-  if (count + static_cast<uint32_t>(last - i) <= kMaxEdges) {
-    // Even with none of them named, the row fits: no pair needs the check.
-    for (int32_t j = next(i + 1, false); j <= last;) {
-      const int32_t end = next(j, true);
-      writeFreePairs(network.EdgeList + count + 1, i, j, end);
-      count += static_cast<uint32_t>(end - j);
-      j = next(end, false);
-    }
-    return;
-  }
-  for (int32_t j = next(i + 1, false); j <= last; j = next(j + 1, false)) {
+  for (int32_t j = i + 1; j <= last; ++j) {
+    if (named[j]) continue;
     // Only repeated pairs, self-loops and nodes above the count leave too
     // few slots.
     ++count;
