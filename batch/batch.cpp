@@ -10,7 +10,6 @@
 #include <string>
 
 #include "batch/line_output.h"
-#include "batch/reused_input_file_system.h"
 #include "batch/solve_file.h"
 #include "batch/workers.h"
 
@@ -75,11 +74,9 @@ int defaultJobs() {
 int runBatch(const Options& options, const FileList& files) {
   LineOutput output(STDOUT_FILENO);
   PrintLines lines(files, output);
-  ReusedInputFileSystem host;
   const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
   const WorkersOutcome outcome = runWorkers(
-      files.size(), jobs,
-      [&](size_t index) { return solveFile(files.path(index), options.check, host); },
+      files.size(), jobs, [&](size_t index) { return solveFile(files.path(index), options.check); },
       [&](size_t index) { return openMayWait(files.path(index)); }, lines);
 
   if (outcome.end == WorkersEnd::Finished && options.check) {

@@ -7,9 +7,8 @@
 
 namespace pexolin::batch {
 
-std::string pexolinBytes(const char* path, ReusedInputFileSystem& host, bool* stopped) {
-  host.startRun();
-  PathFileSystem fileSystem(path, host);
+std::string pexolinBytes(const char* path, bool* stopped) {
+  PathFileSystem fileSystem(path);
   const RunOutcome outcome = runEngine(fileSystem);
   *stopped = outcome.stopped;
   if (!outcome.stopped) return std::string(outcome.result, outcome.resultLength);
@@ -18,9 +17,9 @@ std::string pexolinBytes(const char* path, ReusedInputFileSystem& host, bool* st
   return std::string(message, length) + "\r\n";
 }
 
-FileRecord solveFile(const char* path, bool check, ReusedInputFileSystem& host) {
+FileRecord solveFile(const char* path, bool check) {
   bool stopped = false;
-  std::string bytes = pexolinBytes(path, host, &stopped);
+  std::string bytes = pexolinBytes(path, &stopped);
   if (check) return checkAgainstAnswer(path, bytes);
   bytes.resize(bytes.size() - 2);  // both kinds end in CR LF
   return FileRecord{!stopped, std::move(bytes)};
