@@ -25,12 +25,17 @@
 #include <vector>
 
 #include "testing/binary_run.h"
+#include "testing/deadline.h"
 #include "testing/fixtures.h"
 #include "testing/network_text.h"
 #include "testing/random_inputs.h"
 
 namespace pexolin {
 namespace {
+
+// A batch that hangs (a worker whose records never come, a FIFO never fed)
+// must fail its test, not hold the suite up.
+[[maybe_unused]] const bool kDeadline = setTestDeadline(60);
 
 struct BatchRun {
   int status;
