@@ -683,7 +683,13 @@ TEST(PexolinBatchBinary, AFileRewrittenInPlaceBetweenTheReadingsIsReadAnewAsInPe
         "--"};
     argv.insert(argv.end(), programs[i].argv.begin(), programs[i].argv.end());
     int outputEnd = -1;
-    const pid_t child = start(dir, argv, &outputEnd);
+    const pid_t child = start(dir, argv, &outputEnd, [] {
+      // The leak check of a sanitized binary traces it, which a traced
+      // process cannot be: it would turn a normal end into status 1.
+      const char* options = std::getenv("ASAN_OPTIONS");
+      const std::string quiet = std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+      setenv("ASAN_OPTIONS", quiet.c_str(), 1);
+    });
     // A traced process stops at the entry of every call, the first open
     // too, but only for a moment: the held open is the one that stays.
     int sightings = 0;
