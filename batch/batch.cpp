@@ -56,7 +56,8 @@ void reportOutputError(int error) {
   // A reader that went away (`| head`) is the usual end of a pipeline, not an
   // error to report.
   if (error != EPIPE) {
-    std::fprintf(stderr, "pexolin-batch: cannot write standard output: %s\n", std::strerror(error));
+    static_cast<void>(std::fprintf(stderr, "pexolin-batch: cannot write standard output: %s\n",
+                                   std::strerror(error)));
   }
 }
 
@@ -92,11 +93,11 @@ int runBatch(const Options& options, const FileList& files) {
       reportOutputError(output.error());
       return kOutputStatus;
     case WorkersEnd::StartFailed:
-      std::fprintf(stderr, "pexolin-batch: %s\n", outcome.error.c_str());
+      static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s\n", outcome.error.c_str()));
       return kNoWorkerStatus;
     case WorkersEnd::WorkerLost:
-      std::fprintf(stderr, "pexolin-batch: %s while solving %s\n", outcome.error.c_str(),
-                   files.path(outcome.index));
+      static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s while solving %s\n",
+                                     outcome.error.c_str(), files.path(outcome.index)));
       return kLostWorkerStatus;
   }
   if (!written) {

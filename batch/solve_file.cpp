@@ -11,7 +11,7 @@ std::string pexolinBytes(const char* path, bool* stopped) {
   PathFileSystem fileSystem(path);
   const RunOutcome outcome = runEngine(fileSystem);
   *stopped = outcome.stopped;
-  if (!outcome.stopped) return std::string(outcome.result, outcome.resultLength);
+  if (!outcome.stopped) return {outcome.result, outcome.resultLength};
   char message[kStopMessageLength];
   const uint32_t length = formatStopLine(outcome.stop, message);
   return std::string(message, length) + "\r\n";
