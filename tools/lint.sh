@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that every C and C++ file is formatted as .clang-format says, and
-# that clang-tidy (.clang-tidy) finds nothing in the core library. Needs the
+# that clang-tidy (.clang-tidy) finds nothing in the core library and in the
+# companions' code (batch/ and explain/, their tests aside). Needs the
 # compile commands of a configured build (the release preset writes them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,10 +10,10 @@ build="${1:-build-release}"
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' '*.c')
 clang-format --dry-run --Werror "${sources[@]}"
 
-mapfile -t core < <(git ls-files 'frame/*.cpp' 'textio/*.cpp' 'network/*.cpp' 'solver/*.cpp' |
-                    grep -v '_test\.cpp$')
+mapfile -t checked < <(git ls-files 'frame/*.cpp' 'textio/*.cpp' 'network/*.cpp' 'solver/*.cpp' \
+                                    'batch/*.cpp' 'explain/*.cpp' | grep -v '_test\.cpp$')
 # Every check is an error, so clang-tidy's status carries any finding.
-if ! report="$(clang-tidy -p "$build" --quiet "${core[@]}" 2>&1)"; then
+if ! report="$(clang-tidy -p "$build" --quiet "${checked[@]}" 2>&1)"; then
   grep -v 'warnings generated' <<<"$report"
   exit 1
 fi
