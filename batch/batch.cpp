@@ -10,7 +10,6 @@
 #include <string>
 
 #include "batch/line_output.h"
-#include "batch/reused_input_file_system.h"
 #include "batch/solve_file.h"
 #include "batch/workers.h"
 
@@ -57,7 +56,8 @@ void reportOutputError(int error) {
   // A reader that went away (`| head`) is the usual end of a pipeline, not an
   // error to report.
   if (error != EPIPE) {
-    std::fprintf(stderr, "pexolin-batch: cannot write standard output: %s\n", std::strerror(error));
+    static_cast<void>(std::fprintf(stderr, "pexolin-batch: cannot write standard output: %s\n",
+                                   std::strerror(error)));
   }
 }
 
@@ -75,11 +75,9 @@ int defaultJobs() {
 int runBatch(const Options& options, const FileList& files) {
   LineOutput output(STDOUT_FILENO);
   PrintLines lines(files, output);
-  ReusedInputFileSystem host;
   const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
   const WorkersOutcome outcome = runWorkers(
-      files.size(), jobs,
-      [&](size_t index) { return solveFile(files.path(index), options.check, host); },
+      files.size(), jobs, [&](size_t index) { return solveFile(files.path(index), options.check); },
       [&](size_t index) { return openMayWait(files.path(index)); }, lines);
 
   if (outcome.end == WorkersEnd::Finished && options.check) {
@@ -95,11 +93,11 @@ int runBatch(const Options& options, const FileList& files) {
       reportOutputError(output.error());
       return kOutputStatus;
     case WorkersEnd::StartFailed:
-      std::fprintf(stderr, "pexolin-batch: %s\n", outcome.error.c_str());
+      static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s\n", outcome.error.c_str()));
       return kNoWorkerStatus;
     case WorkersEnd::WorkerLost:
-      std::fprintf(stderr, "pexolin-batch: %s while solving %s\n", outcome.error.c_str(),
-                   files.path(outcome.index));
+      static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s while solving %s\n",
+                                     outcome.error.c_str(), files.path(outcome.index)));
       return kLostWorkerStatus;
   }
   if (!written) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,10 +17,7 @@ constexpr size_t kShownBytes = 64;
 constexpr size_t kReadLimit = 256;
 
 bool printable(std::string_view bytes) {
-  for (const char c : bytes) {
-    if (c < 32 || c > 126) return false;
-  }
-  return true;
+  return std::ranges::all_of(bytes, [](char c) { return c >= 32 && c <= 126; });
 }
 
 // Reads at most kReadLimit + 1 bytes of `path` into `bytes`. Returns 0 or
@@ -60,7 +58,7 @@ std::string showBytes(std::string_view bytes) {
   }
   std::string shown = "\"";
   for (size_t i = 0; i < bytes.size() && i < kShownBytes; ++i) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    const auto c = static_cast<unsigned char>(bytes[i]);
     switch (c) {
       case '\r':
         shown += "\\r";
@@ -82,7 +80,7 @@ std::string showBytes(std::string_view bytes) {
           shown += static_cast<char>(c);
         } else {
           char hex[5];
-          std::snprintf(hex, sizeof hex, "\\x%02x", c);
+          static_cast<void>(std::snprintf(hex, sizeof hex, "\\x%02x", c));
           shown += hex;
         }
     }

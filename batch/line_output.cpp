@@ -1,9 +1,9 @@
 #include "batch/line_output.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace pexolin::batch {
 

@@ -13,13 +13,13 @@ int main(int argc, char** argv) {
   const CommandLine line = parseCommandLine(argc, argv);
   switch (line.action) {
     case Action::Help:
-      std::fputs(kHelp, stdout);
+      static_cast<void>(std::fputs(kHelp, stdout));
       return 0;
     case Action::Version:
       std::puts("pexolin-batch " PEXOLIN_VERSION);
       return 0;
     case Action::UsageError:
-      std::fprintf(stderr, "pexolin-batch: %s\n%s", line.error.c_str(), kUsage);
+      static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s\n%s", line.error.c_str(), kUsage));
       return kUsageStatus;
     case Action::Run:
       break;
@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
   for (const std::string& file : line.options.files) files.add(file);
   for (const std::string& list : line.options.lists) {
     if (const int status = files.addLinesOf(list); status != 0) {
-      std::fprintf(stderr, "pexolin-batch: cannot read %s: %s\n", list.c_str(),
-                   std::strerror(-status));
+      static_cast<void>(std::fprintf(stderr, "pexolin-batch: cannot read %s: %s\n", list.c_str(),
+                                     std::strerror(-status)));
       return kNoInputStatus;
     }
   }

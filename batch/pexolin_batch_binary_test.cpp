@@ -25,12 +25,17 @@
 #include <vector>
 
 #include "testing/binary_run.h"
+#include "testing/deadline.h"
 #include "testing/fixtures.h"
 #include "testing/network_text.h"
 #include "testing/random_inputs.h"
 
 namespace pexolin {
 namespace {
+
+// A batch that hangs (a worker whose records never come, a FIFO never fed)
+// must fail its test, not hold the suite up.
+[[maybe_unused]] const bool kDeadline = setTestDeadline(60);
 
 struct BatchRun {
   int status;
@@ -624,6 +629,90 @@ TEST(PexolinBatchBinary, ADeadWorkerEndsTheBatchWithAReport) {
   EXPECT_EQ(readFile(errorFile),
             std::string("pexolin-batch: a worker was killed by signal 9 (Killed) while solving ") +
                 kInput + "\n");
+}
+
+// The processes below `pid`, at any depth.
+std::vector<pid_t> descendantsOf(pid_t pid) {
+  std::vector<pid_t> all = childrenOf(pid);
+  for (size_t i = 0; i < all.size(); ++i) {
+    for (const pid_t child : childrenOf(all[i])) all.push_back(child);
+  }
+  return all;
+}
+
+// Held by its tracer at the entry of an open.
+bool heldInOpen(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  const std::optional<std::string> syscall = readFile(proc + "/syscall");
+  if (!syscall || syscall->rfind(std::to_string(SYS_openat) + " ", 0) != 0) return false;
+  const std::string stat = readFile(proc + "/stat").value_or("");
+  const size_t name = stat.rfind(')');
+  return name != std::string::npos && stat.compare(name, 4, ") t ") == 0;
+}
+
+// kThreeNodes with the pair 2-3 one dearer, and of the same size.
+constexpr char kDearer[] = "3 2\r\n1 2 9 5\r\n2 3 3 5\r\n";
+
+// strace holds each program's second open of the input while the input is
+// rewritten in place with other bytes, its size the same and its time of
+// change put back: the second reading of both must read the new bytes.
+TEST(PexolinBatchBinary, AFileRewrittenInPlaceBetweenTheReadingsIsReadAnewAsInPexolin) {
+  std::optional<std::string> strace;
+  for (const char* path : {"/usr/bin/strace", "/bin/strace"}) {
+    if (access(path, X_OK) == 0) strace = path;
+  }
+  ASSERT_TRUE(strace) << "strace is needed to hold the second open";
+  const struct {
+    const char* name;
+    std::vector<std::string> argv;
+  } programs[] = {
+      {"pexolin", {PEXOLIN_BINARY}},
+      {"pexolin-batch", {PEXOLIN_BATCH_BINARY, "--jobs", "1", kInput}},
+  };
+  std::string answers[2];
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(programs[i].name);
+    TempDir dir;
+    const std::string input = dir.file(kInput);
+    writeFile(input, kThreeNodes);
+    struct stat before = {};
+    ASSERT_EQ(stat(input.c_str(), &before), 0);
+    std::vector<std::string> argv = {
+        *strace, "-f",           "-P", kInput,
+        "-e",    "trace=openat", "-e", "inject=openat:delay_enter=2000000:when=2",
+        "--"};
+    argv.insert(argv.end(), programs[i].argv.begin(), programs[i].argv.end());
+    int outputEnd = -1;
+    const pid_t child = start(dir, argv, &outputEnd, [] {
+      // The leak check of a sanitized binary traces it, which a traced
+      // process cannot be: it would turn a normal end into status 1.
+      const char* options = std::getenv("ASAN_OPTIONS");
+      const std::string quiet = std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+      setenv("ASAN_OPTIONS", quiet.c_str(), 1);
+    });
+    // A traced process stops at the entry of every call, the first open
+    // too, but only for a moment: the held open is the one that stays.
+    int sightings = 0;
+    for (int tries = 0; tries < 300 && sightings < 5; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(sightings > 0 ? 50 : 10));
+      bool held = false;
+      for (const pid_t pid : descendantsOf(child)) held = held || heldInOpen(pid);
+      sightings = held ? sightings + 1 : 0;
+    }
+    EXPECT_EQ(sightings, 5) << "the second open was not held";
+    writeFile(input, kDearer);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
+    struct stat after = {};
+    ASSERT_EQ(stat(input.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    const Outcome outcome = finish(child, outputEnd, std::chrono::seconds(20));
+    EXPECT_EQ(outcome.status, 0);
+    answers[i] = i == 0 ? readFile(dir.file(kResult)).value_or("?") : outcome.output;
+  }
+  EXPECT_EQ(answers[0], "8\r\n");
+  EXPECT_EQ(answers[1], std::string(kInput) + "\t8\n");
 }
 
 }  // namespace

@@ -8,22 +8,21 @@
 
 namespace pexolin::batch {
 
-std::string pexolinBytes(const char* path, ReusedInputFileSystem& host, bool* stopped) {
-  host.startRun();
-  PathFileSystem fileSystem(path, host);
+std::string pexolinBytes(const char* path, bool* stopped) {
+  PathFileSystem fileSystem(path);
   // One state for every file this process solves, allocated once.
   static const auto state = std::make_unique<RunState>();
   const RunOutcome outcome = runEngine(*state, fileSystem);
   *stopped = outcome.stopped;
-  if (!outcome.stopped) return std::string(outcome.result, outcome.resultLength);
+  if (!outcome.stopped) return {outcome.result, outcome.resultLength};
   char message[kStopMessageLength];
   const uint32_t length = formatStopLine(outcome.stop, message);
   return std::string(message, length) + "\r\n";
 }
 
-FileRecord solveFile(const char* path, bool check, ReusedInputFileSystem& host) {
+FileRecord solveFile(const char* path, bool check) {
   bool stopped = false;
-  std::string bytes = pexolinBytes(path, host, &stopped);
+  std::string bytes = pexolinBytes(path, &stopped);
   if (check) return checkAgainstAnswer(path, bytes);
   bytes.resize(bytes.size() - 2);  // both kinds end in CR LF
   return FileRecord{!stopped, std::move(bytes)};

@@ -6,19 +6,19 @@
 #include <string>
 
 #include "batch/file_record.h"
-#include "batch/reused_input_file_system.h"
 
 namespace pexolin::batch {
 
 // The bytes pexolin would write for the input at `path`, CR LF included:
 // its result line after a normal run, its stop message after a stop. Sets
-// `*stopped` to whether it stopped. `host` does the reading.
-std::string pexolinBytes(const char* path, ReusedInputFileSystem& host, bool* stopped);
+// `*stopped` to whether it stopped. Both readings come from the host, as
+// in pexolin.
+std::string pexolinBytes(const char* path, bool* stopped);
 
 // The line for the input at `path`: the outcome without its CR LF, good when
 // the run ended normally; with `check`, the comparison with the stored
 // answer instead (see batch/check.h).
-FileRecord solveFile(const char* path, bool check, ReusedInputFileSystem& host);
+FileRecord solveFile(const char* path, bool check);
 
 }  // namespace pexolin::batch
 

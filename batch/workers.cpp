@@ -2,19 +2,19 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <vector>
 
@@ -72,7 +72,7 @@ class Sender {
   bool holding() const { return held_ > 0; }
 
   bool add(const FileRecord& record) {
-    const uint32_t length = static_cast<uint32_t>(record.text.size());
+    const auto length = static_cast<uint32_t>(record.text.size());
     const uint64_t size = kRecordHead + uint64_t{length};
     if (held_ + size > Outbox::kCapacity && !send()) return false;
     if (size > Outbox::kCapacity) {
@@ -87,7 +87,7 @@ class Sender {
     char* at = box_.data + held_;
     at[0] = record.good ? '\1' : '\0';
     std::memcpy(at + 1, &length, sizeof length);
-    std::memcpy(at + kRecordHead, record.text.data(), length);
+    record.text.copy(at + kRecordHead, length);
     held_ += static_cast<uint32_t>(size);
     box_.held.store(held_, std::memory_order_release);
     if (held_ >= kSendAt || nowNs() - oldest_ >= kHoldAtMostNs) return send();
@@ -125,7 +125,7 @@ class Sender {
     ::close(quiet);
   }
   Sender sender(box, fd);
-  for (size_t index = static_cast<size_t>(worker); index < count;
+  for (auto index = static_cast<size_t>(worker); index < count;
        index += static_cast<size_t>(workers)) {
     // The lines before a file that may keep its open waiting are printed
     // before the wait.
@@ -229,7 +229,7 @@ WorkersOutcome runWorkers(size_t count, int jobs,
   }
   const int workers = static_cast<int>(most);
   // An inherited SIGCHLD ignore would reap the workers unseen.
-  signal(SIGCHLD, SIG_DFL);
+  static_cast<void>(signal(SIGCHLD, SIG_DFL));
   const pid_t parent = getpid();
   // Pages of it are only made as workers touch them.
   const size_t boxesSize = sizeof(Outbox) * static_cast<size_t>(std::max(workers, 1));
@@ -240,7 +240,7 @@ WorkersOutcome runWorkers(size_t count, int jobs,
     outcome.error = std::string("cannot map the workers' outboxes: ") + std::strerror(errno);
     return outcome;
   }
-  Outbox* const boxes = static_cast<Outbox*>(boxesMap);
+  auto* const boxes = static_cast<Outbox*>(boxesMap);
   for (int k = 0; k < workers; ++k) new (&boxes[k]) Outbox;
   std::vector<pid_t> pids;
   std::vector<int> fds;

@@ -9,8 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "testing/deadline.h"
+
 namespace pexolin::batch {
 namespace {
+
+// A worker that never hands its records over would leave the parent waiting
+// for good: each test must end well within this.
+[[maybe_unused]] const bool kDeadline = setTestDeadline(60);
 
 // Keeps every record, and how often the parent had to wait.
 class Collect final : public RecordSink {

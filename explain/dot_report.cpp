@@ -44,7 +44,7 @@ std::string dotReport(const Explanation& x) {
   std::set<int32_t> above;
   for (const NamedLine& line : x.namedLines) {
     const Pair pair = pairOf(line.from, line.to);
-    if (!weights.count(pair)) order.push_back(pair);
+    if (!weights.contains(pair)) order.push_back(pair);
     weights[pair].push_back(line.weight ? std::to_string(*line.weight) : "?");
     for (const int32_t node : {line.from, line.to}) {
       if (static_cast<uint32_t>(node) > nodes) above.insert(node);
@@ -63,7 +63,7 @@ std::string dotReport(const Explanation& x) {
   for (const Pair& pair : order) {
     out += fmt::format("  {} -- {} [label={}, style={}];\n", pair.first, pair.second,
                        quoted(fmt::format("{}", fmt::join(weights[pair], ", "))),
-                       selected.count(pair) ? "bold" : "dashed");
+                       selected.contains(pair) ? "bold" : "dashed");
   }
   for (const SelectedPair& p : x.selected) {
     if (!p.free) continue;

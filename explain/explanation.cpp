@@ -129,10 +129,9 @@ std::optional<NumberRead> findNumber(const std::vector<NumberRead>& numbers, Rea
 }
 
 uint32_t lastLine(const std::vector<NumberRead>& numbers, Reading reading) {
-  for (auto n = numbers.rbegin(); n != numbers.rend(); ++n) {
-    if (n->reading == reading) return n->line;
-  }
-  return 0;
+  const auto last = std::find_if(numbers.rbegin(), numbers.rend(),
+                                 [&](const NumberRead& n) { return n.reading == reading; });
+  return last == numbers.rend() ? 0 : last->line;
 }
 
 void gatherHeader(Explanation& x) {
@@ -171,7 +170,7 @@ void gatherSelection(Explanation& x, const Recorder& recorder) {
     const auto found = taken.find(pair);
     if (found == taken.end()) {
       taken[pair] = x.selected.size();
-      x.selected.push_back({e.from, e.to, e.weight, merged, !merged, !named.count(pair)});
+      x.selected.push_back({e.from, e.to, e.weight, merged, !merged, !named.contains(pair)});
       return;
     }
     SelectedPair& p = x.selected[found->second];
@@ -266,14 +265,14 @@ std::string readWhole(const std::string& path) {
   // which reads it as pexolin would.
   if (!std::filesystem::is_regular_file(path, error)) return {};
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
 
 std::string Explanation::answer() const {
   if (outcome.stopped || outcome.resultLength < 2) return {};
-  return std::string(outcome.result, outcome.resultLength - 2);
+  return {outcome.result, outcome.resultLength - 2};
 }
 
 Explanation explain(FileSystem& fileSystem, std::string path, std::string bytes) {

@@ -36,11 +36,13 @@ constexpr char kHelp[] =
     "  --version              the version\n";
 
 int usage() {
-  std::fputs(kUsage, stderr);
+  static_cast<void>(std::fputs(kUsage, stderr));
   return kUsageStatus;
 }
 
-void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void print(const std::string& text) {
+  static_cast<void>(std::fwrite(text.data(), 1, text.size(), stdout));
+}
 
 int lookUp(const std::vector<std::string>& args) {
   std::optional<pexolin::Stopped> stop;
@@ -49,7 +51,8 @@ int lookUp(const std::vector<std::string>& args) {
   if (!stop) return usage();
   const std::string text = pexolin::explainStop(*stop);
   if (text.empty()) {
-    std::fprintf(stderr, "pexolin-explain: pexolin has no location %s\n", args.back().c_str());
+    static_cast<void>(
+        std::fprintf(stderr, "pexolin-explain: pexolin has no location %s\n", args.back().c_str()));
     return kUsageStatus;
   }
   print(text);

@@ -97,9 +97,9 @@ class FirstReading {
   void compare(uint64_t offset, const uint8_t* data, uint32_t size);
 
   Tap tap_{*this};
-  uint32_t length_ = 0;                   // bytes_[0 .. length_) are the file's first bytes
-  uint64_t sameUntil_ = 0;                // the charging's first bytes found equal to them
-  uint32_t kept_ = 0;                     // lines_[1 .. kept_] hold the load's edge lines
+  uint32_t length_ = 0;     // bytes_[0 .. length_) are the file's first bytes
+  uint64_t sameUntil_ = 0;  // the charging's first bytes found equal to them
+  uint32_t kept_ = 0;       // lines_[1 .. kept_] hold the load's edge lines
   // No initializers: a static state costs nothing at start, and a reading
   // writes what it later reads.
   LoadedLine lines_[kMaxEdges + 1];  // lines_[0].end: behind the header

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The per-file cost of two pexolin-batch builds, --jobs 1, over the same
+# lists of files, per shape of input (bench/shape_input.awk, and a network
+# of no nodes, the smallest file that is read twice).
+#
+#   bash bench/batch_compare.sh BINARY_A BINARY_B
+#
+# FILES distinct files per shape (default 300) are listed REPEAT times
+# (default 10) in one list. The two builds run over it ROUNDS times (default
+# 9), taking turns and swapping who goes first every round; with CPU set,
+# both on that core alone (parent and worker then share it). SHAPES picks
+# some of the shapes (default: all, as named in the table). The table shows, per file, the median wall time and the
+# median processor time (perf stat task-clock, parent and worker) of each,
+# and B's change against A. Both builds must print the same lines. Scratch
+# files go to $WORK (default: a new temporary folder). Needs awk and perf.
+set -euo pipefail
+source "$(dirname "$0")/setup.sh"
+use_scratch compare
+files="${FILES:-300}"
+repeat="${REPEAT:-10}"
+rounds="${ROUNDS:-9}"
+pin=()
+[ -n "${CPU:-}" ] && pin=(taskset -c "$CPU")
+a="$(realpath "$1")"
+b="$(realpath "$2")"
+
+# "WALL TASK": seconds of wall time and of processor time that "$@" takes,
+# its output thrown away.
+timed() {
+  local start end task
+  start=$EPOCHREALTIME
+  task="$(perf stat -x, -e task-clock "${pin[@]}" "$@" 2>&1 >/dev/null |
+          awk -F, '$3 == "task-clock" { print $1 / 1000 }')"
+  end=$EPOCHREALTIME
+  awk -v s="$start" -v e="$end" -v t="$task" 'BEGIN { printf "%.6f %.6f\n", e - s, t }'
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+read -ra shapes <<<"${SHAPES:-distinct few-weights small few-nodes no-nodes}"
+echo "| shape | bytes per file | A wall, µs | B wall, µs | B / A wall | A cpu, µs | B cpu, µs | B / A cpu |"
+echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
+for shape in "${shapes[@]}"; do
+  dir="$work/$shape"
+  mkdir -p "$dir"
+  : > "$dir/once"
+  for ((i = 0; i < files; ++i)); do
+    if [ ! -e "$dir/$i.in" ]; then
+      if [ "$shape" = no-nodes ]; then
+        printf '0 0\r\n' > "$dir/$i.in"
+      else
+        awk -v kind="$shape" -v seed="$((i + 1))" -f "$here/shape_input.awk" > "$dir/$i.in"
+      fi
+    fi
+    echo "$dir/$i.in" >> "$dir/once"
+  done
+  : > "$dir/list"
+  for ((r = 0; r < repeat; ++r)); do cat "$dir/once" >> "$dir/list"; done
+  entries="$(wc -l < "$dir/list")"
+  bytes="$(wc -c < "$dir/0.in")"
+  "$a" --jobs 1 --files-from "$dir/once" > "$dir/a.lines" || true
+  "$b" --jobs 1 --files-from "$dir/once" > "$dir/b.lines" || true
+  cmp -s "$dir/a.lines" "$dir/b.lines" || { echo "the builds differ on $shape" >&2; exit 1; }
+  : > "$dir/a.times"
+  : > "$dir/b.times"
+  for ((r = 0; r < rounds; ++r)); do
+    if ((r % 2 == 0)); then
+      timed "$a" --jobs 1 --files-from "$dir/list" >> "$dir/a.times"
+      timed "$b" --jobs 1 --files-from "$dir/list" >> "$dir/b.times"
+    else
+      timed "$b" --jobs 1 --files-from "$dir/list" >> "$dir/b.times"
+      timed "$a" --jobs 1 --files-from "$dir/list" >> "$dir/a.times"
+    fi
+  done
+  aw="$(cut -d' ' -f1 "$dir/a.times" | median)"
+  bw="$(cut -d' ' -f1 "$dir/b.times" | median)"
+  ac="$(cut -d' ' -f2 "$dir/a.times" | median)"
+  bc="$(cut -d' ' -f2 "$dir/b.times" | median)"
+  awk -v shape="$shape" -v bytes="$bytes" -v n="$entries" \
+      -v aw="$aw" -v bw="$bw" -v ac="$ac" -v bc="$bc" \
+    'BEGIN { printf "| %s | %d | %.2f | %.2f | %.3f | %.2f | %.2f | %.3f |\n", shape, bytes,
+             aw / n * 1e6, bw / n * 1e6, bw / aw, ac / n * 1e6, bc / n * 1e6, bc / ac }'
+done
