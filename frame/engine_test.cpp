@@ -192,7 +192,7 @@ RunOutcome chargedAfresh(RunState& state, FileSystem& fs) {
   RunOutcome outcome;
   const auto nothingKept = std::make_unique<FirstReading>();
   try {
-    state.network = NetworkState{};
+    clearForRun(state.network);
     const Loaded loaded = loadNetwork(fs, state.input, state.firstReading, state.network, nullptr);
     orderEdges(state.network, loaded.completionPairs, state.order);
     const Verdict verdict = selectPairs(state.network, nullptr);

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstring>
 
 #include "frame/runtime_stop.h"
 #include "network/load_network.h"
@@ -53,7 +52,7 @@ bool installSignalHandlers() {
 }
 
 ResultLine runPhases(RunState& state, FileSystem& fileSystem, RunObserver* observer) {
-  std::memset(&state.network, 0, sizeof state.network);
+  clearForRun(state.network);
   const Loaded loaded =
       loadNetwork(fileSystem, state.input, state.firstReading, state.network, observer);
   phaseEnded(observer, Phase::Loaded);

@@ -24,7 +24,7 @@ Loaded Last{};
 
 std::optional<Stopped> load(MemoryFileSystem& fs) {
   RunState& state = testState();
-  state.network = NetworkState{};
+  clearForRun(state.network);
   Last = Loaded{};
   const std::optional<Stopped> stop = catchStop(
       [&] { Last = loadNetwork(fs, state.input, state.firstReading, state.network, nullptr); });

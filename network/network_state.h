@@ -9,6 +9,7 @@
 #define PEXOLIN_NETWORK_NETWORK_STATE_H_
 
 #include <cstdint>
+#include <cstring>
 
 namespace pexolin {
 
@@ -32,13 +33,27 @@ struct NetworkState {
   // The selected pairs, filled by the selection and charged by the last
   // phase. Always set in both orientations.
   bool PairMarks[kMaxNodes + 1][kMaxNodes + 1];
-  Edge EdgeList[kMaxEdges + 1];       // slots 1..EdgeCount in use
+  Edge EdgeList[kMaxEdges + 1];       // slots 1..EdgeCount in use, the rest undefined
   uint8_t NodeLabels[kMaxNodes + 1];  // group labels of the selection
   uint16_t NodeCount;                 // from the load's header
   uint16_t EdgeCount;                 // slots in use: the edge lines, then the completion pairs
   uint16_t UnionCount;
   int32_t TotalCost;
 };
+
+// Readies `network` for a run: the pairs, the labels and the counters zero.
+// The edge list is left as it is: the load writes every slot it puts in use
+// before any phase reads it, and nobody reads a slot beyond EdgeCount; its
+// 40 KB would be a third of a small file's time.
+inline void clearForRun(NetworkState& network) {
+  std::memset(network.NamedPairs, 0, sizeof network.NamedPairs);
+  std::memset(network.PairMarks, 0, sizeof network.PairMarks);
+  std::memset(network.NodeLabels, 0, sizeof network.NodeLabels);
+  network.NodeCount = 0;
+  network.EdgeCount = 0;
+  network.UnionCount = 0;
+  network.TotalCost = 0;
+}
 
 }  // namespace pexolin
 

@@ -24,7 +24,7 @@ Verdict selectFor(const std::string& input) {
   MemoryFileSystem fs;
   fs.files[kInputFileName] = input;
   RunState& state = testState();
-  state.network = NetworkState{};
+  clearForRun(state.network);
   const std::optional<Stopped> stop = catchStop([&] {
     const Loaded loaded = loadNetwork(fs, state.input, state.firstReading, state.network, nullptr);
     orderEdges(state.network, loaded.completionPairs, state.order);
