@@ -2,16 +2,14 @@
 
 #include <algorithm>
 
+#include "textio/number_reader.h"
+
 namespace pexolin {
-namespace {
-
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-
-}  // namespace
 
 TextLines::TextLines(std::string bytes) : bytes_(std::move(bytes)) {
   starts_.push_back(0);
+  // As an editor counts lines: a CR, a CR LF and a lone LF each end one,
+  // though the reader's skipLine passes a lone LF.
   for (uint64_t i = 0; i < bytes_.size(); ++i) {
     if (bytes_[i] == kCarriageReturn) {
       if (i + 1 < bytes_.size() && bytes_[i + 1] == kLineFeed) ++i;
