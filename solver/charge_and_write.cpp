@@ -20,7 +20,10 @@ void chargeLine(NetworkState& network, RunObserver* observer, uint32_t i, const 
   checkRange(line.to, 1, kMaxNodes, Site::ChargePairTo);
   checkRange(line.from, 1, kMaxNodes, Site::ChargePairFrom);
   const bool selected = network.PairMarks[line.from][line.to];
-  network.TotalCost += selected ? line.selectedCost : line.unselectedCost;
+  // The mark as an index, not a branch: marks follow no pattern, and a
+  // branch on them would be guessed wrong on every other line.
+  const int32_t charges[2] = {line.unselectedCost, line.selectedCost};
+  network.TotalCost += charges[selected ? 1 : 0];
   if (observer != nullptr) {
     observer->onCharge(i, line.from, line.to, line.selectedCost, line.unselectedCost, selected);
   }
