@@ -86,7 +86,33 @@ void readEdgeLines(InputFile& input, FirstReading& first, NetworkState& network,
 // Appends a weight-0 edge (i, j) for every j in i+1..last that no line named.
 void completeRow(NetworkState& network, int32_t i, int32_t last, uint32_t& count) {
   const bool* const named = network.NamedPairs[i];
-  for (int32_t j = i + 1; j <= last; ++j) {
+  int32_t j = i + 1;
+  if (count + static_cast<uint32_t>(last - i) <= kMaxEdges) {
+    // Even with none of them named, the row fits, so every pair may be
+    // written in the next slot and kept only when free: no branch on the
+    // marks, which follow no pattern. Eight marks none of which is set, the
+    // common case, write eight pairs at once.
+    Edge* const out = network.EdgeList + 1;
+    for (; j + 8 <= last + 1; j += 8) {
+      uint64_t marks;
+      std::memcpy(&marks, named + j, sizeof marks);
+      if (marks == 0) {
+        for (int32_t k = 0; k < 8; ++k) storeEdge(out + count + k, i, j + k, 0);
+        count += 8;
+        continue;
+      }
+      for (int32_t k = 0; k < 8; ++k) {
+        storeEdge(out + count, i, j + k, 0);
+        count += named[j + k] ? 0 : 1;
+      }
+    }
+    for (; j <= last; ++j) {
+      storeEdge(out + count, i, j, 0);
+      count += named[j] ? 0 : 1;
+    }
+    return;
+  }
+  for (; j <= last; ++j) {
     if (named[j]) continue;
     // Only repeated pairs, self-loops and nodes above the count leave too
     // few slots.
