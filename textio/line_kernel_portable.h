@@ -6,6 +6,7 @@
 #define PEXOLIN_TEXTIO_LINE_KERNEL_PORTABLE_H_
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -69,7 +70,7 @@ inline LineMasks lineMasks(const uint8_t* window) {
   using word::kOnes;
   uint64_t spaces = 0;
   uint64_t carriageReturns = 0;
-  for (uint32_t k = 0; k < 8; ++k) {
+  for (size_t k = 0; k < 8; ++k) {
     const uint64_t w = word::load(window + 8 * k);
     spaces |= word::bitsOf(word::zeroBytes(w ^ (kOnes * ' '))) << (8 * k);
     carriageReturns |= word::bitsOf(word::zeroBytes(w ^ (kOnes * kCarriageReturn))) << (8 * k);
