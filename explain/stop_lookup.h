@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/runtime_stop.h"
+#include "host/stop.h"
 
 namespace pexolin {
 

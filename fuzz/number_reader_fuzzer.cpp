@@ -4,6 +4,10 @@
 // Input: byte 0 picks the read chunk size and, maybe, a read call that fails
 // with EIO; byte 1 seeds the order of readNumber, readLineOfFour,
 // readLinesOfFour and skipLine calls; the rest is the file.
+//
+// The line kernels, every one this build has, are also run on their own on
+// the file's first bytes, at every place of the window, against the same
+// model, and their range test and pack on values taken from the file.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -13,6 +17,9 @@
 #include "fuzz/fuzz_check.h"
 #include "testing/memory_file_system.h"
 #include "textio/convert_token.h"
+#include "textio/line_kernel.h"
+#include "textio/line_kernel_portable.h"
+#include "textio/line_kernel_sse2.h"
 #include "textio/number_reader.h"
 
 namespace {
@@ -133,6 +140,135 @@ class ModelReader {
   uint8_t status_ = 0;
 };
 
+// Whether `line` starts with four tokens of an optional sign and one to eight
+// bytes in all, parted by single spaces and ended by CR LF; their length then,
+// else 0.
+size_t commonLineLength(const std::string& line) {
+  size_t i = 0;
+  for (int token = 0; token < 4; ++token) {
+    if (token > 0 && (i >= line.size() || line[i++] != ' ')) return 0;
+    const size_t start = i;
+    if (i < line.size() && (line[i] == '-' || line[i] == '+')) ++i;
+    const size_t digits = i;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+    if (i == digits || i - start > 8) return 0;
+  }
+  return line.compare(i, 2, "\r\n") == 0 ? i + 2 : 0;
+}
+
+struct Portable {
+  static pexolin::kernel::portable::LineMasks lineMasks(const uint8_t* window) {
+    return pexolin::kernel::portable::lineMasks(window);
+  }
+  static uint32_t measureLineOfFour(const uint8_t* line,
+                                    const pexolin::kernel::portable::LineMasks& masks,
+                                    uint32_t offset, int32_t (&values)[4]) {
+    return pexolin::kernel::portable::measureLineOfFour(line, masks, offset, values);
+  }
+  static bool packInRange(const int32_t (&v)[4], const int32_t (&low)[4], const int32_t (&high)[4],
+                          int16_t (&out)[4]) {
+    return pexolin::kernel::portable::packInRange(v, low, high, out);
+  }
+};
+#if defined(__SSE2__)
+struct Sse2 {
+  static pexolin::kernel::sse2::LineMasks lineMasks(const uint8_t* window) {
+    return pexolin::kernel::sse2::lineMasks(window);
+  }
+  static uint32_t measureLineOfFour(const uint8_t* line,
+                                    const pexolin::kernel::sse2::LineMasks& masks, uint32_t offset,
+                                    int32_t (&values)[4]) {
+    return pexolin::kernel::sse2::measureLineOfFour(line, masks, offset, values);
+  }
+  static bool packInRange(const int32_t (&v)[4], const int32_t (&low)[4], const int32_t (&high)[4],
+                          int16_t (&out)[4]) {
+    return pexolin::kernel::sse2::packInRange(v, low, high, out);
+  }
+};
+#endif
+
+template <typename Check>
+void forEachKernel(Check&& check) {
+  check(Portable{});
+#if defined(__SSE2__)
+  check(Sse2{});
+#endif
+}
+
+// Each kernel on the window of the file's first 64 bytes, stop bytes behind
+// them as in the reader's buffer: a line it takes reads as the model reads
+// it, and it takes every line of the common form whose CR is in the window.
+void checkKernels(const std::string& file) {
+  uint8_t window[64 + 72];
+  std::memset(window, 0xFF, sizeof window);
+  const size_t size = std::min<size_t>(file.size(), sizeof window);
+  std::memcpy(window, file.data(), size);
+  const std::string bytes(reinterpret_cast<const char*>(window), sizeof window);
+  forEachKernel([&](auto k) {
+    const auto masks = k.lineMasks(window);
+    for (uint32_t i = 0; i < 64; ++i) {
+      const uint8_t b = window[i];
+      const bool lineByte = b == ' ' || b == '-' || b == '+' || (b >= '0' && b <= '9');
+      FUZZ_REQUIRE(!lineByte || (masks.lineBytes >> i & 1) != 0, "kernel line byte missed");
+      FUZZ_REQUIRE(b != '\r' || (masks.lineBytes >> i & 1) == 0, "kernel CR as a line byte");
+    }
+    for (uint32_t offset = 0; offset < 64 && offset < file.size(); ++offset) {
+      const std::string rest = bytes.substr(offset, size - offset);
+      int32_t values[4] = {0, 0, 0, 0};
+      const uint32_t length = k.measureLineOfFour(window + offset, masks, offset, values);
+      const size_t common = commonLineLength(rest);
+      FUZZ_REQUIRE(length == (common != 0 && offset + common - 2 < 64 ? common : 0),
+                   "kernel takes the lines of the common form in its window");
+      if (length == 0) continue;
+      ModelReader model(rest, rest.size(), false);
+      for (const int32_t value : values) {
+        FUZZ_REQUIRE(value == model.readNumber(), "kernel value");
+      }
+      model.skipLine();
+      FUZZ_REQUIRE(model.status() == 0 && model.offset() == length, "kernel line length");
+    }
+  });
+#if defined(__SSE2__)
+  // The SSE2 masks also lay out the lines, so they must be exact.
+  const pexolin::kernel::sse2::LineMasks masks = pexolin::kernel::sse2::lineMasks(window);
+  for (uint32_t i = 0; i < 64; ++i) {
+    const uint8_t b = window[i];
+    const bool space = b == ' ';
+    const bool sign = b == '-' || b == '+';
+    FUZZ_REQUIRE((masks.spaces >> i & 1) == space, "kernel space mask");
+    FUZZ_REQUIRE((masks.signs >> i & 1) == sign, "kernel sign mask");
+    FUZZ_REQUIRE((masks.lineBytes >> i & 1) == (space || sign || (b >= '0' && b <= '9')),
+                 "kernel line byte mask");
+  }
+#endif
+  // Values from the file, often 16-bit ones, and 16-bit bounds.
+  if (file.size() < 24) return;
+  int32_t v[4];
+  int32_t low[4];
+  int32_t high[4];
+  for (int i = 0; i < 4; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, file.data() + 4 * i, sizeof bits);
+    v[i] = static_cast<int32_t>(
+        (bits & 1) != 0 ? bits : static_cast<uint32_t>(static_cast<int16_t>(bits >> 16)));
+    int16_t bound[2];
+    std::memcpy(bound, file.data() + 16 + 2 * i, sizeof bound[0]);
+    std::memcpy(bound + 1, file.data() + 8 + 2 * i, sizeof bound[1]);
+    low[i] = std::min(bound[0], bound[1]);
+    high[i] = (bits & 2) != 0 ? std::max(bound[0], bound[1]) : low[i] + (bits >> 2 & 3);
+    if (high[i] > INT16_MAX) high[i] = INT16_MAX;
+  }
+  bool within = true;
+  for (int i = 0; i < 4; ++i) within = within && low[i] <= v[i] && v[i] <= high[i];
+  forEachKernel([&](auto k) {
+    int16_t out[4] = {1, 2, 3, 4};
+    FUZZ_REQUIRE(k.packInRange(v, low, high, out) == within, "kernel range test");
+    for (int i = 0; i < 4; ++i) {
+      FUZZ_REQUIRE(out[i] == (within ? v[i] : i + 1), "kernel pack");
+    }
+  });
+}
+
 // Fills the reader's whole block buffer with digits, so that a byte it uses
 // from beyond what its last read delivered shows as a wrong number.
 void poison(pexolin::NumberReader& reader) {
@@ -163,6 +299,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(valid == referenceConvert(token, length, &expected), "token validity");
     FUZZ_REQUIRE(real == expected, "token value, or an invalid token's value was touched");
   }
+
+  checkKernels(file);
 
   // Reads hand out `chunk` bytes each; call `failingRead` fails where it
   // would begin, be it a data read or the one that finds the end.

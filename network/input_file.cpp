@@ -3,12 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "host/stop.h"
 #include "network/network_state.h"
+#include "textio/line_kernel.h"
+#include "textio/number_reader.h"
 
 namespace pexolin {
 namespace {
@@ -19,35 +17,17 @@ constexpr Field kEdgeFields[4] = {Field::From, Field::To, Field::SelectedCost,
 // Keeps a line whose values pass every check of the load, nodes 1..kMaxNodes
 // among them, in `kept`; false, and nothing kept, for any other.
 bool keepPlainLine(const int32_t (&v)[4], uint64_t end, LoadedLine& kept) {
-#if defined(__SSE2__)
-  // All four tested in one vector, and, 16-bit as they then are, stored as
-  // one word: tested and stored one value at a time, they make the load
-  // about 8% slower.
+  // Tested together and, 16-bit as they then are, stored as one word:
+  // tested and stored one value at a time, they make the load about 8%
+  // slower.
   static_assert(offsetof(LoadedLine, from) == 0 && offsetof(LoadedLine, to) == 2 &&
                 offsetof(LoadedLine, selectedCost) == 4 &&
                 offsetof(LoadedLine, unselectedCost) == 6);
-  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
-  const __m128i low = _mm_setr_epi32(1, 1, kInt16Min, kInt16Min);
-  const __m128i high = _mm_setr_epi32(kMaxNodes, kMaxNodes, kInt16Max, kInt16Max);
-  if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi32(x, low), _mm_cmpgt_epi32(x, high))) != 0) {
-    return false;
-  }
-  int64_t values;  // exact: each is 16-bit
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(&values), _mm_packs_epi32(x, x));
-  std::memcpy(&kept, &values, sizeof values);
-#else
-  const auto within = [](int32_t value, int32_t lo, int32_t hi) {
-    return value >= lo && value <= hi;
-  };
-  if (!within(v[0], 1, kMaxNodes) || !within(v[1], 1, kMaxNodes) ||
-      !within(v[2], kInt16Min, kInt16Max) || !within(v[3], kInt16Min, kInt16Max)) {
-    return false;
-  }
-  kept.from = static_cast<int16_t>(v[0]);
-  kept.to = static_cast<int16_t>(v[1]);
-  kept.selectedCost = static_cast<int16_t>(v[2]);
-  kept.unselectedCost = static_cast<int16_t>(v[3]);
-#endif
+  static constexpr int32_t kLow[4] = {1, 1, kInt16Min, kInt16Min};
+  static constexpr int32_t kHigh[4] = {kMaxNodes, kMaxNodes, kInt16Max, kInt16Max};
+  int16_t values[4];
+  if (!kernel::active::packInRange(v, kLow, kHigh, values)) return false;
+  std::memcpy(&kept, values, sizeof values);
   kept.end = FirstReading::keptOffset(end);
   return true;
 }

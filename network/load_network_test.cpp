@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frame/engine.h"
-#include "frame/runtime_stop.h"
+#include "host/stop.h"
 #include "network/network_state.h"
 #include "testing/memory_file_system.h"
 #include "testing/network_text.h"

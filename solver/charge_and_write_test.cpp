@@ -7,8 +7,8 @@
 #include <string>
 
 #include "frame/engine.h"
-#include "frame/runtime_stop.h"
 #include "host/run_observer.h"
+#include "host/stop.h"
 #include "network/load_network.h"
 #include "solver/result_file.h"
 #include "testing/fixtures.h"

@@ -12,16 +12,10 @@
 #ifndef PEXOLIN_TEXTIO_NUMBER_READER_H_
 #define PEXOLIN_TEXTIO_NUMBER_READER_H_
 
-#include <bit>
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "host/file_system.h"
+#include "textio/line_kernel.h"
 
 namespace pexolin {
 
@@ -32,11 +26,6 @@ inline constexpr uint8_t kLastBlank = 32;
 // skipLine's line end: a CR, with an LF right behind it taken along.
 inline constexpr uint8_t kCarriageReturn = 13;
 inline constexpr uint8_t kLineFeed = 10;
-
-// Entry n moves a token of n bytes, read from its first byte into a 64-bit
-// word, to the top of the word: 256 to the power 8 - n.
-inline constexpr uint64_t kTokenScale[9] = {
-    0, 1ull << 56, 1ull << 48, 1ull << 40, 1ull << 32, 1ull << 24, 1ull << 16, 1ull << 8, 1};
 
 class NumberReader {
  public:
@@ -95,8 +84,9 @@ class NumberReader {
   // `values` and the line end, exactly as four readNumber and a skipLine
   // would, and returns true. Else consumes nothing and returns false.
   bool readLineOfFour(int32_t (&values)[4]) {
-    const LineMasks masks = lineMasks(buffer_ + position_);
-    const uint32_t length = measureLineOfFour(buffer_ + position_, masks, 0, values);
+    const kernel::active::LineMasks masks = kernel::active::lineMasks(buffer_ + position_);
+    const uint32_t length =
+        kernel::active::measureLineOfFour(buffer_ + position_, masks, 0, values);
     position_ += length;
     return length != 0;
   }
@@ -115,12 +105,13 @@ class NumberReader {
     int32_t values[4];
     while (taken < most) {
       const uint8_t* const window = buffer_ + position;
-      const LineMasks masks = lineMasks(window);
+      const kernel::active::LineMasks masks = kernel::active::lineMasks(window);
       uint32_t offset = 0;
       // A line that runs past the window's end shows no byte of another
       // kind in it; the next window starts with that line.
       while (offset < 64 && (~masks.lineBytes >> offset) != 0) {
-        const uint32_t length = measureLineOfFour(window + offset, masks, offset, values);
+        const uint32_t length =
+            kernel::active::measureLineOfFour(window + offset, masks, offset, values);
         if (length == 0 || !take(values, blockOffset_ + position + length)) {
           position_ = position;
           return taken;
@@ -203,121 +194,6 @@ class NumberReader {
   // ends the fast paths' scans, which then leave the rest to the general ones.
   static constexpr uint8_t kStopByte = 0xFF;
 
-  // Bit i of each: byte i of a window of 64 is a space, a sign, or either
-  // of them or a digit (a byte a line of four holds before its CR).
-  struct LineMasks {
-    uint64_t spaces, signs, lineBytes;
-  };
-  static LineMasks lineMasks(const uint8_t* window) {
-    LineMasks masks{0, 0, 0};
-#if defined(__SSE2__)
-    for (size_t k = 0; k < 4; ++k) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + 16 * k));
-      const __m128i spaces = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
-      const __m128i signs = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('-')),
-                                         _mm_cmpeq_epi8(x, _mm_set1_epi8('+')));
-      const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
-      const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
-      const auto bits = [k](__m128i m) {
-        return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m))) << (16 * k);
-      };
-      masks.spaces |= bits(spaces);
-      masks.signs |= bits(signs);
-      masks.lineBytes |= bits(_mm_or_si128(_mm_or_si128(spaces, signs), digits));
-    }
-#else
-    static_cast<void>(window);
-#endif
-    return masks;
-  }
-
-  // When `line`, byte `offset` (below 64) of the window of `masks`, starts a
-  // line of the common form, its four values into `values` and its length,
-  // CR LF included; else 0. `line` must lie in the buffer, at or before the
-  // stop byte.
-  static uint32_t measureLineOfFour(const uint8_t* line, const LineMasks& masks, uint32_t offset,
-                                    int32_t (&values)[4]) {
-#if defined(__SSE2__)
-    // The line's layout from the window's masks, then the four tokens
-    // converted together, two to a vector: each token's bytes moved to the
-    // top of a 64-bit lane, then joined into 2, 4 and 8 digits.
-    // Neither digit, space nor sign: the first one must be the line's CR.
-    const uint64_t others = ~masks.lineBytes >> offset;
-    if (others == 0) return 0;
-    const auto end = static_cast<uint32_t>(std::countr_zero(others));
-    if (line[end] != kCarriageReturn || line[end + 1] != kLineFeed) return 0;
-    const uint64_t endBit = others & (uint64_t{0} - others);
-    const uint64_t before = endBit - 1;
-    const uint64_t spaces = (masks.spaces >> offset) & before;
-    const uint64_t signs = (masks.signs >> offset) & before;
-    const uint64_t starts = spaces << 1 | 1;
-    // Before the CR only digits, spaces and signs are left. No token may be
-    // empty or a bare sign, and a sign stands only in front.
-    const uint64_t nonDigits = spaces | signs | endBit;
-    if ((starts & (spaces | endBit)) != 0 || (signs & ~starts) != 0 ||
-        ((signs << 1) & nonDigits) != 0) {
-      return 0;
-    }
-    // The token starts behind the three spaces, which must be all.
-    constexpr uint64_t kTop = uint64_t{1} << 63;
-    uint64_t rest = spaces;
-    const uint32_t start1 = static_cast<uint32_t>(std::countr_zero(rest | kTop)) + 1;
-    rest &= rest - 1;
-    const uint32_t start2 = static_cast<uint32_t>(std::countr_zero(rest | kTop)) + 1;
-    rest &= rest - 1;
-    const uint32_t start3 = static_cast<uint32_t>(std::countr_zero(rest | kTop)) + 1;
-    rest &= rest - 1;
-    if (rest != 0 || start3 > end) return 0;
-    // Each token whole, its sign included, at most eight bytes.
-    const uint32_t length0 = start1 - 1;
-    const uint32_t length1 = start2 - start1 - 1;
-    const uint32_t length2 = start3 - start2 - 1;
-    const uint32_t length3 = end - start3;
-    if (((length0 - 1) | (length1 - 1) | (length2 - 1) | (length3 - 1)) > 7) return 0;
-    // Moved up by a product, not a shift by a count that varies.
-    const auto bytesUp = [line](uint32_t start, uint32_t length) {
-      uint64_t word;
-      std::memcpy(&word, line + start, sizeof word);
-      const uint64_t up = (word ^ 0x3030'3030'3030'3030u) * kTokenScale[length];
-      return static_cast<long long>(up);
-    };
-    // A sign's byte is above 9 now, and goes; the digits' stay.
-    const auto digitValues = [](__m128i x) {
-      return _mm_and_si128(x, _mm_cmplt_epi8(x, _mm_set1_epi8(10)));
-    };
-    const __m128i tokens01 = _mm_set_epi64x(bytesUp(start1, length1), bytesUp(0, length0));
-    const __m128i tokens23 =
-        _mm_set_epi64x(bytesUp(end - length3, length3), bytesUp(start2, length2));
-    const __m128i d01 = digitValues(tokens01);
-    const __m128i d23 = digitValues(tokens23);
-    const auto pairs = [](__m128i d) {
-      return _mm_madd_epi16(
-          _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
-                        _mm_srli_epi16(d, 8)),
-          _mm_set1_epi32(1 << 16 | 100));
-    };
-    __m128i v =
-        _mm_madd_epi16(_mm_packs_epi32(pairs(d01), pairs(d23)), _mm_set1_epi32(1 << 16 | 10000));
-    // A token's lane holds its own bytes only: a minus there, '-' ^ '0', makes
-    // it negative. Each lane's count of them, packed as the values are, is
-    // all ones where it is not 0.
-    const auto minusesIn = [](__m128i x) {
-      return _mm_sad_epu8(_mm_cmpeq_epi8(x, _mm_set1_epi8('-' ^ '0')), _mm_setzero_si128());
-    };
-    const __m128i negative = _mm_cmpgt_epi32(
-        _mm_packs_epi32(minusesIn(tokens01), minusesIn(tokens23)), _mm_setzero_si128());
-    v = _mm_sub_epi32(_mm_xor_si128(v, negative), negative);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(values), v);
-    return end + 2;
-#else
-    static_cast<void>(line);
-    static_cast<void>(masks);
-    static_cast<void>(offset);
-    static_cast<void>(values);
-    return 0;
-#endif
-  }
-
   // Sets a non-zero status and parks position_ on the stop byte at length_,
   // written anew: a failed read may have changed the buffer.
   void fail(uint8_t status) {
@@ -340,8 +216,8 @@ class NumberReader {
   uint32_t tokenLength_ = 0;
   // buffer_[length_] always holds kStopByte, so the fast paths need no bound
   // test of their own; the padding behind it lets the lines of four load a
-  // window of 64 bytes from it and eight from any of those. Whatever lies behind the stop
-  // byte, a non-digit, cannot reach a value. A reader in static storage, or
+  // window of 64 bytes from it and 72 from any line in that window. Whatever
+  // lies behind the stop byte, a non-digit, cannot reach a value. A reader in static storage, or
   // value-initialized, starts with its buffer zeroed, so that no byte it
   // loads is ever indeterminate; no initializer here, so that a static one
   // costs nothing at start.

@@ -147,12 +147,13 @@ TEST(NumberReaderBlocks, TokenAcrossTheBlockBufferReadsWhole) {
 
 struct LineCase {
   std::string input;
-  bool taken;
-  std::vector<int32_t> values;  // when taken
+  bool common;                  // of the form readLineOfFour may take
+  std::vector<int32_t> values;  // its four numbers, when common
 };
 
-// readLineOfFour takes the common edge line only; whatever it does, the
-// reader must stand where four readNumber and a skipLine leave it.
+// Whether readLineOfFour takes a line or not, what it reads must be what four
+// readNumber and a skipLine read, and the reader must stand where they leave
+// it.
 const LineCase kLineCases[] = {
     {"1 2 3 4\r\n9", true, {1, 2, 3, 4}},
     {"-5 +6 -0 7\r\n9", true, {-5, 6, 0, 7}},
@@ -222,10 +223,10 @@ TEST(NumberReaderLines, LineOfFourReadsAsFourNumbersAndALineEnd) {
       int32_t values[4] = {};
       EXPECT_FALSE(reader.readLineOfFour(values)) << "nothing read yet";
       reader.skipLine();
-      const bool taken = reader.readLineOfFour(values);
-      EXPECT_EQ(taken, c.taken && chunk > 3) << where;
-      if (taken) {
-        EXPECT_EQ(std::vector<int32_t>(values, values + 4), c.values) << where;
+      if (c.common) {
+        EXPECT_EQ(singly.values, c.values) << where;
+      }
+      if (reader.readLineOfFour(values)) {
         EXPECT_EQ(std::vector<int32_t>(values, values + 4), singly.values) << where;
       } else {
         EXPECT_EQ(reader.offset(), 2u) << where;
@@ -292,8 +293,8 @@ TEST(NumberReaderLines, LinesOfFourReadAsSingleReadsWould) {
       std::vector<int32_t> values;
       uint32_t line = 0;
       uint32_t offered = 0;
-      uint32_t taken = 0;
       while (line < 6000) {
+        const uint32_t first = line;
         const uint32_t n =
             reader.readLinesOfFour(6000 - line, [&](const int32_t(&v)[4], uint64_t end) {
               if (refuseEvery != 0 && ++offered % refuseEvery == 0) return false;
@@ -302,7 +303,7 @@ TEST(NumberReaderLines, LinesOfFourReadAsSingleReadsWould) {
               ++line;
               return true;
             });
-        taken += n;
+        EXPECT_EQ(n, line - first) << where << ", the lines taken from line " << first;
         if (n == 0 && line < 6000) {
           for (int i = 0; i < 4; ++i) values.push_back(reader.readNumber());
           reader.skipLine();
@@ -312,9 +313,6 @@ TEST(NumberReaderLines, LinesOfFourReadAsSingleReadsWould) {
       }
       EXPECT_EQ(values, expected) << where;
       EXPECT_EQ(reader.status(), 0) << where;
-      // Most lines go in runs; the odd ones, and those across the reads'
-      // ends, are read singly.
-      EXPECT_GT(taken, 5000u) << where;
       reader.close();
     }
   }

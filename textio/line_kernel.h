@@ -1,0 +1,58 @@
+// The number reader's kernels for edge lines of the common form: four
+// tokens of at most eight bytes each (an optional sign and digits), parted by
+// single spaces and ended by CR LF.
+//
+// Each kernel is a namespace of pexolin::kernel that offers the same:
+//
+//   struct LineMasks;  // what the kernel knows of a window of 64 bytes
+//     Its field uint64_t lineBytes has bit i set for every byte i that may
+//     lie in such a line before its CR: each space, sign and digit, and
+//     never a CR. Only a line that ends in the window can then be one of
+//     the common form.
+//   LineMasks lineMasks(const uint8_t* window);
+//     The masks of the 64 bytes at `window`, all of which must be readable.
+//   uint32_t measureLineOfFour(const uint8_t* line, const LineMasks& masks,
+//                              uint32_t offset, int32_t (&values)[4]);
+//     When `line`, byte `offset` (below 64) of the window of `masks`, starts
+//     a line of the common form whose CR lies inside the window, its four
+//     values into `values` and its length, CR LF included; else 0 and
+//     `values` untouched. Reads no byte beyond line[71].
+//   bool packInRange(const int32_t (&v)[4], const int32_t (&low)[4],
+//                    const int32_t (&high)[4], int16_t (&out)[4]);
+//     True, and the four values as 16-bit ones in `out`, when every v[i]
+//     lies in low[i]..high[i], bounds that must themselves be 16-bit; else
+//     false and `out` untouched.
+//
+// `portable` is plain C++ and is built everywhere; `sse2` exists where the
+// compiler targets SSE2. `active` is the one the reader uses: `sse2` unless
+// it is missing or PEXOLIN_PORTABLE_KERNELS is defined.
+#ifndef PEXOLIN_TEXTIO_LINE_KERNEL_H_
+#define PEXOLIN_TEXTIO_LINE_KERNEL_H_
+
+#include <cstdint>
+
+namespace pexolin::kernel {
+
+inline constexpr uint8_t kCarriageReturn = 13;
+inline constexpr uint8_t kLineFeed = 10;
+
+// Declared here so that `active` can name either, whichever header comes
+// first.
+namespace portable {}
+namespace sse2 {}
+
+}  // namespace pexolin::kernel
+
+#include "textio/line_kernel_portable.h"
+#if defined(__SSE2__) && !defined(PEXOLIN_PORTABLE_KERNELS)
+#include "textio/line_kernel_sse2.h"
+namespace pexolin::kernel {
+namespace active = sse2;
+}
+#else
+namespace pexolin::kernel {
+namespace active = portable;
+}
+#endif
+
+#endif  // PEXOLIN_TEXTIO_LINE_KERNEL_H_
