@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The per-file time of several pexolin-batch binaries, --jobs 1, over the same
+# lists of files of the four shapes of bench/batch_ratio.sh.
+#
+#   bash bench/batch_side_by_side.sh NAME=BINARY...
+#
+# FILES distinct files per shape (default 300) are listed REPEAT times
+# (default 10); in each of ROUNDS rounds (default 11) every binary runs over
+# the list once, in turn, and the table shows each one's median in µs per
+# file. Set CPU to pin the runs to one core. Scratch files go to $WORK
+# (default: a new temporary folder). Needs awk.
+set -euo pipefail
+source "$(dirname "$0")/setup.sh"
+use_scratch compare
+files="${FILES:-300}"
+repeat="${REPEAT:-10}"
+rounds="${ROUNDS:-11}"
+[ "$#" -gt 0 ] || { echo "usage: $0 NAME=BINARY..." >&2; exit 2; }
+names=()
+binaries=()
+for arg in "$@"; do
+  names+=("${arg%%=*}")
+  binaries+=("$(realpath "${arg#*=}")")
+done
+pin=()
+[ -n "${CPU:-}" ] && pin=(taskset -c "$CPU")
+
+echo "| shape |$(printf " %s |" "${names[@]}")"
+echo "| --- |$(printf ' ---: |%.0s' "${names[@]}")"
+for shape in distinct few-weights small few-nodes; do
+  dir="$work/$shape"
+  mkdir -p "$dir"
+  : > "$dir/once"
+  for ((i = 0; i < files; ++i)); do
+    [ -e "$dir/$i.in" ] || awk -v kind="$shape" -v seed="$((i + 1))" -f "$here/shape_input.awk" > "$dir/$i.in"
+    echo "$dir/$i.in" >> "$dir/once"
+  done
+  : > "$dir/list"
+  for ((r = 0; r < repeat; ++r)); do cat "$dir/once" >> "$dir/list"; done
+  entries="$(wc -l < "$dir/list")"
+  for b in "${!binaries[@]}"; do
+    # Every file must end normally, or the batch is not measuring solves.
+    "${binaries[$b]}" --jobs 1 --files-from "$dir/once" > /dev/null ||
+      { echo "${names[$b]} failed on $shape" >&2; exit 1; }
+    : > "$dir/$b.times"
+  done
+  for ((r = 0; r < rounds; ++r)); do
+    for b in "${!binaries[@]}"; do
+      start=$EPOCHREALTIME
+      "${pin[@]}" "${binaries[$b]}" --jobs 1 --files-from "$dir/list" > /dev/null
+      end=$EPOCHREALTIME
+      echo "$start $end" | awk -v n="$entries" '{ printf "%.3f\n", ($2 - $1) / n * 1e6 }' >> "$dir/$b.times"
+    done
+  done
+  row="| $shape |"
+  for b in "${!binaries[@]}"; do
+    row="$row $(sort -g "$dir/$b.times" | awk '{ v[NR] = $1 } END { printf "%.1f", v[int((NR + 1) / 2)] }') |"
+  done
+  echo "$row"
+done
