@@ -66,11 +66,13 @@ void readEdgeLines(InputFile& input, FirstReading& first, NetworkState& network,
                                  static_cast<uint32_t>(i),
                                  static_cast<uint32_t>(std::min<int32_t>(lines, kMaxEdges)), first)
                            : 0;
-    const LoadedLine* const plain = first.linesFrom(static_cast<uint32_t>(i));
-    for (uint32_t k = 0; k < n; ++k, ++i) {
-      keep(i, plain[k].from, plain[k].to, plain[k].selectedCost - plain[k].unselectedCost);
+    if (n != 0) {
+      const LoadedLine* const plain = first.linesFrom(static_cast<uint32_t>(i));
+      for (uint32_t k = 0; k < n; ++k, ++i) {
+        keep(i, plain[k].from, plain[k].to, plain[k].selectedCost - plain[k].unselectedCost);
+      }
+      continue;
     }
-    if (n != 0) continue;
     checkRange(i, 1, kMaxEdges, Site::LoadSlot);
     const EdgeLine line = input.readEdgeLine(kEdgeLineSites, static_cast<uint32_t>(i));
     // The checks above hold every value to 16 bits and the nodes to 0..255.
