@@ -6,6 +6,7 @@
 #include "batch/batch.h"
 #include "batch/file_list.h"
 #include "batch/options.h"
+#include "batch/shown_path.h"
 #include "frame/program.h"
 
 int main(int argc, char** argv) {
@@ -31,8 +32,8 @@ int main(int argc, char** argv) {
   for (const std::string& file : line.options.files) files.add(file);
   for (const std::string& list : line.options.lists) {
     if (const int status = files.addLinesOf(list); status != 0) {
-      static_cast<void>(std::fprintf(stderr, "pexolin-batch: cannot read %s: %s\n", list.c_str(),
-                                     std::strerror(-status)));
+      static_cast<void>(std::fprintf(stderr, "pexolin-batch: cannot read %s: %s\n",
+                                     shownPath(list).c_str(), std::strerror(-status)));
       return kNoInputStatus;
     }
   }

@@ -399,6 +399,47 @@ TEST(PexolinBatchBinary, UsageErrorsHelpAndVersion) {
   EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, std::string>{}));
 }
 
+// A name can hold any byte but NUL and "/": printed as it is, a TAB or a line
+// end would split or forge a line, and an ESC would reach the terminal.
+TEST(PexolinBatchBinary, AnOddNameIsPrintedQuotedOnItsOwnLine) {
+  TempDir dir;
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"a.in\tok\nb.in", "\"a.in\\tok\\nb.in\""},
+      {"cr\r.in", "\"cr\\r.in\""},
+      {"\x1b]0;owned\x07.in", "\"\\x1b]0;owned\\x07.in\""},
+      {"latin1-\xe9.in", "\"latin1-\\xe9.in\""},
+      {"caf\xc3\xa9.in", "caf\xc3\xa9.in"},
+  };
+  std::vector<std::string> args;
+  std::string expected;
+  std::string checked;
+  for (const auto& c : cases) {
+    writeFile(dir.file(c.name.c_str()), kThreeNodes);
+    args.push_back(c.name);
+    expected += c.shown + "\t7\n";
+    // No answer beside it: the FAIL line names the answer file, quoted too.
+    const std::string answer = c.name.substr(0, c.name.size() - 3) + ".out";
+    const std::string shownAnswer =
+        c.shown.ends_with('"') ? c.shown.substr(0, c.shown.size() - 4) + ".out\"" : answer;
+    checked += c.shown + "\tFAIL no " + shownAnswer + ", found 7\n";
+  }
+  const BatchRun batch = runBatch(dir, args);
+  EXPECT_EQ(batch.status, 0);
+  EXPECT_EQ(batch.output, expected);
+  args.insert(args.begin(), "--check");
+  const BatchRun check = runBatch(dir, args);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.output, checked + "0 passed, 5 failed\n");
+  // The same on standard error.
+  const BatchRun list = runBatch(dir, {"--files-from", "no\x1b[2Jlist"});
+  EXPECT_EQ(list.status, 66);
+  EXPECT_EQ(list.errors,
+            "pexolin-batch: cannot read \"no\\x1b[2Jlist\": No such file or directory\n");
+}
+
 TEST(PexolinBatchBinary, AnOutputThatCannotBeWrittenEndsWith74) {
   TempDir dir;
   writeFile(dir.file("three.in"), kThreeNodes);
