@@ -352,8 +352,6 @@ TEST(PexolinBatchBinary, ExitStatusesAndNothingWrittenButStandardOutput) {
       {{"--files-from", "list", "ring.in"},
        1,
        "ring.in\t6\nthree-nodes.in\t7\nsub.in\tRuntime error 021 at 0001:0004.\n"},
-      {{"--jobs", "9", "--files-from", "-"}, 0, ""},  // standard input is empty
-      {{"--check", "--files-from", "-"}, 0, "0 passed, 0 failed\n"},
       {{"--check", "ring.in", "list"},
        1,
        "ring.in\tok\nlist\tFAIL no list.out, found Runtime error 106 at 0001:0004.\n"
@@ -369,6 +367,71 @@ TEST(PexolinBatchBinary, ExitStatusesAndNothingWrittenButStandardOutput) {
     EXPECT_EQ(batch.errors, "") << c.args.front();
   }
   EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+TEST(PexolinBatchBinary, ListsOfLinesOfCrLfLinesAndOfNulSeparatedPaths) {
+  TempDir dir;
+  copyExamples(dir);
+  writeFile(dir.file("a\nb.in"), kThreeNodes);
+  const std::string nul(1, '\0');
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string list;  // on standard input
+    int status;
+    std::string output;
+    std::string errors;
+  } cases[] = {
+      {"lines", {"-f", "-"}, "ring.in\nno-nodes.in\n", 0, "ring.in\t6\nno-nodes.in\tNU\n", ""},
+      {"CR LF lines",
+       {"-f", "-"},
+       "ring.in\r\nno-nodes.in\r\n",
+       0,
+       "ring.in\t6\nno-nodes.in\tNU\n",
+       ""},
+      {"NUL-separated",
+       {"--null", "--files-from", "-"},
+       "ring.in" + nul + "a\nb.in" + nul,
+       0,
+       "ring.in\t6\n\"a\\nb.in\"\t7\n",
+       ""},
+      {"-0", {"-0", "-f", "-"}, "ring.in" + nul, 0, "ring.in\t6\n", ""},
+      {"a NUL-separated list read as lines",
+       {"-f", "-"},
+       "ring.in" + nul + "no-nodes.in" + nul,
+       65,
+       "",
+       "pexolin-batch: -: line 1 holds a NUL byte (a list of NUL-separated paths needs --null)\n"},
+      {"an empty list",
+       {"--files-from", "-"},
+       "",
+       64,
+       "",
+       "pexolin-batch: no input files: the list - holds no path\n"},
+      {"empty lines only, checked",
+       {"--check", "-f", "-"},
+       "\n\r\n\n",
+       64,
+       "",
+       "pexolin-batch: no input files: the list - holds no path\n"},
+      {"two empty lists",
+       {"-0", "-f", "-", "-f", "-"},
+       "",
+       64,
+       "",
+       "pexolin-batch: no input files: the lists hold no path\n"},
+      {"an empty list after a file", {"ring.in", "-f", "-"}, "", 0, "ring.in\t6\n", ""},
+  };
+  for (const auto& c : cases) {
+    writeFile(dir.file("stdin"), c.list);
+    const BatchRun batch = runBatch(dir, c.args, [&] {
+      const int list = open(dir.file("stdin").c_str(), O_RDONLY);
+      dup2(list, STDIN_FILENO);
+    });
+    EXPECT_EQ(batch.status, c.status) << c.name;
+    EXPECT_EQ(batch.output, c.output) << c.name;
+    EXPECT_EQ(batch.errors, c.errors) << c.name;
+  }
 }
 
 TEST(PexolinBatchBinary, UsageErrorsHelpAndVersion) {
