@@ -565,14 +565,16 @@ std::vector<pid_t> childrenOf(pid_t pid) {
 // Asleep in an open. A process that a writer has just woken, but that has
 // not run since, still shows the open as its system call; so does one that
 // is stopped. Only the sleep tells that it really waits.
-bool blockedInOpen(pid_t pid) {
+bool asleepIn(pid_t pid, long call) {
   const std::string proc = "/proc/" + std::to_string(pid);
   const std::optional<std::string> syscall = readFile(proc + "/syscall");
-  if (!syscall || syscall->rfind(std::to_string(SYS_openat) + " ", 0) != 0) return false;
+  if (!syscall || syscall->rfind(std::to_string(call) + " ", 0) != 0) return false;
   const std::string stat = readFile(proc + "/stat").value_or("");
   const size_t name = stat.rfind(')');
   return name != std::string::npos && stat.compare(name, 4, ") S ") == 0;
 }
+
+bool blockedInOpen(pid_t pid) { return asleepIn(pid, SYS_openat); }
 
 // The process of the program, or its worker, that waits in the open of the
 // FIFO; 0 when none does within a few seconds. Two sightings in a row rule
@@ -681,6 +683,39 @@ TEST(PexolinBatchBinary, ABreakEndsBothProgramsWith255WhileTheyWaitForAFifo) {
       }
       EXPECT_TRUE(ended);
     }
+}
+
+// A reader that stalls must not keep a break from ending the batch, nor may
+// the break cut a line in the pipe.
+TEST(PexolinBatchBinary, ABreakEndsABatchThatWaitsForAStalledReader) {
+  TempDir dir;
+  std::string list;
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    // Lines of many lengths, so that the pipe fills at any place in a line.
+    const std::string name = std::string(1 + i % 37, 'n') + ".in";
+    if (i < 37) writeFile(dir.file(name.c_str()), kThreeNodes);
+    list += name + "\n";
+    expected += name + "\t7\n";
+  }
+  writeFile(dir.file("list"), list);
+  ASSERT_GT(expected.size(), 1u << 18);
+  int outputEnd = -1;
+  const pid_t child =
+      start(dir, {PEXOLIN_BATCH_BINARY, "--jobs", "2", "--files-from", "list"}, &outputEnd);
+  bool stalled = false;
+  for (int tries = 0; tries < 500 && !stalled; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stalled = asleepIn(child, SYS_write);
+  }
+  ASSERT_TRUE(stalled) << "the batch never waited for its reader";
+  ASSERT_EQ(kill(child, SIGINT), 0);
+  EXPECT_EQ(endOf(child), 255);
+  const std::string output = readAll(outputEnd);
+  EXPECT_FALSE(output.empty());
+  EXPECT_TRUE(output.ends_with('\n'));
+  EXPECT_LT(output.size(), expected.size());
+  EXPECT_EQ(output, expected.substr(0, output.size()));
 }
 
 TEST(PexolinBatchBinary, AnInheritedIgnoredBreakStaysIgnoredInBothPrograms) {
