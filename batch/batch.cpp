@@ -78,7 +78,7 @@ int runBatch(const Options& options, const FileList& files) {
   PrintLines lines(files, output);
   const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
   const WorkersOutcome outcome = runWorkers(
-      files.size(), jobs, [&](size_t index) { return solveFile(files.path(index), options.check); },
+      files.size(), jobs, [&](size_t index) { return solveFile(files.path(index), options); },
       [&](size_t index) { return openMayWait(files.path(index)); }, lines);
 
   if (outcome.end == WorkersEnd::Finished && options.check) {

@@ -313,6 +313,57 @@ TEST(PexolinBatchBinary, CheckFailsOnAWrongAnswerAndAMissingOne) {
   EXPECT_EQ(batch.output, expected);
 }
 
+// The kinds are pexolin-explain's; the batch only prints them and, with
+// --strict, fails a file that has any.
+TEST(PexolinBatchBinary, WarningsAddAColumnAndStrictFailsAWarnedFile) {
+  TempDir dir;
+  writeFile(dir.file("clean.in"), kThreeNodes);
+  writeFile(dir.file("clean.out"), kThreeNodesAnswer);
+  writeFile(dir.file("lf.in"), "2 1\n1 2 3 4\n");
+  writeFile(dir.file("lf.out"), "Runtime error 201 at 0001:000C.\r\n");
+  writeFile(dir.file("bom.in"), std::string("\xEF\xBB\xBF") + kThreeNodes);
+  const std::vector<std::string> files = {"clean.in", "lf.in", "bom.in"};
+  const struct {
+    std::vector<std::string> options;
+    int status;
+    std::string output;
+  } cases[] = {
+      {{"--warnings"},
+       1,
+       "clean.in\t7\t-\n"
+       "lf.in\tRuntime error 201 at 0001:000C.\tlf-line-ends,early-end\n"
+       "bom.in\tRuntime error 106 at 0001:0004.\tbyte-order-mark\n"},
+      {{"--check", "--warnings"},
+       1,
+       "clean.in\tok\t-\nlf.in\tok\tlf-line-ends,early-end\n"
+       "bom.in\tFAIL no bom.out, found Runtime error 106 at 0001:0004.\tbyte-order-mark\n"
+       "2 passed, 1 failed\n"},
+      {{"--check", "--strict"},
+       1,
+       "clean.in\tok\t-\nlf.in\tFAIL warned\tlf-line-ends,early-end\n"
+       "bom.in\tFAIL no bom.out, found Runtime error 106 at 0001:0004.\tbyte-order-mark\n"
+       "1 passed, 2 failed\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), files.begin(), files.end());
+    const BatchRun batch = runBatch(dir, args);
+    EXPECT_EQ(batch.status, c.status) << c.options.back();
+    EXPECT_EQ(batch.output, c.output) << c.options.back();
+    EXPECT_EQ(batch.errors, "") << c.options.back();
+  }
+  // A file that ends normally with a warning passes, but not under --strict.
+  writeFile(dir.file("extra.in"), std::string(kThreeNodes) + "1 3 1 1\r\n");
+  const BatchRun warned = runBatch(dir, {"--warnings", "clean.in", "extra.in"});
+  EXPECT_EQ(warned.status, 0);
+  ASSERT_TRUE(warned.output.starts_with("clean.in\t7\t-\nextra.in\t")) << warned.output;
+  EXPECT_FALSE(warned.output.ends_with("\t-\n")) << warned.output;
+  const BatchRun strict = runBatch(dir, {"--strict", "clean.in", "extra.in"});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(strict.output, warned.output);
+  EXPECT_EQ(runBatch(dir, {"--strict", "clean.in"}).status, 0);
+}
+
 // Every file and its bytes under `dir`, to see that a run left it as it was.
 std::map<std::string, std::string> snapshot(const std::string& dir) {
   std::map<std::string, std::string> files;
