@@ -10,6 +10,7 @@
 #include <string>
 
 #include "batch/line_output.h"
+#include "batch/shown_path.h"
 #include "batch/solve_file.h"
 #include "batch/workers.h"
 
@@ -24,7 +25,7 @@ class PrintLines final : public RecordSink {
 
   bool take(size_t index, const FileRecord& record) override {
     (record.good ? passed_ : failed_) += 1;
-    line_.assign(files_.path(index));
+    line_.assign(shownPath(files_.path(index)));
     line_ += '\t';
     line_ += record.text;
     line_ += '\n';
@@ -77,7 +78,7 @@ int runBatch(const Options& options, const FileList& files) {
   PrintLines lines(files, output);
   const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
   const WorkersOutcome outcome = runWorkers(
-      files.size(), jobs, [&](size_t index) { return solveFile(files.path(index), options.check); },
+      files.size(), jobs, [&](size_t index) { return solveFile(files.path(index), options); },
       [&](size_t index) { return openMayWait(files.path(index)); }, lines);
 
   if (outcome.end == WorkersEnd::Finished && options.check) {
@@ -97,7 +98,8 @@ int runBatch(const Options& options, const FileList& files) {
       return kNoWorkerStatus;
     case WorkersEnd::WorkerLost:
       static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s while solving %s\n",
-                                     outcome.error.c_str(), files.path(outcome.index)));
+                                     outcome.error.c_str(),
+                                     shownPath(files.path(outcome.index)).c_str()));
       return kLostWorkerStatus;
   }
   if (!written) {

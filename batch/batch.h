@@ -9,7 +9,8 @@
 namespace pexolin::batch {
 
 // Exit statuses beyond 0 and 1, as sysexits.h numbers them.
-inline constexpr int kUsageStatus = 64;       // a usage error
+inline constexpr int kUsageStatus = 64;       // a usage error, or no file to solve
+inline constexpr int kListDataStatus = 65;    // a list of lines holds a NUL
 inline constexpr int kNoInputStatus = 66;     // a --files-from list cannot be read
 inline constexpr int kLostWorkerStatus = 70;  // a worker died
 inline constexpr int kNoWorkerStatus = 71;    // no pipe or worker could be made

@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "batch/shown_path.h"
 
 namespace pexolin::batch {
 namespace {
@@ -59,30 +60,10 @@ std::string showBytes(std::string_view bytes) {
   std::string shown = "\"";
   for (size_t i = 0; i < bytes.size() && i < kShownBytes; ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
-    switch (c) {
-      case '\r':
-        shown += "\\r";
-        break;
-      case '\n':
-        shown += "\\n";
-        break;
-      case '\t':
-        shown += "\\t";
-        break;
-      case '"':
-        shown += "\\\"";
-        break;
-      case '\\':
-        shown += "\\\\";
-        break;
-      default:
-        if (c >= 32 && c <= 126) {
-          shown += static_cast<char>(c);
-        } else {
-          char hex[5];
-          static_cast<void>(std::snprintf(hex, sizeof hex, "\\x%02x", c));
-          shown += hex;
-        }
+    if (c >= 32 && c <= 126 && c != '"' && c != '\\') {
+      shown += static_cast<char>(c);
+    } else {
+      appendEscaped(shown, c);
     }
   }
   shown += '"';
@@ -97,9 +78,9 @@ FileRecord checkAgainstAnswer(std::string_view inputPath, std::string_view found
   if (status == 0 && expected == found) return FileRecord{true, "ok"};
   std::string text = "FAIL ";
   if (status == -ENOENT) {
-    text += "no " + path;
+    text += "no " + shownPath(path);
   } else if (status < 0) {
-    text += "cannot read " + path + ": " + std::strerror(-status);
+    text += "cannot read " + shownPath(path) + ": " + std::strerror(-status);
   } else {
     text += "expected " + showBytes(expected);
   }

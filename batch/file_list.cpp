@@ -13,21 +13,42 @@ void FileList::add(std::string_view path) {
   text_.push_back('\0');
 }
 
-void FileList::addLines(std::string_view bytes, std::string* partial) {
-  for (size_t end; (end = bytes.find('\n')) != std::string_view::npos;) {
-    partial->append(bytes.substr(0, end));
-    if (!partial->empty()) add(*partial);
-    partial->clear();
-    bytes.remove_prefix(end + 1);
-  }
-  partial->append(bytes);
+void FileList::addEntry(std::string_view entry, bool nulSeparated) {
+  // A list written on Windows ends its lines in CR LF; a name that really
+  // ends in CR needs a NUL-separated list.
+  if (!nulSeparated && entry.ends_with('\r')) entry.remove_suffix(1);
+  if (!entry.empty()) add(entry);
 }
 
-int FileList::addLinesOf(const std::string& listPath) {
+bool FileList::addPaths(std::string_view bytes, bool nulSeparated, std::string* partial) {
+  const char end = nulSeparated ? '\0' : '\n';
+  for (size_t at; (at = bytes.find(end)) != std::string_view::npos;) {
+    const std::string_view piece = bytes.substr(0, at);
+    if (!nulSeparated && piece.find('\0') != std::string_view::npos) return false;
+    ++lines_;
+    if (partial->empty()) {
+      addEntry(piece, nulSeparated);
+    } else {
+      partial->append(piece);
+      addEntry(*partial, nulSeparated);
+      partial->clear();
+    }
+    bytes.remove_prefix(at + 1);
+  }
+  if (!nulSeparated && bytes.find('\0') != std::string_view::npos) return false;
+  partial->append(bytes);
+  return true;
+}
+
+FileList::ListRead FileList::addListOf(const std::string& listPath, bool nulSeparated) {
+  ListRead result;
   const bool standardInput = listPath == "-";
   const int fd = standardInput ? STDIN_FILENO : ::open(listPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -errno;
-  int status = 0;
+  if (fd < 0) {
+    result.error = errno;
+    return result;
+  }
+  lines_ = 0;
   std::string partial;
   char block[1 << 16];
   for (;;) {
@@ -35,15 +56,18 @@ int FileList::addLinesOf(const std::string& listPath) {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      status = -errno;
+      result.error = errno;
       break;
     }
-    addLines(std::string_view(block, static_cast<size_t>(n)), &partial);
+    if (!addPaths(std::string_view(block, static_cast<size_t>(n)), nulSeparated, &partial)) {
+      result.nulLine = lines_ + 1;
+      break;
+    }
   }
-  // A last line without its LF still names a file.
-  if (status == 0 && !partial.empty()) add(partial);
+  // A last path without its end still names a file.
+  if (result.ok()) addEntry(partial, nulSeparated);
   if (!standardInput) ::close(fd);
-  return status;
+  return result;
 }
 
 }  // namespace pexolin::batch

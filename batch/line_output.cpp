@@ -2,8 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <climits>
 
 namespace pexolin::batch {
 
@@ -15,15 +16,15 @@ bool LineOutput::addLine(std::string_view line) {
 
 bool LineOutput::flush() {
   if (error_ != 0) return false;
-  if (pending_.empty()) return true;
-  sigset_t breakOnly;
-  sigset_t before;
-  sigemptyset(&breakOnly);
-  sigaddset(&breakOnly, SIGINT);
-  sigprocmask(SIG_BLOCK, &breakOnly, &before);
   size_t done = 0;
   while (done < pending_.size()) {
-    const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+    const std::string_view rest = std::string_view(pending_).substr(done);
+    size_t piece = std::min<size_t>(rest.size(), PIPE_BUF);
+    if (piece < rest.size()) {
+      const size_t lastEnd = rest.rfind('\n', piece - 1);
+      if (lastEnd != std::string_view::npos) piece = lastEnd + 1;
+    }
+    const ssize_t n = ::write(fd_, rest.data(), piece);
     if (n < 0) {
       if (errno == EINTR) continue;
       error_ = errno;
@@ -32,8 +33,6 @@ bool LineOutput::flush() {
     done += static_cast<size_t>(n);
   }
   pending_.clear();
-  // A break that came meanwhile is delivered here, after whole lines only.
-  sigprocmask(SIG_SETMASK, &before, nullptr);
   return error_ == 0;
 }
 

@@ -1,6 +1,10 @@
-// Standard output for whole lines. Lines are gathered and written in blocks,
-// with a user break held back while a block goes out: the break ends the
-// process at once, and this way it can never cut a line in two.
+// Standard output for whole lines. Lines are gathered in blocks and written
+// in pieces of at most PIPE_BUF bytes that end at a line end. A break (its
+// handler ends the process) is never held back, so a batch writing into a
+// stalled pipe still ends at once; and as a pipe takes a piece that small
+// whole or not at all, it cuts no line in a pipe, nor in a file, whose
+// writes a break does not interrupt. Only a line longer than PIPE_BUF, or a
+// terminal or socket, can be cut.
 #ifndef PEXOLIN_BATCH_LINE_OUTPUT_H_
 #define PEXOLIN_BATCH_LINE_OUTPUT_H_
 

@@ -6,6 +6,7 @@
 #include "batch/batch.h"
 #include "batch/file_list.h"
 #include "batch/options.h"
+#include "batch/shown_path.h"
 #include "frame/program.h"
 
 int main(int argc, char** argv) {
@@ -30,11 +31,29 @@ int main(int argc, char** argv) {
   FileList files;
   for (const std::string& file : line.options.files) files.add(file);
   for (const std::string& list : line.options.lists) {
-    if (const int status = files.addLinesOf(list); status != 0) {
-      static_cast<void>(std::fprintf(stderr, "pexolin-batch: cannot read %s: %s\n", list.c_str(),
-                                     std::strerror(-status)));
+    const FileList::ListRead read = files.addListOf(list, line.options.nulSeparated);
+    if (read.error != 0) {
+      static_cast<void>(std::fprintf(stderr, "pexolin-batch: cannot read %s: %s\n",
+                                     shownPath(list).c_str(), std::strerror(read.error)));
       return kNoInputStatus;
     }
+    if (read.nulLine != 0) {
+      // Cut at the NUL, the line would name another file than the one meant.
+      static_cast<void>(std::fprintf(stderr,
+                                     "pexolin-batch: %s: line %zu holds a NUL byte (a list of "
+                                     "NUL-separated paths needs --null)\n",
+                                     shownPath(list).c_str(), read.nulLine));
+      return kListDataStatus;
+    }
+  }
+  // A find that matched nothing is as much a mistake as no FILE at all.
+  if (files.size() == 0) {
+    static_cast<void>(std::fprintf(
+        stderr, "pexolin-batch: no input files: %s\n",
+        line.options.lists.size() == 1
+            ? ("the list " + shownPath(line.options.lists.front()) + " holds no path").c_str()
+            : "the lists hold no path"));
+    return kUsageStatus;
   }
   return runBatch(line.options, files);
 }

@@ -8,11 +8,13 @@
 namespace pexolin::batch {
 
 const char kUsage[] =
-    "usage: pexolin-batch [--jobs N] [--check] [--files-from LIST] FILE...\n"
+    "usage: pexolin-batch [--jobs N] [--check] [--warnings] [--strict] [--null]\n"
+    "                     [--files-from LIST] FILE...\n"
     "       pexolin-batch --help | --version\n";
 
 const char kHelp[] =
-    "usage: pexolin-batch [--jobs N] [--check] [--files-from LIST] FILE...\n"
+    "usage: pexolin-batch [--jobs N] [--check] [--warnings] [--strict] [--null]\n"
+    "                     [--files-from LIST] FILE...\n"
     "Solves every input FILE as pexolin would and prints one line per file, in\n"
     "the order given: the path, a tab, and the answer or the stop message.\n"
     "\n"
@@ -20,17 +22,32 @@ const char kHelp[] =
     "                         one per core)\n"
     "  -c, --check            compare each NAME.in with NAME.out beside it and\n"
     "                         print ok or FAIL, then a summary line\n"
-    "  -f, --files-from LIST  also solve the paths in LIST, one a line\n"
-    "                         (- for standard input), after the FILEs\n"
+    "      --warnings         add a column: the kinds of warnings pexolin-explain\n"
+    "                         gives for the file, by commas, or - for none\n"
+    "      --strict           count a file with a warning as failed (FAIL warned\n"
+    "                         with --check); adds the column of --warnings\n"
+    "  -f, --files-from LIST  also solve the paths in LIST, one a line (LF or\n"
+    "                         CR LF), after the FILEs (- for standard input)\n"
+    "  -0, --null             the paths in each LIST end in NUL, not a line end\n"
+    "                         (find -print0)\n"
     "  -h, --help             print this help\n"
     "  -V, --version          print the version\n"
     "\n"
-    "Exit status: 0 when every file ended normally (with --check: matched), 1\n"
-    "when any did not, 64 on a usage error, 66 when a LIST cannot be read, 70\n"
-    "when a worker died, 71 when no worker could be started, 74 when standard\n"
-    "output cannot be written, 255 on a user break.\n";
+    "Exit status: 0 when every file ended normally (with --check: matched; with\n"
+    "--strict: and had no warning), 1 when any did not, 64 on a usage error or when no LIST holds "
+    "a path, 65\n"
+    "when a LIST of lines holds a NUL, 66 when a LIST cannot be read, 70 when\n"
+    "a worker died, 71 when no worker could be started, 74 when standard\n"
+    "output cannot be written, 255 on a user break.\n"
+    "\n"
+    "A path holding a control character, a byte that is not UTF-8, a backslash\n"
+    "or a double quote is printed in double quotes with C escapes.\n";
 
 namespace {
+
+// Long options without a short one.
+constexpr int kWarnings = 256;
+constexpr int kStrict = 257;
 
 bool parseJobs(const char* text, int* jobs) {
   const char* end = text + std::strlen(text);
@@ -52,16 +69,22 @@ CommandLine usageError(std::string error) {
 
 CommandLine parseCommandLine(int argc, char** argv) {
   static const option kLongOptions[] = {
-      {"jobs", required_argument, nullptr, 'j'},       {"check", no_argument, nullptr, 'c'},
-      {"files-from", required_argument, nullptr, 'f'}, {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},          {nullptr, 0, nullptr, 0},
+      {"jobs", required_argument, nullptr, 'j'},
+      {"check", no_argument, nullptr, 'c'},
+      {"files-from", required_argument, nullptr, 'f'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {"null", no_argument, nullptr, '0'},
+      {"warnings", no_argument, nullptr, kWarnings},
+      {"strict", no_argument, nullptr, kStrict},
+      {nullptr, 0, nullptr, 0},
   };
   CommandLine line;
   // 0, not 1: getopt_long then starts over, as every call here must.
   optind = 0;
   // ':' first: a missing argument is told apart from an unknown option, and
   // getopt itself prints nothing.
-  for (int c; (c = getopt_long(argc, argv, ":j:cf:hV", kLongOptions, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, ":j:cf:hV0", kLongOptions, nullptr)) != -1;) {
     switch (c) {
       case 'j':
         if (!parseJobs(optarg, &line.options.jobs)) {
@@ -71,6 +94,15 @@ CommandLine parseCommandLine(int argc, char** argv) {
         break;
       case 'c':
         line.options.check = true;
+        break;
+      case kWarnings:
+        line.options.warnings = true;
+        break;
+      case kStrict:
+        line.options.strict = true;
+        break;
+      case '0':
+        line.options.nulSeparated = true;
         break;
       case 'f':
         line.options.lists.emplace_back(optarg);

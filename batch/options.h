@@ -13,6 +13,9 @@ inline constexpr int kMaxJobs = 1024;
 struct Options {
   int jobs = 0;  // 0: one worker per core this process may run on
   bool check = false;
+  bool nulSeparated = false;       // --null: the lists' paths end in NUL
+  bool warnings = false;           // --warnings: a column of warning kinds
+  bool strict = false;             // --strict: a warning fails the file
   std::vector<std::string> lists;  // --files-from, in the order given
   std::vector<std::string> files;  // the FILE operands, in order
 };

@@ -313,6 +313,57 @@ TEST(PexolinBatchBinary, CheckFailsOnAWrongAnswerAndAMissingOne) {
   EXPECT_EQ(batch.output, expected);
 }
 
+// The kinds are pexolin-explain's; the batch only prints them and, with
+// --strict, fails a file that has any.
+TEST(PexolinBatchBinary, WarningsAddAColumnAndStrictFailsAWarnedFile) {
+  TempDir dir;
+  writeFile(dir.file("clean.in"), kThreeNodes);
+  writeFile(dir.file("clean.out"), kThreeNodesAnswer);
+  writeFile(dir.file("lf.in"), "2 1\n1 2 3 4\n");
+  writeFile(dir.file("lf.out"), "Runtime error 201 at 0001:000C.\r\n");
+  writeFile(dir.file("bom.in"), std::string("\xEF\xBB\xBF") + kThreeNodes);
+  const std::vector<std::string> files = {"clean.in", "lf.in", "bom.in"};
+  const struct {
+    std::vector<std::string> options;
+    int status;
+    std::string output;
+  } cases[] = {
+      {{"--warnings"},
+       1,
+       "clean.in\t7\t-\n"
+       "lf.in\tRuntime error 201 at 0001:000C.\tlf-line-ends,early-end\n"
+       "bom.in\tRuntime error 106 at 0001:0004.\tbyte-order-mark\n"},
+      {{"--check", "--warnings"},
+       1,
+       "clean.in\tok\t-\nlf.in\tok\tlf-line-ends,early-end\n"
+       "bom.in\tFAIL no bom.out, found Runtime error 106 at 0001:0004.\tbyte-order-mark\n"
+       "2 passed, 1 failed\n"},
+      {{"--check", "--strict"},
+       1,
+       "clean.in\tok\t-\nlf.in\tFAIL warned\tlf-line-ends,early-end\n"
+       "bom.in\tFAIL no bom.out, found Runtime error 106 at 0001:0004.\tbyte-order-mark\n"
+       "1 passed, 2 failed\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), files.begin(), files.end());
+    const BatchRun batch = runBatch(dir, args);
+    EXPECT_EQ(batch.status, c.status) << c.options.back();
+    EXPECT_EQ(batch.output, c.output) << c.options.back();
+    EXPECT_EQ(batch.errors, "") << c.options.back();
+  }
+  // A file that ends normally with a warning passes, but not under --strict.
+  writeFile(dir.file("extra.in"), std::string(kThreeNodes) + "1 3 1 1\r\n");
+  const BatchRun warned = runBatch(dir, {"--warnings", "clean.in", "extra.in"});
+  EXPECT_EQ(warned.status, 0);
+  ASSERT_TRUE(warned.output.starts_with("clean.in\t7\t-\nextra.in\t")) << warned.output;
+  EXPECT_FALSE(warned.output.ends_with("\t-\n")) << warned.output;
+  const BatchRun strict = runBatch(dir, {"--strict", "clean.in", "extra.in"});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(strict.output, warned.output);
+  EXPECT_EQ(runBatch(dir, {"--strict", "clean.in"}).status, 0);
+}
+
 // Every file and its bytes under `dir`, to see that a run left it as it was.
 std::map<std::string, std::string> snapshot(const std::string& dir) {
   std::map<std::string, std::string> files;
@@ -352,8 +403,6 @@ TEST(PexolinBatchBinary, ExitStatusesAndNothingWrittenButStandardOutput) {
       {{"--files-from", "list", "ring.in"},
        1,
        "ring.in\t6\nthree-nodes.in\t7\nsub.in\tRuntime error 021 at 0001:0004.\n"},
-      {{"--jobs", "9", "--files-from", "-"}, 0, ""},  // standard input is empty
-      {{"--check", "--files-from", "-"}, 0, "0 passed, 0 failed\n"},
       {{"--check", "ring.in", "list"},
        1,
        "ring.in\tok\nlist\tFAIL no list.out, found Runtime error 106 at 0001:0004.\n"
@@ -369,6 +418,71 @@ TEST(PexolinBatchBinary, ExitStatusesAndNothingWrittenButStandardOutput) {
     EXPECT_EQ(batch.errors, "") << c.args.front();
   }
   EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+TEST(PexolinBatchBinary, ListsOfLinesOfCrLfLinesAndOfNulSeparatedPaths) {
+  TempDir dir;
+  copyExamples(dir);
+  writeFile(dir.file("a\nb.in"), kThreeNodes);
+  const std::string nul(1, '\0');
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string list;  // on standard input
+    int status;
+    std::string output;
+    std::string errors;
+  } cases[] = {
+      {"lines", {"-f", "-"}, "ring.in\nno-nodes.in\n", 0, "ring.in\t6\nno-nodes.in\tNU\n", ""},
+      {"CR LF lines",
+       {"-f", "-"},
+       "ring.in\r\nno-nodes.in\r\n",
+       0,
+       "ring.in\t6\nno-nodes.in\tNU\n",
+       ""},
+      {"NUL-separated",
+       {"--null", "--files-from", "-"},
+       "ring.in" + nul + "a\nb.in" + nul,
+       0,
+       "ring.in\t6\n\"a\\nb.in\"\t7\n",
+       ""},
+      {"-0", {"-0", "-f", "-"}, "ring.in" + nul, 0, "ring.in\t6\n", ""},
+      {"a NUL-separated list read as lines",
+       {"-f", "-"},
+       "ring.in" + nul + "no-nodes.in" + nul,
+       65,
+       "",
+       "pexolin-batch: -: line 1 holds a NUL byte (a list of NUL-separated paths needs --null)\n"},
+      {"an empty list",
+       {"--files-from", "-"},
+       "",
+       64,
+       "",
+       "pexolin-batch: no input files: the list - holds no path\n"},
+      {"empty lines only, checked",
+       {"--check", "-f", "-"},
+       "\n\r\n\n",
+       64,
+       "",
+       "pexolin-batch: no input files: the list - holds no path\n"},
+      {"two empty lists",
+       {"-0", "-f", "-", "-f", "-"},
+       "",
+       64,
+       "",
+       "pexolin-batch: no input files: the lists hold no path\n"},
+      {"an empty list after a file", {"ring.in", "-f", "-"}, "", 0, "ring.in\t6\n", ""},
+  };
+  for (const auto& c : cases) {
+    writeFile(dir.file("stdin"), c.list);
+    const BatchRun batch = runBatch(dir, c.args, [&] {
+      const int list = open(dir.file("stdin").c_str(), O_RDONLY);
+      dup2(list, STDIN_FILENO);
+    });
+    EXPECT_EQ(batch.status, c.status) << c.name;
+    EXPECT_EQ(batch.output, c.output) << c.name;
+    EXPECT_EQ(batch.errors, c.errors) << c.name;
+  }
 }
 
 TEST(PexolinBatchBinary, UsageErrorsHelpAndVersion) {
@@ -397,6 +511,47 @@ TEST(PexolinBatchBinary, UsageErrorsHelpAndVersion) {
   EXPECT_EQ(noList.output, "");
   EXPECT_EQ(noList.errors, "pexolin-batch: cannot read no-such-list: No such file or directory\n");
   EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, std::string>{}));
+}
+
+// A name can hold any byte but NUL and "/": printed as it is, a TAB or a line
+// end would split or forge a line, and an ESC would reach the terminal.
+TEST(PexolinBatchBinary, AnOddNameIsPrintedQuotedOnItsOwnLine) {
+  TempDir dir;
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"a.in\tok\nb.in", "\"a.in\\tok\\nb.in\""},
+      {"cr\r.in", "\"cr\\r.in\""},
+      {"\x1b]0;owned\x07.in", "\"\\x1b]0;owned\\x07.in\""},
+      {"latin1-\xe9.in", "\"latin1-\\xe9.in\""},
+      {"caf\xc3\xa9.in", "caf\xc3\xa9.in"},
+  };
+  std::vector<std::string> args;
+  std::string expected;
+  std::string checked;
+  for (const auto& c : cases) {
+    writeFile(dir.file(c.name.c_str()), kThreeNodes);
+    args.push_back(c.name);
+    expected += c.shown + "\t7\n";
+    // No answer beside it: the FAIL line names the answer file, quoted too.
+    const std::string answer = c.name.substr(0, c.name.size() - 3) + ".out";
+    const std::string shownAnswer =
+        c.shown.ends_with('"') ? c.shown.substr(0, c.shown.size() - 4) + ".out\"" : answer;
+    checked += c.shown + "\tFAIL no " + shownAnswer + ", found 7\n";
+  }
+  const BatchRun batch = runBatch(dir, args);
+  EXPECT_EQ(batch.status, 0);
+  EXPECT_EQ(batch.output, expected);
+  args.insert(args.begin(), "--check");
+  const BatchRun check = runBatch(dir, args);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.output, checked + "0 passed, 5 failed\n");
+  // The same on standard error.
+  const BatchRun list = runBatch(dir, {"--files-from", "no\x1b[2Jlist"});
+  EXPECT_EQ(list.status, 66);
+  EXPECT_EQ(list.errors,
+            "pexolin-batch: cannot read \"no\\x1b[2Jlist\": No such file or directory\n");
 }
 
 TEST(PexolinBatchBinary, AnOutputThatCannotBeWrittenEndsWith74) {
@@ -461,14 +616,16 @@ std::vector<pid_t> childrenOf(pid_t pid) {
 // Asleep in an open. A process that a writer has just woken, but that has
 // not run since, still shows the open as its system call; so does one that
 // is stopped. Only the sleep tells that it really waits.
-bool blockedInOpen(pid_t pid) {
+bool asleepIn(pid_t pid, long call) {
   const std::string proc = "/proc/" + std::to_string(pid);
   const std::optional<std::string> syscall = readFile(proc + "/syscall");
-  if (!syscall || syscall->rfind(std::to_string(SYS_openat) + " ", 0) != 0) return false;
+  if (!syscall || syscall->rfind(std::to_string(call) + " ", 0) != 0) return false;
   const std::string stat = readFile(proc + "/stat").value_or("");
   const size_t name = stat.rfind(')');
   return name != std::string::npos && stat.compare(name, 4, ") S ") == 0;
 }
+
+bool blockedInOpen(pid_t pid) { return asleepIn(pid, SYS_openat); }
 
 // The process of the program, or its worker, that waits in the open of the
 // FIFO; 0 when none does within a few seconds. Two sightings in a row rule
@@ -577,6 +734,39 @@ TEST(PexolinBatchBinary, ABreakEndsBothProgramsWith255WhileTheyWaitForAFifo) {
       }
       EXPECT_TRUE(ended);
     }
+}
+
+// A reader that stalls must not keep a break from ending the batch, nor may
+// the break cut a line in the pipe.
+TEST(PexolinBatchBinary, ABreakEndsABatchThatWaitsForAStalledReader) {
+  TempDir dir;
+  std::string list;
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    // Lines of many lengths, so that the pipe fills at any place in a line.
+    const std::string name = std::string(1 + i % 37, 'n') + ".in";
+    if (i < 37) writeFile(dir.file(name.c_str()), kThreeNodes);
+    list += name + "\n";
+    expected += name + "\t7\n";
+  }
+  writeFile(dir.file("list"), list);
+  ASSERT_GT(expected.size(), 1u << 18);
+  int outputEnd = -1;
+  const pid_t child =
+      start(dir, {PEXOLIN_BATCH_BINARY, "--jobs", "2", "--files-from", "list"}, &outputEnd);
+  bool stalled = false;
+  for (int tries = 0; tries < 500 && !stalled; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stalled = asleepIn(child, SYS_write);
+  }
+  ASSERT_TRUE(stalled) << "the batch never waited for its reader";
+  ASSERT_EQ(kill(child, SIGINT), 0);
+  EXPECT_EQ(endOf(child), 255);
+  const std::string output = readAll(outputEnd);
+  EXPECT_FALSE(output.empty());
+  EXPECT_TRUE(output.ends_with('\n'));
+  EXPECT_LT(output.size(), expected.size());
+  EXPECT_EQ(output, expected.substr(0, output.size()));
 }
 
 TEST(PexolinBatchBinary, AnInheritedIgnoredBreakStaysIgnoredInBothPrograms) {

@@ -1,12 +1,26 @@
 #include "batch/solve_file.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "batch/check.h"
+#include "batch/file_warnings.h"
 #include "frame/engine.h"
 #include "host/path_file_system.h"
 
 namespace pexolin::batch {
+
+namespace {
+
+std::string outcomeBytes(const RunOutcome& outcome) {
+  if (!outcome.stopped) return {outcome.result, outcome.resultLength};
+  char message[kStopMessageLength];
+  const uint32_t length = formatStopLine(outcome.stop, message);
+  return std::string(message, length) + "\r\n";
+}
+
+}  // namespace
 
 std::string pexolinBytes(const char* path, bool* stopped) {
   PathFileSystem fileSystem(path);
@@ -14,18 +28,42 @@ std::string pexolinBytes(const char* path, bool* stopped) {
   static const auto state = std::make_unique<RunState>();
   const RunOutcome outcome = runEngine(*state, fileSystem);
   *stopped = outcome.stopped;
-  if (!outcome.stopped) return {outcome.result, outcome.resultLength};
-  char message[kStopMessageLength];
-  const uint32_t length = formatStopLine(outcome.stop, message);
-  return std::string(message, length) + "\r\n";
+  return outcomeBytes(outcome);
 }
 
-FileRecord solveFile(const char* path, bool check) {
+FileRecord solveFile(const char* path, const Options& options) {
+  const bool warnings = options.warnings || options.strict;
   bool stopped = false;
-  std::string bytes = pexolinBytes(path, &stopped);
-  if (check) return checkAgainstAnswer(path, bytes);
-  bytes.resize(bytes.size() - 2);  // both kinds end in CR LF
-  return FileRecord{!stopped, std::move(bytes)};
+  std::string bytes;
+  std::vector<std::string> kinds;
+  if (warnings) {
+    // One run gives both, so that warnings cost no second solve.
+    WarnedOutcome warned = solveWithWarnings(path);
+    stopped = warned.outcome.stopped;
+    bytes = outcomeBytes(warned.outcome);
+    kinds = std::move(warned.kinds);
+  } else {
+    bytes = pexolinBytes(path, &stopped);
+  }
+  FileRecord record;
+  if (options.check) {
+    record = checkAgainstAnswer(path, bytes);
+  } else {
+    bytes.resize(bytes.size() - 2);  // both kinds end in CR LF
+    record = FileRecord{!stopped, std::move(bytes)};
+  }
+  if (!warnings) return record;
+  if (options.strict && !kinds.empty() && record.good) {
+    record.good = false;
+    if (options.check) record.text = "FAIL warned";
+  }
+  record.text += '\t';
+  for (const std::string& kind : kinds) {
+    if (&kind != kinds.data()) record.text += ',';
+    record.text += kind;
+  }
+  if (kinds.empty()) record.text += '-';
+  return record;
 }
 
 }  // namespace pexolin::batch

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "batch/file_record.h"
+#include "batch/options.h"
 
 namespace pexolin::batch {
 
@@ -16,9 +17,12 @@ namespace pexolin::batch {
 std::string pexolinBytes(const char* path, bool* stopped);
 
 // The line for the input at `path`: the outcome without its CR LF, good when
-// the run ended normally; with `check`, the comparison with the stored
-// answer instead (see batch/check.h).
-FileRecord solveFile(const char* path, bool check);
+// the run ended normally; with options.check, the comparison with the stored
+// answer instead (see batch/check.h). With options.warnings or
+// options.strict, a tab and the kinds of the file's warnings follow, by
+// commas, or "-" for none; with options.strict a file with a warning is not
+// good, and under --check its "ok" reads "FAIL warned".
+FileRecord solveFile(const char* path, const Options& options);
 
 }  // namespace pexolin::batch
 

@@ -62,6 +62,10 @@ int64_t nowNs() {
   return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+void step(SendStep at) {
+  if (sendStepHook != nullptr) sendStepHook(at);
+}
+
 class Sender {
  public:
   Sender(Outbox& box, int fd) : box_(box), fd_(fd) {
@@ -96,12 +100,18 @@ class Sender {
 
   bool send() {
     if (held_ == 0) return true;
+    step(SendStep::BeforeWrite);
     if (!writeAll(fd_, box_.data, held_)) return false;
-    // In this order: a parent that finds both the old count and the bytes
-    // already read takes nothing twice.
+    step(SendStep::Written);
+    // The outbox is emptied before its count moves: a worker that dies in
+    // between leaves a count the parent has read past and nothing held, so
+    // nothing is taken twice. The other order would leave the count moved
+    // and the records still held, and the parent would take them again.
+    box_.held.store(0, std::memory_order_release);
+    step(SendStep::Emptied);
     box_.sent.fetch_add(held_, std::memory_order_release);
     held_ = 0;
-    box_.held.store(0, std::memory_order_release);
+    step(SendStep::Counted);
     return true;
   }
 
@@ -215,6 +225,8 @@ std::string describeEnd(int status) {
 }
 
 }  // namespace
+
+void (*sendStepHook)(SendStep step) = nullptr;
 
 WorkersOutcome runWorkers(size_t count, int jobs,
                           const std::function<FileRecord(size_t index)>& solve,

@@ -50,6 +50,19 @@ struct WorkersOutcome {
 // whose solve may wait for something else (a FIFO's open), so that the
 // lines before it are not held back for that long. A worker dies with its
 // parent. Every worker has ended when this returns.
+// The steps of a worker's send of the records it holds. A test may end a
+// worker at any of them (see sendStepHook) to see that the parent still gets
+// every record once.
+enum class SendStep {
+  BeforeWrite,  // the records are in the outbox only
+  Written,      // they are in the pipe too; the outbox still holds them
+  Emptied,      // the outbox holds none, its count not yet moved past them
+  Counted,      // the send is done
+};
+
+// Called in a worker at each step of a send when set; null in the program.
+extern void (*sendStepHook)(SendStep step);
+
 WorkersOutcome runWorkers(size_t count, int jobs,
                           const std::function<FileRecord(size_t index)>& solve,
                           const std::function<bool(size_t index)>& mayWait, RecordSink& sink);

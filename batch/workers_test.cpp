@@ -92,6 +92,44 @@ TEST(Workers, ADeadWorkerIsReportedWithTheFileItHeld) {
   EXPECT_EQ(sink.records.size(), 13u);
 }
 
+// Set in a worker: the last file it solved, and the step of a send to die at.
+size_t lastSolved = 0;
+SendStep dieAt = SendStep::BeforeWrite;
+
+// Records of some 1.5 KB: a worker sends after every third.
+FileRecord padded(size_t index) {
+  lastSolved = index;
+  return FileRecord{index % 2 == 0, std::to_string(index) + " " + std::string(1500, '.')};
+}
+
+// A worker that dies at any step of a send leaves the parent every record it
+// had made, each once and in its place, and the parent names the next file
+// of that worker as lost.
+TEST(Workers, AWorkerDyingAtAnyStepOfASendLosesAndRepeatsNoRecord) {
+  for (const SendStep step :
+       {SendStep::BeforeWrite, SendStep::Written, SendStep::Emptied, SendStep::Counted}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    dieAt = step;
+    // Worker 1 of 3 dies in its first send after file 16.
+    sendStepHook = [](SendStep at) {
+      if (at == dieAt && lastSolved >= 16 && lastSolved % 3 == 1) raise(SIGKILL);
+    };
+    Collect sink;
+    const WorkersOutcome outcome = runWorkers(60, 3, padded, neverWaits, sink);
+    sendStepHook = nullptr;
+    EXPECT_EQ(outcome.end, WorkersEnd::WorkerLost);
+    EXPECT_GE(outcome.index, 19u);
+    EXPECT_EQ(outcome.index % 3, 1u);
+    ASSERT_EQ(sink.records.size(), outcome.index);
+    for (size_t i = 0; i < sink.records.size(); ++i) {
+      const std::string& text = sink.records[i].text;
+      EXPECT_EQ(text.substr(0, text.find(' ')), std::to_string(i));
+      EXPECT_EQ(text.size(), padded(i).text.size()) << "record " << i;
+      EXPECT_EQ(sink.records[i].good, i % 2 == 0) << "record " << i;
+    }
+  }
+}
+
 // The parent tells the worker through a pipe that it has the first record,
 // or the worker gives up after a while and says so in its third record.
 TEST(Workers, HeldRecordsGoOutWhileSlowFilesGoOn) {

@@ -1,0 +1,90 @@
+#include "batch/shown_path.h"
+
+#include <cstdio>
+
+namespace pexolin::batch {
+namespace {
+
+bool continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the character at the start of `bytes` when it is well-formed
+// UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF) and neither
+// a control character nor one that needs an escape in quotes; else 0.
+size_t plainCharacter(std::string_view bytes) {
+  const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = at(0);
+  if (lead < 0x80) return lead >= 0x20 && lead != 0x7F && lead != '"' && lead != '\\' ? 1 : 0;
+  size_t length = 0;
+  unsigned char low = 0x80;  // the range of the second byte
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    if (lead == 0xC2) low = 0xA0;  // U+0080..U+009F are the C1 controls
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length || at(1) < low || at(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (!continuation(at(i))) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+void appendEscaped(std::string& out, unsigned char byte) {
+  switch (byte) {
+    case '\t':
+      out += "\\t";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    default:
+      char hex[5];
+      static_cast<void>(std::snprintf(hex, sizeof hex, "\\x%02x", byte));
+      out += hex;
+  }
+}
+
+std::string shownPath(std::string_view path) {
+  size_t plain = 0;
+  while (plain < path.size()) {
+    const size_t length = plainCharacter(path.substr(plain));
+    if (length == 0) break;
+    plain += length;
+  }
+  if (plain == path.size() && !path.empty()) return std::string(path);
+  std::string shown = "\"";
+  shown.append(path.substr(0, plain));
+  for (size_t i = plain; i < path.size();) {
+    const size_t length = plainCharacter(path.substr(i));
+    if (length > 0) {
+      shown.append(path.substr(i, length));
+      i += length;
+    } else {
+      appendEscaped(shown, static_cast<unsigned char>(path[i]));
+      ++i;
+    }
+  }
+  return shown + '"';
+}
+
+}  // namespace pexolin::batch
