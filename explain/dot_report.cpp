@@ -81,8 +81,9 @@ std::string fullLabel(const PairFacts& p, size_t shown) {
   if (p.lines.empty()) return "free, weight 0";
   if (p.lines.size() == 1) {
     const LineFacts& l = p.lines[0];
-    if (l.charge && l.weight)
+    if (l.charge && l.weight) {
       return costs(*l.charge, *l.weight) + "\ncharged " + std::to_string(l.charge->charge);
+    }
     if (l.weight) return fmt::format("weight {}", *l.weight);
     return fmt::format("line {}", l.fileLine);
   }
@@ -262,9 +263,9 @@ std::string legend(const Explanation& x, const Shown& shown, bool dense) {
     rows.emplace_back("dotted frame: nodes the selection did not join to node 1");
   }
   if (rows.empty()) return {};
-  std::string out = "<tr><td><table border=\"1\" cellborder=\"0\" cellspacing=\"0\">";
+  std::string out = R"(<tr><td><table border="1" cellborder="0" cellspacing="0">)";
   for (const std::string& row : rows) {
-    out += "<tr><td align=\"left\"><font point-size=\"11\">" + row + "</font></td></tr>";
+    out += R"(<tr><td align="left"><font point-size="11">)" + row + "</font></td></tr>";
   }
   return out + "</table></td></tr>";
 }

@@ -28,7 +28,7 @@ enum class DotPairs {
 
 // The drawing. After a stop it shows the edge lines read whole so far, none
 // selected, under the stop message and the line at fault.
-std::string dotReport(const Explanation& x, DotPairs pairs = DotPairs::Readable);
+std::string dotReport(const Explanation& x, DotPairs choice = DotPairs::Readable);
 
 }  // namespace pexolin
 

@@ -4,8 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -100,11 +101,15 @@ struct DotEdge {
 
 std::vector<DotEdge> edgesOf(const std::string& dot) {
   std::vector<DotEdge> edges;
-  const std::regex edge(R"(^  (\d+) -- (\d+) \[(.*)\];$)");
   std::istringstream lines(dot);
   for (std::string line; std::getline(lines, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, edge)) edges.push_back({std::stoi(m[1]), std::stoi(m[2]), m[3]});
+    DotEdge e{};
+    int end = 0;
+    if (std::sscanf(line.c_str(), "  %d -- %d [%n", &e.a, &e.b, &end) == 2 && end > 0 &&
+        line.ends_with("];")) {
+      e.attributes = line.substr(end, line.size() - end - 2);
+      edges.push_back(e);
+    }
   }
   return edges;
 }
@@ -185,11 +190,13 @@ TEST(DotReport, TheLineAtFaultUnderTheStop) {
 
 TEST(DotReport, GroupsLeftApartAndNodesAboveTheCountAreFramed) {
   const std::string dot = dotReport(explainText("3 2\r\n4 1 0 0\r\n4 1 0 0\r\n"));
-  const std::regex apart(
-      R"(subgraph cluster_apart_\d+ \{\n    label="left apart";\n    style=dotted;\n    (\d+);\n  \})");
+  const std::string frame = "\n    label=\"left apart\";\n    style=dotted;\n    ";
   std::vector<std::string> framed;
-  for (std::sregex_iterator m(dot.begin(), dot.end(), apart), end; m != end; ++m) {
-    framed.push_back((*m)[1]);
+  for (size_t at = 0; (at = dot.find("subgraph cluster_apart_", at)) != std::string::npos; ++at) {
+    const size_t members = dot.find(" {" + frame, at);
+    ASSERT_NE(members, std::string::npos) << dot;
+    const size_t from = members + 2 + frame.size();
+    framed.push_back(dot.substr(from, dot.find(";\n  }", from) - from));
   }
   EXPECT_EQ(framed, (std::vector<std::string>{"2", "3"})) << dot;
   EXPECT_NE(dot.find("  1;\n"), std::string::npos) << dot;
@@ -203,18 +210,20 @@ TEST(DotReport, GroupsLeftApartAndNodesAboveTheCountAreFramed) {
 TEST(DotReport, TheLegendExplainsWhatIsDrawnAndNothingElse) {
   const struct {
     const char* legendRow;
-    const char* used;  // in the drawing's body
+    std::vector<std::string> used;  // any of them in the attributes of an edge
   } styles[] = {
-      {"<b>bold</b>: a merge", R"(style=bold(\]|, constraint))"},
-      {"gray</b>", "color=gray40"},
-      {"blue</b>", "color=blue"},
-      {">dashed: ", " -- .*style=dashed"},
-      {"dashed box", "cluster_above"},
-      {"dotted frame", "cluster_apart"},
-      {"line N: ", R"(="line |\\nline )"},
-      {"weight, and the line's charge", R"(\\ncharged |, charged )"},
-      {"the weight, selected cost", R"((="|\\n)(line \d+: )?weight -?\d)"},
+      {"<b>bold</b>: a merge", {"style=bold\x01", "style=bold, constraint"}},
+      {"gray</b>", {"color=gray40"}},
+      {"blue</b>", {"color=blue"}},
+      {">dashed: ", {"style=dashed"}},
+      {"line N: ", {"=\"line ", "\\nline "}},
+      {"weight, and the line's charge", {"\\ncharged ", ", charged "}},
+      {"the weight, selected cost", {"=\"weight ", ": weight "}},
   };
+  const struct {
+    const char* legendRow;
+    const char* cluster;
+  } frames[] = {{"dashed box", "cluster_above"}, {"dotted frame", "cluster_apart"}};
   const std::string inputs[] = {kThreeNodes,
                                 "3 3\r\n1 2 -5 0\r\n2 3 -5 0\r\n1 3 -5 0\r\n",
                                 "0 2\r\n1 2 3 4\r\n2 3 -5 1\r\n",
@@ -226,11 +235,19 @@ TEST(DotReport, TheLegendExplainsWhatIsDrawnAndNothingElse) {
     for (const DotPairs pairs : {DotPairs::Readable, DotPairs::All}) {
       const std::string dot = dotReport(explainText(input), pairs);
       const std::string label = graphLabel(dot);
-      const std::string body = dot.substr(dot.find(">;\n"));
+      std::string attributes;  // each edge's ended by \x01
+      for (const DotEdge& e : edgesOf(dot)) attributes += e.attributes + "\x01";
       for (const auto& style : styles) {
-        EXPECT_EQ(label.find(style.legendRow) != std::string::npos,
-                  std::regex_search(body, std::regex(style.used)))
-            << style.legendRow << "\n"
+        const bool used = std::any_of(
+            style.used.begin(), style.used.end(),
+            [&](const std::string& u) { return attributes.find(u) != std::string::npos; });
+        EXPECT_EQ(label.find(style.legendRow) != std::string::npos, used) << style.legendRow << "\n"
+                                                                          << dot;
+      }
+      for (const auto& frame : frames) {
+        EXPECT_EQ(label.find(frame.legendRow) != std::string::npos,
+                  dot.find(frame.cluster) != std::string::npos)
+            << frame.legendRow << "\n"
             << dot;
       }
     }
