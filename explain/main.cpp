@@ -1,4 +1,4 @@
-// pexolin-explain [--json | --dot] [FILE]: runs pexolin's engine on FILE and
+// pexolin-explain [--json | --dot[=all]] [FILE]: runs pexolin's engine on FILE and
 // says why it stopped or what its answer is made of; exits with pexolin's
 // status. --stop NNN SSSS:OOOO explains a stop message from a log.
 #include <getopt.h>
@@ -20,7 +20,7 @@ namespace {
 constexpr int kUsageStatus = 64;  // EX_USAGE
 
 constexpr char kUsage[] =
-    "usage: pexolin-explain [--json | --dot] [FILE]\n"
+    "usage: pexolin-explain [--json | --dot[=all]] [FILE]\n"
     "       pexolin-explain --stop NNN SSSS:OOOO\n"
     "       pexolin-explain --help | --version\n";
 
@@ -30,7 +30,9 @@ constexpr char kHelp[] =
     "pexolin would end with.\n"
     "\n"
     "  --json                 the same facts as one JSON object on one line\n"
-    "  --dot                  the network as a Graphviz drawing, for dot -Tsvg\n"
+    "  --dot                  the network as a Graphviz drawing, for dot -Tsvg: the\n"
+    "                         whole network when small, else the merges as a tree\n"
+    "  --dot=all              every pair, however many\n"
     "  --stop NNN SSSS:OOOO   explain a stop message, e.g. --stop 201 0001:000C\n"
     "  --help                 this text\n"
     "  --version              the version\n";
@@ -64,10 +66,11 @@ int lookUp(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   enum Option { kJson = 1, kDot, kStop, kHelpOption, kVersion };
   const option options[] = {
-      {"json", no_argument, nullptr, kJson},       {"dot", no_argument, nullptr, kDot},
+      {"json", no_argument, nullptr, kJson},       {"dot", optional_argument, nullptr, kDot},
       {"stop", no_argument, nullptr, kStop},       {"help", no_argument, nullptr, kHelpOption},
       {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0}};
   bool json = false, dot = false, stop = false;
+  pexolin::DotPairs dotPairs = pexolin::DotPairs::Readable;
   opterr = 0;  // the usage says it all
   for (int o; (o = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
     switch (o) {
@@ -75,6 +78,8 @@ int main(int argc, char** argv) {
         json = true;
         break;
       case kDot:
+        if (optarg != nullptr && std::string(optarg) != "all") return usage();
+        if (optarg != nullptr) dotPairs = pexolin::DotPairs::All;
         dot = true;
         break;
       case kStop:
@@ -97,7 +102,7 @@ int main(int argc, char** argv) {
   const pexolin::Explanation x =
       pexolin::explainFile(args.empty() ? pexolin::kInputFileName : args[0]);
   print(json  ? pexolin::jsonReport(x) + "\n"
-        : dot ? pexolin::dotReport(x)
+        : dot ? pexolin::dotReport(x, dotPairs)
               : pexolin::textReport(x));
   return x.outcome.exitStatus();
 }

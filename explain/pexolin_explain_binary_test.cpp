@@ -75,17 +75,24 @@ TEST(ExplainBinary, AnswersEqualPexolinsOnRandomFiles) {
   EXPECT_GE(locations.size(), 8u);
 }
 
-// dot must take every drawing of the input in `dir` without a word on
-// standard error. `layout` names the engine: dot's own ranked layout, the
-// one users get, takes minutes on a network of thousands of edges, and every
-// engine reads the drawing with the same parser.
-void expectDotTakes(const TempDir& dir, const std::string& name, const std::string& layout) {
+// README's command, pexolin-explain `option` | dot -Tsvg, must take the
+// input in `dir` without a word on standard error, within a deadline that
+// only a hang can miss. Returns the SVG.
+std::string expectDotTakes(const TempDir& dir, const std::string& name,
+                           const std::string& option = "--dot") {
   const ShellOutcome drawn =
-      shell(dir, "'" + kExplain + "' --dot > g.dot; dot -K" + layout + " -Tsvg g.dot -o g.svg");
-  EXPECT_EQ(drawn.status, 0) << name << ": " << drawn.errors;
-  EXPECT_EQ(drawn.errors, "") << name;
+      shell(dir, "timeout 120 sh -c \"'" + kExplain + "' " + option + " | dot -Tsvg > g.svg\"");
+  EXPECT_EQ(drawn.status, 0) << name << " " << option << ": " << drawn.errors;
+  EXPECT_EQ(drawn.errors, "") << name << " " << option;
   const std::string svg = readFile(dir.file("g.svg")).value_or("");
-  EXPECT_NE(svg.find("<svg"), std::string::npos) << name;
+  EXPECT_NE(svg.find("<svg"), std::string::npos) << name << " " << option;
+  return svg;
+}
+
+size_t svgEdges(const std::string& svg) {
+  size_t edges = 0;
+  for (size_t at = 0; (at = svg.find("class=\"edge\"", at)) != std::string::npos; ++at) ++edges;
+  return edges;
 }
 
 TEST(ExplainBinary, EveryDrawingRendersWithDot) {
@@ -94,7 +101,7 @@ TEST(ExplainBinary, EveryDrawingRendersWithDot) {
   for (const auto& entry : std::filesystem::directory_iterator(PEXOLIN_EXAMPLES)) {
     if (entry.path().extension() == ".in") {
       writeFile(dir.file(kInput), readFile(entry.path()).value());
-      expectDotTakes(dir, entry.path().filename(), "dot");
+      expectDotTakes(dir, entry.path().filename());
     }
   }
   std::mt19937 random(7);
@@ -102,9 +109,66 @@ TEST(ExplainBinary, EveryDrawingRendersWithDot) {
     TempDir fresh;  // a directory or a missing file must not outlive its turn
     ASSERT_TRUE(
         placeRandomInput(static_cast<InputFamily>(i % kInputFamilies), random, fresh.file(kInput)));
-    expectDotTakes(fresh, "random file " + std::to_string(i), "sfdp");
+    for (const char* option : {"--dot", "--dot=all"}) {
+      expectDotTakes(fresh, "random file " + std::to_string(i), option);
+    }
   }
 }
+
+// `nodes` nodes and `lines` edge lines on distinct pairs, with random costs
+// over the whole 16-bit range.
+std::string randomNetwork(std::mt19937& random, int nodes, int lines) {
+  std::vector<std::pair<int, int>> pairs;
+  for (int i = 1; i <= nodes; ++i) {
+    for (int j = i + 1; j <= nodes; ++j) pairs.emplace_back(j, i);
+  }
+  std::shuffle(pairs.begin(), pairs.end(), random);
+  std::uniform_int_distribution<int> cost(-32768, 32767);
+  std::string text = std::to_string(nodes) + " " + std::to_string(lines) + "\r\n";
+  for (int k = 0; k < lines; ++k) {
+    text += std::to_string(pairs[k].first) + " " + std::to_string(pairs[k].second) + " " +
+            std::to_string(cost(random)) + " " + std::to_string(cost(random)) + "\r\n";
+  }
+  return text;
+}
+
+// The sizes where a drawing of every pair had dot run for hours or drew a
+// hairball: README's command draws their merges, and --dot=all every pair.
+TEST(ExplainBinary, LargeNetworksDrawnInTime) {
+  std::mt19937 random(16);
+  const struct { int nodes, lines; } sizes[] = {{100, 4950}, {40, 265}};
+  for (const auto& size : sizes) {
+    TempDir dir;
+    writeFile(dir.file(kInput), randomNetwork(random, size.nodes, size.lines));
+    const std::string name = std::to_string(size.nodes) + " nodes";
+    const auto json = nlohmann::json::parse(run(dir, {kExplain, "--json"}).output);
+    size_t merges = 0, free = 0;
+    for (const auto& pair : json["selected"]) {
+      merges += pair["merged"].get<bool>();
+      free += pair["free"].get<bool>();
+    }
+    EXPECT_EQ(svgEdges(expectDotTakes(dir, name)), merges) << name;
+    EXPECT_EQ(svgEdges(expectDotTakes(dir, name, "--dot=all")), size.lines + free) << name;
+  }
+}
+
+// A path is text in the drawing: the SVG stays well-formed XML whatever the
+// name holds.
+TEST(ExplainBinary, AnyPathMakesWellFormedSvg) {
+  TempDir dir;
+  const std::string name = "a<b>&\"c'\x01\xE9.in";
+  writeFile(dir.path() + "/" + name, kThreeNodes);
+  const Outcome drawing = run(dir, {kExplain, "--dot", name});
+  ASSERT_EQ(drawing.status, 0);
+  writeFile(dir.file("g.dot"), drawing.output);
+  const ShellOutcome svg =
+      shell(dir,
+            "dot -Tsvg g.dot > g.svg && "
+            "python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' g.svg");
+  EXPECT_EQ(svg.status, 0) << svg.errors;
+  EXPECT_EQ(svg.errors, "");
+}
+
 TEST(ExplainBinary, CommandLine) {
   const struct {
     const char* name;
@@ -115,6 +179,7 @@ TEST(ExplainBinary, CommandLine) {
   } cases[] = {
       {"unknown option", "--bogus", 64, "", "usage: pexolin-explain"},
       {"two outputs", "--json --dot", 64, "", "usage: pexolin-explain"},
+      {"a drawing of something else", "--dot=merges", 64, "", "usage: pexolin-explain"},
       {"two files", "a b", 64, "", "usage: pexolin-explain"},
       {"stop without a location", "--stop 201", 64, "", "usage: pexolin-explain"},
       {"stop at no location", "--stop 201 0009:0001", 64, "", "pexolin-explain: pexolin has no"},

@@ -2,8 +2,15 @@
 // rely on, the caret under the token, and the drawing's styles.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "explain/dot_report.h"
 #include "explain/json_report.h"
@@ -86,15 +93,248 @@ TEST(TextReport, TotalIsTheSumOfTheCharges) {
   EXPECT_NE(text.find("Total: 5 + 2 = 7\n"), std::string::npos) << text;
 }
 
-TEST(DotReport, SelectedBoldOthersDashedFreeOnlyWhenSelected) {
-  // Four nodes: 1-2 (weight 4) is left out; the free pairs 1-3 and 1-4 and
-  // the named 2-3 (weight -3) are selected; node 5 lies above the count.
-  const std::string dot = dotReport(explainText("4 3\r\n1 2 9 5\r\n2 3 2 5\r\n5 1 0 0\r\n"));
-  EXPECT_NE(dot.find("1 -- 2 [label=\"4\", style=dashed]"), std::string::npos) << dot;
-  EXPECT_NE(dot.find("2 -- 3 [label=\"-3\", style=bold]"), std::string::npos) << dot;
-  EXPECT_NE(dot.find("subgraph cluster_above"), std::string::npos) << dot;
-  EXPECT_NE(dot.find("    5;"), std::string::npos) << dot;
-  EXPECT_EQ(dot.find("2 -- 4"), std::string::npos) << dot;  // a free pair not selected
+// The edges of a drawing, "a -- b [attributes]", in the order written.
+struct DotEdge {
+  int a, b;
+  std::string attributes;
+};
+
+std::vector<DotEdge> edgesOf(const std::string& dot) {
+  std::vector<DotEdge> edges;
+  std::istringstream lines(dot);
+  for (std::string line; std::getline(lines, line);) {
+    DotEdge e{};
+    int end = 0;
+    if (std::sscanf(line.c_str(), "  %d -- %d [%n", &e.a, &e.b, &end) == 2 && end > 0 &&
+        line.ends_with("];")) {
+      e.attributes = line.substr(end, line.size() - end - 2);
+      edges.push_back(e);
+    }
+  }
+  return edges;
+}
+
+std::vector<std::string> edgeLines(const std::string& dot) {
+  std::vector<std::string> lines;
+  for (const DotEdge& e : edgesOf(dot)) {
+    lines.push_back(fmt::format("{} -- {} [{}]", e.a, e.b, e.attributes));
+  }
+  return lines;
+}
+
+// The graph's label, where the title, the counts and the legend are.
+std::string graphLabel(const std::string& dot) {
+  const size_t from = dot.find("label=<"), to = dot.find(">;\n");
+  return from == std::string::npos || to == std::string::npos ? "" : dot.substr(from, to - from);
+}
+
+// "n m" and n * (n - 1) / 2 edge lines, one for every pair, with costs that
+// vary enough to give merges, negative pairs besides and pairs left out.
+std::string fullNetwork(int nodes) {
+  std::string text = fmt::format("{} {}\r\n", nodes, nodes * (nodes - 1) / 2);
+  for (int i = 1; i <= nodes; ++i) {
+    for (int j = i + 1; j <= nodes; ++j) {
+      text += fmt::format("{} {} {} {}\r\n", j, i, (i * 7 + j * 3) % 41 - 20,
+                          (i * 5 + j * 11) % 37 - 18);
+    }
+  }
+  return text;
+}
+
+TEST(DotReport, EachPairWithItsStyleCostsAndCharges) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::vector<std::string> edges;
+  } cases[] = {
+      {"a line left out, a merge of negative weight, a free merge",
+       kThreeNodes,
+       {R"(1 -- 2 [label="9 - 5 = 4\ncharged 5", style=dashed])",
+        R"(2 -- 3 [label="2 - 5 = -3\ncharged 2", style=bold])",
+        R"(1 -- 3 [label="free, weight 0", style=bold, color=gray40, fontcolor=gray40])"}},
+      {"a negative pair selected besides the merges",
+       "3 3\r\n1 2 -5 0\r\n2 3 -5 0\r\n1 3 -5 0\r\n",
+       {R"(1 -- 2 [label="-5 - 0 = -5\ncharged -5", style=bold])",
+        R"(2 -- 3 [label="-5 - 0 = -5\ncharged -5", style=bold])",
+        R"(1 -- 3 [label="-5 - 0 = -5\ncharged -5", style=bold, color=blue, fontcolor=blue])"}},
+      {"lines repeating a pair, in either order, three of them written out",
+       "2 5\r\n1 2 1 0\r\n2 1 2 0\r\n1 2 3 0\r\n1 2 4 -7\r\n1 2 5 0\r\n",
+       {R"(1 -- 2 [label="line 2: 1 - 0 = 1, charged 1\nline 3: 2 - 0 = 2, charged 2\n)"
+        R"(line 4: 3 - 0 = 3, charged 3\nand 2 more lines, charged 9 together", style=bold])"}},
+      {"no node: weights, nothing charged",
+       "0 2\r\n1 2 3 4\r\n2 3 -5 1\r\n",
+       {R"(1 -- 2 [label="weight -1", style=dashed])",
+        R"(2 -- 3 [label="weight -6", style=dashed])"}},
+      {"a stop: the lines read whole before it",
+       "4 3\r\n1 2 3 4\r\n2 3 5 1\r\n0 2 1 1\r\n",
+       {R"(1 -- 2 [label="line 2", style=dashed])", R"(2 -- 3 [label="line 3", style=dashed])"}},
+      {"a node above the count merging twice",
+       "3 2\r\n4 1 0 0\r\n4 1 0 0\r\n",
+       {R"(1 -- 4 [label="line 2: 0 - 0 = 0, charged 0\nline 3: 0 - 0 = 0, charged 0", style=bold])"}},
+  };
+  for (const auto& c : cases) {
+    const std::string dot = dotReport(explainText(c.input));
+    EXPECT_EQ(edgeLines(dot), c.edges) << c.name << "\n" << dot;
+    EXPECT_EQ(dot.find('?'), std::string::npos) << c.name << "\n" << dot;
+  }
+}
+
+TEST(DotReport, TheLineAtFaultUnderTheStop) {
+  const std::string label =
+      graphLabel(dotReport(explainText("4 3\r\n1 2 3 4\r\n2 3 5 1\r\n0 2 1 1\r\n")));
+  EXPECT_NE(label.find("net.in: Runtime error 201 at 0001:000C."), std::string::npos) << label;
+  EXPECT_NE(label.find("<font color=\"red\">net.in:4:1: The first node of edge line 3"),
+            std::string::npos)
+      << label;
+}
+
+TEST(DotReport, GroupsLeftApartAndNodesAboveTheCountAreFramed) {
+  const std::string dot = dotReport(explainText("3 2\r\n4 1 0 0\r\n4 1 0 0\r\n"));
+  const std::string frame = "\n    label=\"left apart\";\n    style=dotted;\n    ";
+  std::vector<std::string> framed;
+  for (size_t at = 0; (at = dot.find("subgraph cluster_apart_", at)) != std::string::npos; ++at) {
+    const size_t members = dot.find(" {" + frame, at);
+    ASSERT_NE(members, std::string::npos) << dot;
+    const size_t from = members + 2 + frame.size();
+    framed.push_back(dot.substr(from, dot.find(";\n  }", from) - from));
+  }
+  EXPECT_EQ(framed, (std::vector<std::string>{"2", "3"})) << dot;
+  EXPECT_NE(dot.find("  1;\n"), std::string::npos) << dot;
+  EXPECT_NE(dot.find("label=\"above the node count\";\n    style=dashed;\n"
+                     "    node [shape=box, style=dashed];\n    4;\n"),
+            std::string::npos)
+      << dot;
+}
+
+// Every style a drawing uses is in its legend, and the legend names no other.
+TEST(DotReport, TheLegendExplainsWhatIsDrawnAndNothingElse) {
+  const struct {
+    const char* legendRow;
+    std::vector<std::string> used;  // any of them in the attributes of an edge
+  } styles[] = {
+      {"<b>bold</b>: a merge", {"style=bold\x01", "style=bold, constraint"}},
+      {"gray</b>", {"color=gray40"}},
+      {"blue</b>", {"color=blue"}},
+      {">dashed: ", {"style=dashed"}},
+      {"line N: ", {"=\"line ", "\\nline "}},
+      {"weight, and the line's charge", {"\\ncharged ", ", charged "}},
+      {"the weight, selected cost", {"=\"weight ", ": weight "}},
+  };
+  const struct {
+    const char* legendRow;
+    const char* cluster;
+  } frames[] = {{"dashed box", "cluster_above"}, {"dotted frame", "cluster_apart"}};
+  const std::string inputs[] = {kThreeNodes,
+                                "3 3\r\n1 2 -5 0\r\n2 3 -5 0\r\n1 3 -5 0\r\n",
+                                "0 2\r\n1 2 3 4\r\n2 3 -5 1\r\n",
+                                "4 3\r\n1 2 3 4\r\n2 3 5 1\r\n0 2 1 1\r\n",
+                                "3 2\r\n4 1 0 0\r\n4 1 0 0\r\n",
+                                "4 1\r\n2 3 -1 0\r\n",
+                                fullNetwork(12)};
+  for (const std::string& input : inputs) {
+    for (const DotPairs pairs : {DotPairs::Readable, DotPairs::All}) {
+      const std::string dot = dotReport(explainText(input), pairs);
+      const std::string label = graphLabel(dot);
+      std::string attributes;  // each edge's ended by \x01
+      for (const DotEdge& e : edgesOf(dot)) attributes += e.attributes + "\x01";
+      for (const auto& style : styles) {
+        const bool used = std::any_of(
+            style.used.begin(), style.used.end(),
+            [&](const std::string& u) { return attributes.find(u) != std::string::npos; });
+        EXPECT_EQ(label.find(style.legendRow) != std::string::npos, used) << style.legendRow << "\n"
+                                                                          << dot;
+      }
+      for (const auto& frame : frames) {
+        EXPECT_EQ(label.find(frame.legendRow) != std::string::npos,
+                  dot.find(frame.cluster) != std::string::npos)
+            << frame.legendRow << "\n"
+            << dot;
+      }
+    }
+  }
+}
+
+TEST(DotReport, ALargeNetworkIsDrawnAsItsTreeOfMerges) {
+  const Explanation x = explainText(fullNetwork(12));  // 66 pairs
+  const std::string dot = dotReport(x);
+  const std::vector<DotEdge> edges = edgesOf(dot);
+  ASSERT_EQ(edges.size(), 11u) << dot;
+  std::set<int> reached = {1};
+  for (const DotEdge& e : edges) {
+    EXPECT_NE(e.attributes.find("style=bold"), std::string::npos) << e.attributes;
+    EXPECT_EQ(e.attributes.find("color="), std::string::npos) << e.attributes;
+    // Parent first: the tree grows from node 1.
+    EXPECT_TRUE(reached.contains(e.a)) << e.a << " -- " << e.b << "\n" << dot;
+    EXPECT_TRUE(reached.insert(e.b).second) << e.a << " -- " << e.b << "\n" << dot;
+  }
+  size_t besides = 0;
+  for (const SelectedPair& p : x.selected) besides += !p.merged;
+  ASSERT_GT(besides, 0u);
+  const std::string label = graphLabel(dot);
+  EXPECT_NE(label.find("Drawn: the 11 merges, as a tree from node 1."), std::string::npos) << label;
+  EXPECT_NE(
+      label.find(fmt::format("Left out: {} negative pairs selected besides the merges, {} pairs "
+                             "not selected.",
+                             besides, 66 - x.selected.size())),
+      std::string::npos)
+      << label;
+  EXPECT_NE(label.find("--dot=all draws every pair"), std::string::npos) << label;
+}
+
+TEST(DotReport, AllPairsOfALargeNetworkWithTheirFactsInTooltips) {
+  const Explanation x = explainText(fullNetwork(12));
+  const std::string dot = dotReport(x, DotPairs::All);
+  std::set<std::pair<int, int>> pairs;
+  for (const DotEdge& e : edgesOf(dot)) {
+    pairs.insert({std::min(e.a, e.b), std::max(e.a, e.b)});
+    EXPECT_EQ(e.attributes.find("label="), std::string::npos) << e.attributes;
+    EXPECT_NE(e.attributes.find("\\ncharged "), std::string::npos) << e.attributes;
+  }
+  EXPECT_EQ(pairs.size(), 66u) << dot;
+  EXPECT_NE(dot.find("\n  layout=sfdp;\n"), std::string::npos) << dot;
+  // The small network is the same with either choice.
+  EXPECT_EQ(dotReport(explainText(kThreeNodes), DotPairs::All),
+            dotReport(explainText(kThreeNodes)));
+}
+
+// Ten nodes and `lines` of their pairs, each of negative weight, so that
+// the named pairs alone join every node and no free pair is drawn; then
+// `more` lines that name no node.
+std::string negativePairs(int lines, int more = 0) {
+  std::string text = fmt::format("10 {}\r\n", lines + more);
+  int written = 0;
+  for (int i = 1; i <= 10 && written < lines; ++i) {
+    for (int j = i + 1; j <= 10 && written < lines; ++j, ++written) {
+      text += fmt::format("{} {} -{} 0\r\n", i, j, written + 1);
+    }
+  }
+  for (int k = 0; k < more; ++k) text += "0 0 0 0\r\n";
+  return text;
+}
+
+TEST(DotReport, DrawnWholeUpToTheReadableSize) {
+  EXPECT_EQ(edgesOf(dotReport(explainText(negativePairs(kReadablePairs)))).size(), kReadablePairs);
+  EXPECT_EQ(edgesOf(dotReport(explainText(negativePairs(kReadablePairs + 1)))).size(), 9u);
+}
+
+TEST(DotReport, ALargeStopDrawsTheStopAlone) {
+  const std::string dot = dotReport(explainText(negativePairs(kReadablePairs + 1, 1)));
+  EXPECT_TRUE(edgesOf(dot).empty()) << dot;
+  EXPECT_EQ(dot.find("  1;\n"), std::string::npos) << dot;
+  EXPECT_NE(graphLabel(dot).find(fmt::format("Left out: the nodes, and the {0} pairs named by the "
+                                             "{0} edge lines read whole before the stop.",
+                                             kReadablePairs + 1)),
+            std::string::npos)
+      << dot;
+}
+
+TEST(DotReport, ThePathIsTextOfTheLabel) {
+  MemoryFileSystem files;
+  files.files[kInputFileName] = kThreeNodes;
+  const std::string label =
+      graphLabel(dotReport(explain(files, "a<b>&\"c\x01\xE9.in", kThreeNodes)));
+  EXPECT_NE(label.find("a&lt;b&gt;&amp;&quot;c\\x01\xC3\xA9.in: answer 7"), std::string::npos)
+      << label;
 }
 
 }  // namespace
