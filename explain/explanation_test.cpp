@@ -234,7 +234,7 @@ TEST(Explanation, EveryInputStopNamesItsToken) {
     MemoryFileSystem files = changingInput(c.input, c.later);
     // Positions refer to the bytes the failing reading saw.
     const std::string bytes = c.later ? *c.later : c.input.value_or("");
-    const Explanation x = explain(files, "in", bytes);
+    const Explanation x = explain(files, "in");
     ASSERT_TRUE(x.stop) << c.name;
     EXPECT_EQ(x.stop->stop, c.stop) << c.name;
     EXPECT_EQ(x.outcome.exitStatus(), c.stop.number) << c.name;
@@ -254,7 +254,45 @@ TEST(Explanation, EveryInputStopNamesItsToken) {
 
 Explanation explainText(const std::string& input) {
   MemoryFileSystem files = changingInput(input, std::nullopt);
-  return explain(files, "in", input);
+  return explain(files, "in");
+}
+
+// The place of the token at fault, counted without the capture: lines end
+// at LF, CR LF or a lone CR.
+TextPosition naivePlace(const std::string& bytes, size_t offset) {
+  TextPosition p{1, 1};
+  for (size_t i = 0; i < offset; ++i) {
+    const bool crlf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+    if (crlf && i + 1 == offset) return {p.line, p.column + 1};
+    if (crlf) ++i;
+    if (bytes[i] == '\r' || bytes[i] == '\n') {
+      p = {p.line + 1, 1};
+    } else {
+      ++p.column;
+    }
+  }
+  return p;
+}
+
+// The file comes in pieces of any size, and may be far longer than what the
+// capture keeps of it: the place and bytes of the token at fault stay right.
+TEST(Explanation, PlacesDoNotDependOnHowTheFileComes) {
+  const std::string far = "3 2\r\n" + std::string(300000, ' ') + "\n\r\n\r1 2 9 5\r\n2 3 x\r\n";
+  const std::string crossing = "3 1" + std::string(65533, ' ') + "\r\n1 2 77777 5\r\n";
+  for (const std::string& input : {far, crossing}) {
+    for (const uint32_t chunk : {1u, 7u, 4096u, 1u << 20}) {
+      MemoryFileSystem files;
+      files.files[kInputFileName] = input;
+      files.readChunk = chunk;
+      const Explanation x = explain(files, "in");
+      ASSERT_TRUE(x.stop && x.stop->token) << chunk;
+      const NumberRead& token = *x.stop->token;
+      EXPECT_EQ(token.token, input.substr(token.offset, token.length)) << chunk;
+      EXPECT_EQ(x.stop->position, naivePlace(input, token.offset)) << chunk;
+      ASSERT_TRUE(token.excerpt) << chunk;
+      EXPECT_EQ(token.excerpt->bytes.substr(token.excerpt->caret, token.length), token.token);
+    }
+  }
 }
 
 TEST(Explanation, SelectedPairsSayWhyTheyWereTaken) {

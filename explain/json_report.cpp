@@ -28,13 +28,7 @@ Json stopObject(const Explanation& x) {
   out["line"] = stop.token ? Json(stop.position.line) : Json(nullptr);
   out["column"] = stop.token ? Json(stop.position.column) : Json(nullptr);
   out["token"] = nullptr;
-  if (stop.token) {
-    const std::string& bytes = x.text.bytes();
-    const std::string token = stop.token->offset < bytes.size()
-                                  ? bytes.substr(stop.token->offset, stop.token->length)
-                                  : std::string();
-    out["token"] = utf8FromBytes(token);
-  }
+  if (stop.token) out["token"] = utf8FromBytes(stop.token->token);
   out["explanation"] = utf8FromBytes(stop.words);
   out["causes"] = nullptr;
   out["mend"] = nullptr;

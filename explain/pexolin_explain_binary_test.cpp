@@ -136,6 +136,73 @@ TEST(ExplainBinary, CommandLine) {
   }
 }
 
+// Input that can be read only once, as pexolin would be given it: the load
+// reads it, and the second reading finds nothing.
+TEST(ExplainBinary, APipeIsReadAsPexolinReadsIt) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    const char* options;
+    const char* input;
+    int status;
+    std::string expected;  // found in standard output
+  } cases[] = {
+      {"a stop, as text", "", "0 1\\r\\n300", 201, "Runtime error 201 at 0001:0007.\r\n"},
+      {"a stop, as JSON", "--json", "0 1\\r\\n300", 201,
+       "\"message\":\"Runtime error 201 at 0001:0007.\""},
+      {"a stop, drawn", "--dot", "0 1\\r\\n300", 201, "Runtime error 201 at 0001:0007."},
+      {"an answer, as text", "", "3 2\\r\\n1 2 9 5\\r\\n2 3 2 5\\r\\n", 0,
+       "could not be read twice"},
+      {"an answer, as JSON", "--json", "3 2\\r\\n1 2 9 5\\r\\n2 3 2 5\\r\\n", 0,
+       "\"kind\":\"not-read-twice\""},
+  };
+  for (const auto& c : cases) {
+    const ShellOutcome outcome = shell(dir, std::string("printf '") + c.input + "' | '" + kExplain +
+                                                "' " + c.options + " /dev/stdin");
+    EXPECT_EQ(outcome.status, c.status) << c.name << ": " << outcome.errors;
+    EXPECT_NE(outcome.output.find(c.expected), std::string::npos)
+        << c.name << ": " << outcome.output;
+    // The file is not empty: no warning may say so.
+    EXPECT_EQ(outcome.output.find("empty file"), std::string::npos) << c.name;
+    EXPECT_EQ(outcome.errors, "") << c.name;
+  }
+  // A FIFO, written by another process while explain reads it.
+  const ShellOutcome fifo =
+      shell(dir, "mkfifo f && (printf '0 1\\r\\n300' > f &) && '" + kExplain + "' --json f");
+  EXPECT_EQ(fifo.status, 201) << fifo.errors;
+  EXPECT_NE(fifo.output.find("\"token\":\"300\""), std::string::npos) << fifo.output;
+}
+
+TEST(ExplainBinary, AReadErrorStopsAsInPexolin) {
+  TempDir dir;
+  // Reading a process's own memory from offset 0 fails with EIO.
+  for (const char* options : {"", "--json", "--dot"}) {
+    const ShellOutcome outcome = shell(dir, "'" + kExplain + "' " + options + " /proc/self/mem");
+    EXPECT_EQ(outcome.status, 162) << options;
+    EXPECT_NE(outcome.output.find("Runtime error 162 at 0001:0004."), std::string::npos)
+        << options << ": " << outcome.output;
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// pexolin answers a file of 100 MB in a few kilobytes; so must explain,
+// whatever the file's size.
+TEST(ExplainBinary, AHugeFileNeedsNoMoreMemoryThanASmallOne) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  TempDir dir;
+  const ShellOutcome made = shell(dir, "head -c 100000000 /dev/zero | tr '\\0' '\\r' > cr.in");
+  ASSERT_EQ(made.status, 0) << made.errors;
+  const ShellOutcome outcome = shell(dir, "ulimit -v 1000000 && '" + kExplain + "' cr.in");
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_EQ(outcome.output.rfind("Answer: NU\n", 0), 0u) << outcome.output.substr(0, 300);
+  EXPECT_EQ(outcome.errors, "");
+}
+
 TEST(ExplainBinary, LeavesEveryFileAsItWas) {
   TempDir dir;
   writeFile(dir.file(kInput), kThreeNodes);

@@ -18,7 +18,7 @@ namespace {
 Explanation explainText(const std::string& input) {
   MemoryFileSystem files;
   files.files[kInputFileName] = input;
-  return explain(files, "net.in", input);
+  return explain(files, "net.in");
 }
 
 TEST(JsonReport, NormalRun) {

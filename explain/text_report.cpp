@@ -11,26 +11,20 @@
 namespace pexolin {
 namespace {
 
-// The most of a source line shown around the token; LF-only files can make
-// one line of the whole file.
-constexpr uint32_t kShownBefore = 40;
-constexpr uint32_t kShownWidth = 80;
 // The longest sum written out term by term.
 constexpr size_t kSumTerms = 12;
 
 // The source line with a caret line under the token, as compilers show it.
-std::string excerpt(const Explanation& x, const StopFacts& stop) {
-  const std::string_view line = x.text.text(stop.position.line);
-  uint32_t from = stop.position.column - 1;  // the token's first byte in the line
-  const uint32_t first = from > kShownBefore ? from - kShownBefore : 0;
-  const std::string_view shown = line.substr(std::min<size_t>(first, line.size()), kShownWidth);
-  from -= first;
-  const std::string lead = first > 0 ? "..." : "";
-  const std::string tail = first + shown.size() < line.size() ? "..." : "";
-  const uint32_t length = std::max<uint32_t>(stop.token->length, 1);
-  const std::string number = std::to_string(stop.position.line);
+std::string excerpt(const NumberRead& token) {
+  if (!token.excerpt) return {};
+  const Excerpt& e = *token.excerpt;
+  const std::string_view shown = std::string_view(e.bytes).substr(0, Excerpt::kWidth);
+  const std::string lead = e.lead ? "..." : "";
+  const std::string tail = e.bytes.size() > shown.size() ? "..." : "";
+  const uint32_t length = std::max<uint32_t>(token.length, 1);
+  const std::string number = std::to_string(token.position.line);
   return fmt::format("  {} | {}{}{}\n  {} | {}{}{}\n", number, lead, caretAlignedBytes(shown), tail,
-                     std::string(number.size(), ' '), std::string(lead.size() + from, ' '), '^',
+                     std::string(number.size(), ' '), std::string(lead.size() + e.caret, ' '), '^',
                      std::string(length - 1, '~'));
 }
 
@@ -38,8 +32,7 @@ std::string tokenPlace(const Explanation& x, const StopFacts& stop) {
   const std::string place =
       fmt::format("{}:{}:{}", x.path, stop.position.line, stop.position.column);
   if (stop.token->length > 0) {
-    const std::string token = x.text.bytes().substr(stop.token->offset, stop.token->length);
-    return fmt::format("{}: the token \"{}\"\n", place, escapedBytes(token));
+    return fmt::format("{}: the token \"{}\"\n", place, escapedBytes(stop.token->token));
   }
   return fmt::format("{}: no number was left here, so it read as 0\n", place);
 }
@@ -49,7 +42,7 @@ std::string stopPart(const Explanation& x) {
   std::string out = stop.message + "\r\n";
   if (stop.text == nullptr) return out;
   out += stop.words + "\n";
-  if (stop.token) out += tokenPlace(x, stop) + excerpt(x, stop);
+  if (stop.token) out += tokenPlace(x, stop) + excerpt(*stop.token);
   const Advice advice = adviceFor(*stop.text, stop.stop.number);
   out += fmt::format("Usual causes: {}.\nTo mend: {}.\n", advice.causes, advice.mend);
   return out;

@@ -27,12 +27,6 @@ std::string shellWord(const std::string& path) {
   return word + "'";
 }
 
-std::string_view tokenOf(const Explanation& x, const NumberRead& n) {
-  const std::string& bytes = x.text.bytes();
-  if (n.offset >= bytes.size()) return {};
-  return std::string_view(bytes).substr(n.offset, n.length);
-}
-
 bool converts(std::string_view token) {
   int32_t value = 0;
   return !token.empty() && convertToken(reinterpret_cast<const uint8_t*>(token.data()),
@@ -58,16 +52,8 @@ std::vector<std::string_view> firstWords(std::string_view line, size_t count) {
   return words;
 }
 
-// The part of the file the load's reading saw: up to where it ended, else
-// up to the first end-of-file mark.
-std::string_view readPart(const Explanation& x) {
-  const std::string_view bytes = x.text.bytes();
-  if (x.loadEnd) return bytes.substr(0, std::min<uint64_t>(*x.loadEnd, bytes.size()));
-  return bytes.substr(0, std::min(bytes.size(), bytes.find(static_cast<char>(kEndOfFileMark))));
-}
-
 void byteOrderMark(const Explanation& x, std::vector<Warning>& out) {
-  if (!x.text.bytes().starts_with(kByteOrderMark)) return;
+  if (!x.input.head.starts_with(kByteOrderMark)) return;
   out.push_back({"byte-order-mark", 1,
                  fmt::format("The file starts with a UTF-8 byte-order mark (bytes EF BB BF): it "
                              "makes the first token invalid. Remove it: sed -i "
@@ -76,19 +62,11 @@ void byteOrderMark(const Explanation& x, std::vector<Warning>& out) {
 }
 
 void lfLineEnds(const Explanation& x, std::vector<Warning>& out) {
-  const std::string_view part = readPart(x);
-  size_t lone = 0;
-  std::optional<uint64_t> first;
-  for (size_t i = 0; i < part.size(); ++i) {
-    if (part[i] == kLineFeed && (i == 0 || part[i - 1] != kCarriageReturn)) {
-      if (!first) first = i;
-      ++lone;
-    }
-  }
-  if (!first) return;
+  const uint64_t lone = x.input.loneLineFeeds;
+  if (lone == 0 || !x.input.firstLoneLineFeed) return;
   const std::string word = shellWord(x.path);
   out.push_back(
-      {"lf-line-ends", x.text.at(*first).line,
+      {"lf-line-ends", x.input.firstLoneLineFeed->line,
        fmt::format("{} in LF alone{}: pexolin takes no lone LF as a line end and "
                    "reads such lines as one long line. Convert the file: sed -i "
                    "'s/\\r*$/\\r/' {} (or unix2dos {})",
@@ -98,58 +76,62 @@ void lfLineEnds(const Explanation& x, std::vector<Warning>& out) {
 
 // Numbers of the load that found no token: at a mark, or at the end.
 void earlyEnd(const Explanation& x, std::vector<Warning>& out) {
-  const std::string& bytes = x.text.bytes();
   uint32_t atMark = 0, atEnd = 0;
-  std::optional<uint64_t> mark, end;
+  const NumberRead *mark = nullptr, *end = nullptr;
   for (const NumberRead& n : x.numbers) {
     if (n.reading != Reading::Load || n.length != 0) continue;
-    if (n.offset < bytes.size() && static_cast<uint8_t>(bytes[n.offset]) == kEndOfFileMark) {
+    if (n.atMark) {
       ++atMark;
-      if (!mark) mark = n.offset;
-    } else if (n.offset >= bytes.size()) {
+      if (mark == nullptr) mark = &n;
+    } else if (n.atEnd) {
       ++atEnd;
-      if (!end) end = n.offset;
+      if (end == nullptr) end = &n;
     }
   }
-  if (mark) {
-    out.push_back({"end-mark", x.text.at(*mark).line,
+  if (mark != nullptr) {
+    out.push_back({"end-mark", mark->position.line,
                    fmt::format("A Ctrl-Z (byte 26) on this line ends the file for pexolin "
                                "before all counted numbers were read: {} number{} read as 0. "
                                "Remove it: tr -d '\\032' < {} > fixed.in",
                                atMark, atMark == 1 ? "" : "s", shellWord(x.path))});
   }
-  if (end) {
+  if (end != nullptr) {
     out.push_back(
-        {"early-end", x.text.at(*end).line,
-         fmt::format("The file ends on this line before all counted numbers were read: {} "
-                     "missing number{} read as 0{}. Give the header's counts and as many edge "
-                     "lines as it counts, four numbers each.",
-                     atEnd, atEnd == 1 ? "" : "s",
-                     bytes.empty() ? " (an empty file reads as 0 nodes and gives NU)" : "")});
+        {"early-end", end->endOfFileLine ? end->lineBefore : end->position.line,
+         fmt::format(
+             "The file ends {} before all counted numbers were read: {} "
+             "missing number{} read as 0{}. Give the header's counts and as many edge "
+             "lines as it counts, four numbers each.",
+             end->endOfFileLine ? fmt::format("after line {}", end->lineBefore)
+                                : std::string("on this line"),
+             atEnd, atEnd == 1 ? "" : "s",
+             x.input.loadBytes == 0 ? " (an empty file reads as 0 nodes and gives NU)" : "")});
   }
 }
 
 // Lines after the load's end that would read as edge lines.
 void trailingData(const Explanation& x, std::vector<Warning>& out) {
   if (!x.loadEnd || !x.edgeLines) return;
-  std::string_view rest = std::string_view(x.text.bytes())
-                              .substr(std::min<uint64_t>(*x.loadEnd, x.text.bytes().size()));
-  rest = rest.substr(0, rest.find(static_cast<char>(kEndOfFileMark)));
+  // Only the bytes the load's reading read: pexolin reads nothing more.
+  const std::string_view rest = x.input.afterLoad;
+  LineCursor lines = x.input.afterLoadStart;
   uint32_t count = 0;
-  std::optional<uint64_t> first;
+  std::optional<uint32_t> first;
   for (size_t start = 0; start < rest.size();) {
     size_t end = rest.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = rest.size();
     const auto words = firstWords(rest.substr(start, end - start), kEdgeLineNumbers);
     if (words.size() == kEdgeLineNumbers && std::all_of(words.begin(), words.end(), converts)) {
-      if (!first) first = *x.loadEnd + start;
+      if (!first) first = lines.position(static_cast<uint8_t>(rest[start])).line;
       ++count;
     }
-    start = end + (rest.substr(end, 2) == "\r\n" ? 2 : 1);
+    const size_t next = std::min(rest.size(), end + (rest.substr(end, 2) == "\r\n" ? 2 : 1));
+    for (size_t i = start; i < next; ++i) lines.take(static_cast<uint8_t>(rest[i]));
+    start = next;
   }
   if (count == 0) return;
   out.push_back(
-      {"trailing-data", x.text.at(*first).line,
+      {"trailing-data", *first,
        fmt::format("{} line{} from here on, after the last counted edge line, look{} "
                    "like edge lines, but pexolin never reads {}: the header counts {} "
                    "edge line{}; with these it would be {}.",
@@ -160,28 +142,23 @@ void trailingData(const Explanation& x, std::vector<Warning>& out) {
 // Tokens of the load that a run of more than kMaxTokenLength bytes was cut
 // into.
 void longTokens(const Explanation& x, std::vector<Warning>& out) {
-  const std::string& bytes = x.text.bytes();
   for (const NumberRead& n : x.numbers) {
-    const uint64_t next = n.offset + n.length;
-    if (n.reading != Reading::Load || n.length != kMaxTokenLength || next >= bytes.size() ||
-        static_cast<uint8_t>(bytes[next]) <= kLastBlank) {
-      continue;
-    }
-    out.push_back({"long-token", x.text.at(n.offset).line,
+    if (n.reading != Reading::Load || !n.cut) continue;
+    out.push_back({"long-token", n.position.line,
                    fmt::format("A run of more than {} non-blank bytes on this line is cut "
                                "after \"{}\": its rest is read as the next number. Put blanks "
                                "between numbers.",
-                               kMaxTokenLength, escapedBytes(tokenOf(x, n)))});
+                               kMaxTokenLength, escapedBytes(n.token))});
   }
 }
 
 void hexNumbers(const Explanation& x, std::vector<Warning>& out) {
   for (const NumberRead& n : x.numbers) {
-    const std::string_view token = tokenOf(x, n);
+    const std::string_view token = n.token;
     if (n.reading != Reading::Load || token.empty() || !converts(token)) continue;
     const bool sign = token[0] == '+' || token[0] == '-';
     if (token.find('$') != (sign ? 1u : 0u)) continue;
-    out.push_back({"hex-number", x.text.at(n.offset).line,
+    out.push_back({"hex-number", n.position.line,
                    fmt::format("\"{}\" is read as hexadecimal, as {}: a \"$\" starts a "
                                "hexadecimal number.",
                                escapedBytes(token), n.value)});
@@ -236,10 +213,33 @@ void notConnected(const Explanation& x, std::vector<Warning>& out) {
                              *x.nodeCount, x.groups.size(), groups)});
 }
 
+// pexolin charges from its second reading, so a second reading that did not
+// find the first one's bytes makes the total another file's.
+void readTwice(const Explanation& x, std::vector<Warning>& out) {
+  const auto& load = x.input.loadRead;
+  const auto& charge = x.input.chargeRead;
+  if (!load || !charge || *load == *charge) return;
+  if (charge->length == 0 && load->length > 0) {
+    out.push_back({"not-read-twice", std::nullopt,
+                   fmt::format("The input could not be read twice: pexolin reads it once to "
+                               "select the pairs and again to charge the lines, and the second "
+                               "reading found nothing (a pipe or a FIFO gives its bytes only "
+                               "once), so every edge line was charged 0 and the answer is not "
+                               "this file's. Save the input to a plain file and give that: "
+                               "cat > saved.in, then pexolin-explain saved.in")});
+    return;
+  }
+  out.push_back({"changed-between-readings", std::nullopt,
+                 "The file changed between pexolin's two readings: the pairs were selected "
+                 "from the first and the lines charged from the second, so the answer is "
+                 "neither one's. Leave the file alone while pexolin runs."});
+}
+
 }  // namespace
 
 std::vector<Warning> findWarnings(const Explanation& x) {
   std::vector<Warning> out;
+  readTwice(x, out);
   lfLineEnds(x, out);
   byteOrderMark(x, out);
   earlyEnd(x, out);

@@ -15,7 +15,7 @@ namespace {
 std::vector<Warning> warningsFor(const std::string& input) {
   MemoryFileSystem files;
   files.files[kInputFileName] = input;
-  return findWarnings(explain(files, "in", input));
+  return findWarnings(explain(files, "in"));
 }
 
 const std::string k33Zeros(33, '0');
@@ -43,7 +43,8 @@ TEST(Warnings, EachKindNamesItsLine) {
        "2 3 2 5\r\n",
        "end-mark", true, 3},
       {"Ctrl-Z after the edge lines", "3 1\r\n1 2 9 5\r\n\x1A", "end-mark", false, {}},
-      {"a missing edge line", "3 2\r\n1 2 9 5\r\n", "early-end", true, 3},
+      // Past the last line: the warning names the last line, which it ends after.
+      {"a missing edge line", "3 2\r\n1 2 9 5\r\n", "early-end", true, 2},
       {"an empty file", "", "early-end", true, 1},
       {"a complete file without a final line end", "3 1\r\n1 2 9 5", "early-end", false, {}},
       {"edge lines beyond the count", "3 1\r\n1 2 3 4\r\n2 3 1 1\r\n1 3 $1 -1\r\n", "trailing-data",
@@ -93,11 +94,39 @@ TEST(Warnings, TheSuggestedCommandQuotesThePath) {
     MemoryFileSystem files;
     const std::string input = "2 1\n1 2 3 4\n";
     files.files[kInputFileName] = input;
-    const std::vector<Warning> warnings = findWarnings(explain(files, c.path, input));
+    const std::vector<Warning> warnings = findWarnings(explain(files, c.path));
     const auto lf = std::find_if(warnings.begin(), warnings.end(),
                                  [](const Warning& w) { return w.kind == "lf-line-ends"; });
     ASSERT_NE(lf, warnings.end()) << c.path;
     EXPECT_NE(lf->message.find("'s/\\r*$/\\r/' " + c.word), std::string::npos) << lf->message;
+  }
+}
+
+// pexolin charges from its second reading: one that found other bytes, or
+// none, is said first of all.
+TEST(Warnings, ASecondReadingOfOtherBytesIsWarnedAbout) {
+  const struct {
+    const char* name;
+    std::string later;
+    const char* kind;
+  } cases[] = {
+      {"read once only", "", "not-read-twice"},
+      {"changed", "3 2\r\n1 2 9 5\r\n2 3 2 6\r\n", "changed-between-readings"},
+      {"the same", "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem files;
+    files.files[kInputFileName] = "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n";
+    files.laterContents[kInputFileName] = {c.later};
+    const std::vector<Warning> warnings = findWarnings(explain(files, "in"));
+    if (c.kind == nullptr) {
+      EXPECT_TRUE(warnings.empty()) << c.name;
+      continue;
+    }
+    ASSERT_FALSE(warnings.empty()) << c.name;
+    EXPECT_EQ(warnings[0].kind, c.kind) << c.name;
+    // The false warning of an empty file must not come with it.
+    for (const Warning& w : warnings) EXPECT_NE(w.kind, "early-end") << c.name;
   }
 }
 
