@@ -247,7 +247,7 @@ void gatherNamedLines(Explanation& x, const Recorder& recorder, const NumberInde
     const auto from = index.find(Reading::Load, Field::From, i);
     const auto to = index.find(Reading::Load, Field::To, i);
     if (!from || !to) continue;
-    NamedLine line{i, from->position.line, from->value, to->value, std::nullopt};
+    NamedLine line{i, from->position, from->value, to->value, std::nullopt};
     if (i < recorder.weights.size()) line.weight = recorder.weights[i];
     x.namedLines.push_back(line);
   }
@@ -345,7 +345,12 @@ void gatherStop(Explanation& x, const NumberIndex& index) {
   std::optional<int32_t> value;
   std::optional<std::string> bytes;
   if (facts.token) {
-    facts.position = facts.token->position;
+    // Behind a final line end lies no line of the file: the place is the end
+    // of the last line, where an editor puts it.
+    facts.position = facts.token->endOfFileLine
+                         ? TextPosition{facts.token->lineBefore,
+                                        static_cast<uint32_t>(facts.token->lineBeforeLength + 1)}
+                         : facts.token->position;
     value = facts.token->value;
     bytes = facts.token->token;
   }

@@ -42,8 +42,8 @@ struct NumberRead {
 
 // An edge line the load read whole, with its nodes in 1..kMaxNodes.
 struct NamedLine {
-  uint32_t index;     // from 1
-  uint32_t fileLine;  // where its first number lies, as an editor counts
+  uint32_t index;      // from 1
+  TextPosition place;  // where its first number lies, as an editor counts
   int32_t from, to;
   std::optional<int32_t> weight;  // the core's weight, once the load ended
 };
@@ -71,7 +71,8 @@ struct StopFacts {
   const SiteText* text;  // nullptr for a location without a text
   uint32_t line;         // the edge line the check is about, 0 for the header
   std::optional<NumberRead> token;
-  TextPosition position;  // of the token, when there is one
+  TextPosition position;  // of the token, when there is one; at the end of the
+                          // file, the end of its last line
   std::string words;      // what was checked and what was found
 };
 

@@ -130,18 +130,19 @@ TEST(Explanation, EveryInputStopNamesItsToken) {
        {201, Site::LoadMarkTo},
        TextPosition{2, 3},
        "150"},
-      // Nothing was left to read: the token is empty, at the end of the file.
+      // Nothing was left to read: the token is empty, at the end of the file,
+      // which is the end of its last line.
       {"LF line ends",
        "2 1\n1 2 3 4\n",
        std::nullopt,
        {201, Site::LoadMarkFrom},
-       TextPosition{3, 1},
+       TextPosition{2, 8},
        ""},
       {"a missing edge line",
        "3 2\r\n1 2 9 5\r\n",
        std::nullopt,
        {201, Site::LoadMarkFrom},
-       TextPosition{3, 1},
+       TextPosition{2, 8},
        ""},
       {"end-of-file mark",
        "3 1\r\n\x1A"

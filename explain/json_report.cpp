@@ -33,7 +33,9 @@ Json stopObject(const Explanation& x) {
   out["causes"] = nullptr;
   out["mend"] = nullptr;
   if (stop.text) {
-    const Advice advice = adviceFor(*stop.text, stop.stop.number);
+    std::optional<std::string_view> token;
+    if (stop.token) token = stop.token->token;
+    const Advice advice = adviceFor(*stop.text, stop.stop.number, token);
     out["causes"] = advice.causes;
     out["mend"] = advice.mend;
   }
@@ -72,8 +74,13 @@ std::string jsonReport(const Explanation& x) {
   }
   out["warnings"] = Json::array();
   for (const Warning& w : findWarnings(x)) {
-    out["warnings"].push_back(
-        {{"kind", w.kind}, {"line", orNull(w.line)}, {"message", utf8FromBytes(w.message)}});
+    const auto line = w.place ? Json(w.place->line) : Json(nullptr);
+    const auto column = w.place ? Json(w.place->column) : Json(nullptr);
+    out["warnings"].push_back({{"kind", w.kind},
+                               {"line", line},
+                               {"column", column},
+                               {"message", utf8FromBytes(w.message)},
+                               {"cause", w.cause}});
   }
   return out.dump();
 }

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/binary_run.h"
@@ -195,12 +197,65 @@ constexpr bool kSanitized = false;
 TEST(ExplainBinary, AHugeFileNeedsNoMoreMemoryThanASmallOne) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
   TempDir dir;
-  const ShellOutcome made = shell(dir, "head -c 100000000 /dev/zero | tr '\\0' '\\r' > cr.in");
+  // In a subshell: shell() sends standard output elsewhere.
+  const ShellOutcome made = shell(dir, "(head -c 100000000 /dev/zero | tr '\\0' '\\r' > cr.in)");
   ASSERT_EQ(made.status, 0) << made.errors;
+  ASSERT_EQ(std::filesystem::file_size(dir.file("cr.in")), 100000000u);
   const ShellOutcome outcome = shell(dir, "ulimit -v 1000000 && '" + kExplain + "' cr.in");
   EXPECT_EQ(outcome.status, 0) << outcome.errors;
-  EXPECT_EQ(outcome.output.rfind("Answer: NU\n", 0), 0u) << outcome.output.substr(0, 300);
+  EXPECT_NE(outcome.output.find("\nAnswer: NU\n"), std::string::npos)
+      << outcome.output.substr(0, 300);
+  EXPECT_NE(outcome.output.find("after line 100000000"), std::string::npos)
+      << outcome.output.substr(0, 300);
   EXPECT_EQ(outcome.errors, "");
+}
+
+// Editors and CI read diagnostics as compilers print them: vim's quickfix
+// list, with its default errorformat, gets one entry for each diagnostic
+// that has a place, at the line and column the JSON output gives.
+TEST(ExplainBinary, DiagnosticsLoadIntoVimsQuickfixList) {
+  TempDir dir;
+  ASSERT_EQ(shell(dir, "command -v vim").status, 0) << "vim (Debian's vim-nox) is needed";
+  const std::string files[] = {
+      // A hexadecimal cost, a short line naming one node twice, and a stop
+      // at the end of the file.
+      "3 3\r\n1 2 $9 5\r\n2 2 2\r\n1 3 4 4\r\n",
+      "3 2\n1 2 9 5\n2 3 2 5\n",
+      "3 1\r\n1 2 3 4\r\n2 3 1 1\r\n1 3 $1 -1\r\n",
+      "3 1\r\n1 2 x 5\r\n",
+      "3 1\r\n1 2 99999999999 5\r\n",
+      "2 2\r\n1 3 0 0\r\n3 1 5 5\r\n",
+      "3 1\r\n1 2 0000000000000000000000000000000000000017 5\r\n",
+      "3 2\r\n1 2 9 5\r\n\x1a",
+  };
+  for (const std::string& input : files) {
+    writeFile(dir.file("net.in"), input);
+    writeFile(dir.file("report.txt"), run(dir, {kExplain, "net.in"}).output);
+    const auto json = nlohmann::json::parse(run(dir, {kExplain, "--json", "net.in"}).output);
+    std::set<std::pair<int, int>> expected;
+    size_t placed = 0;  // diagnostics with a place
+    if (json["stop"].is_object() && json["stop"]["line"].is_number()) {
+      expected.insert({json["stop"]["line"].get<int>(), json["stop"]["column"].get<int>()});
+      ++placed;
+    }
+    for (const auto& w : json["warnings"]) {
+      if (!w["line"].is_number()) continue;
+      expected.insert({w["line"].get<int>(), w["column"].get<int>()});
+      ++placed;
+    }
+    const ShellOutcome vim =
+        shell(dir,
+              "vim -es -u NONE -i NONE -c 'cgetfile report.txt' -c 'call writefile(map(filter("
+              "getqflist(), \"v:val.valid\"), \"v:val.lnum . \\\" \\\" . v:val.col\"), "
+              "\"qf.txt\")' -c 'qa!'");
+    ASSERT_EQ(vim.status, 0) << vim.errors;
+    std::set<std::pair<int, int>> found;
+    size_t entries = 0;
+    std::istringstream lines(readFile(dir.file("qf.txt")).value_or(""));
+    for (int line, column; lines >> line >> column; ++entries) found.insert({line, column});
+    EXPECT_EQ(found, expected) << input << readFile(dir.file("report.txt")).value_or("");
+    EXPECT_EQ(entries, placed) << input;
+  }
 }
 
 TEST(ExplainBinary, LeavesEveryFileAsItWas) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "explain/byte_text.h"
@@ -28,22 +29,54 @@ std::string excerpt(const NumberRead& token) {
                      std::string(length - 1, '~'));
 }
 
-std::string tokenPlace(const Explanation& x, const StopFacts& stop) {
-  const std::string place =
-      fmt::format("{}:{}:{}", x.path, stop.position.line, stop.position.column);
-  if (stop.token->length > 0) {
-    return fmt::format("{}: the token \"{}\"\n", place, escapedBytes(stop.token->token));
-  }
-  return fmt::format("{}: no number was left here, so it read as 0\n", place);
+// One diagnostic in the form compilers give and editors and CI read.
+std::string diagnostic(const std::string& path, const std::optional<TextPosition>& place,
+                       const char* severity, const std::string& message) {
+  if (!place) return fmt::format("{}: {}: {}\n", path, severity, message);
+  return fmt::format("{}:{}:{}: {}: {}\n", path, place->line, place->column, severity, message);
 }
 
-std::string stopPart(const Explanation& x) {
+std::string warningLine(const Explanation& x, const Warning& w) {
+  return diagnostic(x.path, w.place, "warning", fmt::format("{} [{}]", w.message, w.kind));
+}
+
+std::string stopPart(const Explanation& x, bool caused) {
   const StopFacts& stop = *x.stop;
   std::string out = stop.message + "\r\n";
   if (stop.text == nullptr) return out;
-  out += stop.words + "\n";
-  if (stop.token) out += tokenPlace(x, stop) + excerpt(*stop.token);
-  const Advice advice = adviceFor(*stop.text, stop.stop.number);
+  std::string words = stop.words;
+  std::optional<TextPosition> place;
+  std::optional<std::string_view> bytes;
+  if (stop.token) {
+    const NumberRead& token = *stop.token;
+    place = stop.position;
+    bytes = token.token;
+    std::string where = "Here";
+    if (token.endOfFileLine) {
+      where = fmt::format("At the end of the file, after line {},", token.lineBefore);
+    } else if (token.atMark) {
+      where = "At the Ctrl-Z here";
+    }
+    if (token.length > 0) {
+      words += fmt::format(" The token: \"{}\".", escapedBytes(token.token));
+      if (caused) words = "Because of the warning above: " + words;
+    } else if (caused) {
+      // The line the check names is not the user's mistake: the numbers ran
+      // out because of the cause.
+      words = fmt::format(
+          "{} no number was left for {}, so it read as 0, which is not {}. "
+          "The warning above is why.",
+          where, checkedWords(*stop.text, stop.line), stop.text->allowed);
+    } else {
+      words = fmt::format("{} no number was left, so it read as 0. {}", where, words);
+    }
+  } else if (caused) {
+    words = "Because of the warning above: " + words;
+  }
+  out += diagnostic(x.path, place, "error", words);
+  if (stop.token && !stop.token->endOfFileLine) out += excerpt(*stop.token);
+  if (caused) return out + "Mend what the warning above says first.\n";
+  const Advice advice = adviceFor(*stop.text, stop.stop.number, bytes);
   out += fmt::format("Usual causes: {}.\nTo mend: {}.\n", advice.causes, advice.mend);
   return out;
 }
@@ -96,12 +129,21 @@ std::string answerPart(const Explanation& x) {
 }  // namespace
 
 std::string textReport(const Explanation& x) {
-  std::string out = x.stop ? stopPart(x) : answerPart(x);
   const std::vector<Warning> warnings = findWarnings(x);
-  if (!warnings.empty()) out += "\nWarnings:\n";
+  std::string out;
+  bool caused = false;
   for (const Warning& w : warnings) {
-    out += w.line ? fmt::format("  {}:{}: {}\n", x.path, *w.line, w.message)
-                  : fmt::format("  {}: {}\n", x.path, w.message);
+    if (!w.cause) continue;
+    out += warningLine(x, w);
+    caused = true;
+  }
+  out += x.stop ? stopPart(x, caused) : answerPart(x);
+  bool others = false;
+  for (const Warning& w : warnings) {
+    if (w.cause) continue;
+    if (!others) out += "\n";
+    others = true;
+    out += warningLine(x, w);
   }
   return out;
 }
