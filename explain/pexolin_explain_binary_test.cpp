@@ -1,6 +1,7 @@
 // pexolin-explain as a user runs it: its answers against the real pexolin
 // binary on random files of every family, its drawings through the real
 // dot, and its command line.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -113,18 +114,26 @@ TEST(ExplainBinary, CommandLine) {
     std::string arguments;
     int status;
     std::string outputStart;  // what standard output starts with
-    std::string errorsStart;  // what standard error starts with
+    std::string errorsStart;  // what standard error starts with: what was wrong
   } cases[] = {
-      {"unknown option", "--bogus", 64, "", "usage: pexolin-explain"},
-      {"two outputs", "--json --dot", 64, "", "usage: pexolin-explain"},
-      {"two files", "a b", 64, "", "usage: pexolin-explain"},
-      {"stop without a location", "--stop 201", 64, "", "usage: pexolin-explain"},
+      {"unknown option", "--bogus", 64, "", "pexolin-explain: unknown option --bogus\nusage:"},
+      {"two outputs", "--json --dot", 64, "", "pexolin-explain: --json and --dot exclude"},
+      {"two files", "a b", 64, "", "pexolin-explain: one FILE at most, not 2 (a, b)\n"},
+      {"stop without a location", "--stop 201", 64, "", "pexolin-explain: --stop: \"201\" is no"},
+      {"stop with a bad number", "--stop 2x1 0001:000C", 64, "",
+       "pexolin-explain: --stop: \"2x1 0001:000C\" is no stop"},
+      {"stop without anything", "--stop", 64, "", "pexolin-explain: --stop takes a number"},
       {"stop at no location", "--stop 201 0009:0001", 64, "", "pexolin-explain: pexolin has no"},
       {"stop", "--stop 201 0001:000C", 0, "Runtime error 201 at 0001:000C.\n", ""},
       {"help", "--help", 0, "usage: pexolin-explain", ""},
+      {"short help", "-h", 0, "usage: pexolin-explain", ""},
       {"version", "--version", 0, "pexolin-explain 1.0\n", ""},
-      {"missing default file", "", 2, "Runtime error 002 at 0001:0001.\r\n", ""},
-      {"missing named file", "nothing.in", 2, "Runtime error 002 at 0001:0001.\r\n", ""},
+      {"missing default file", "", 2,
+       "Runtime error 002 at 0001:0001.\r\n8-pexo~1.in: error: Opening the input file failed: "
+       "the file does not exist",
+       ""},
+      {"missing named file", "nothing.in", 2,
+       "Runtime error 002 at 0001:0001.\r\nnothing.in: error: Opening the input file", ""},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -136,6 +145,30 @@ TEST(ExplainBinary, CommandLine) {
       EXPECT_EQ(outcome.output, "") << c.name;
     }
   }
+  // A full disk, in a subshell of its own: shell() sends standard output
+  // elsewhere. An output lost is an error, whatever the run's outcome.
+  TempDir dir;
+  for (const std::string arguments : {"--stop 201 0001:000C", "missing.in", "--json missing.in"}) {
+    const ShellOutcome full = shell(dir, "('" + kExplain + "' " + arguments + " > /dev/full)");
+    EXPECT_EQ(full.status, 74) << arguments;
+    EXPECT_EQ(full.errors,
+              "pexolin-explain: cannot write standard output: No space left on device\n")
+        << arguments;
+  }
+}
+
+// A break ends explain as it ends pexolin: at once, with 255, even while it
+// waits for its input (a FIFO that nobody writes to).
+TEST(ExplainBinary, ABreakEndsItWith255) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("f").c_str(), 0600), 0);
+  int output = -1;
+  const pid_t child = start(dir, {kExplain, "f"}, &output);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(child, SIGINT);
+  const Outcome outcome = finish(child, output, std::chrono::seconds(10));
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(outcome.output, "");
 }
 
 // Input that can be read only once, as pexolin would be given it: the load
