@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "explain/json_report.h"
 #include "network/input_file.h"
 #include "testing/fixtures.h"
 #include "testing/memory_file_system.h"
@@ -36,202 +43,204 @@ const std::string kDigits40(40, '7');
 
 // One case for every check that the input can make fail, in either reading:
 // the stop, and the line, column and bytes of the token at fault.
+struct StopCase {
+  const char* name;
+  std::optional<std::string> input;  // nothing: no input file
+  std::optional<std::string> later;  // the contents of the second reading
+  Stopped stop;
+  std::optional<TextPosition> position;  // nothing: no token at fault
+  std::string token;
+};
+const StopCase kStopCases[] = {
+    {"missing file", std::nullopt, std::nullopt, {2, Site::LoadOpen}, std::nullopt, ""},
+    {"node count above 16 bits",
+     "70000 0\r\n",
+     std::nullopt,
+     {201, Site::LoadNodeCount},
+     TextPosition{1, 1},
+     "70000"},
+    {"edge count below 0",
+     "3 -1\r\n",
+     std::nullopt,
+     {201, Site::LoadEdgeCount},
+     TextPosition{1, 3},
+     "-1"},
+    {"bad token in the header",
+     "3  x1\r\n",
+     std::nullopt,
+     {106, Site::LoadHeader},
+     TextPosition{1, 4},
+     "x1"},
+    {"edge count above 32767",
+     "3 40000\r\n",
+     std::nullopt,
+     {201, Site::LoadEdgeBound},
+     TextPosition{1, 3},
+     "40000"},
+    {"edge count above 5000",
+     "2 5001\r\n" + repeated("1 2 0 0\r\n", 5000),
+     std::nullopt,
+     {201, Site::LoadSlot},
+     TextPosition{1, 3},
+     "5001"},
+    {"first node 300",
+     "3 1\r\n300 1 0 0\r\n",
+     std::nullopt,
+     {201, Site::LoadFrom},
+     TextPosition{2, 1},
+     "300"},
+    {"second node -1",
+     "3 1\r\n1 -1 0 0\r\n",
+     std::nullopt,
+     {201, Site::LoadTo},
+     TextPosition{2, 3},
+     "-1"},
+    {"selected cost beyond 16 bits",
+     "3 1\r\n1 2 40000 0\r\n",
+     std::nullopt,
+     {201, Site::LoadSelectedCost},
+     TextPosition{2, 5},
+     "40000"},
+    {"unselected cost in hexadecimal, beyond 16 bits",
+     "3 1\r\n1 2 0 $FFFFF\r\n",
+     std::nullopt,
+     {201, Site::LoadUnselectedCost},
+     TextPosition{2, 7},
+     "$FFFFF"},
+    {"bad token in an edge line",
+     "3 1\r\n1 2 x 5\r\n",
+     std::nullopt,
+     {106, Site::LoadEdgeLine},
+     TextPosition{2, 5},
+     "x"},
+    {"bad token at the very end",
+     "3 1\r\n1 2 3 4x",
+     std::nullopt,
+     {106, Site::LoadEdgeLine},
+     TextPosition{2, 7},
+     "4x"},
+    {"40 digits cut after 32",
+     "3 1\r\n" + kDigits40 + " 2 0 0\r\n",
+     std::nullopt,
+     {106, Site::LoadEdgeLine},
+     TextPosition{2, 1},
+     kDigits40.substr(0, 32)},
+    {"first node 0, after the line",
+     "3 1\r\n0 1 0 0\r\n",
+     std::nullopt,
+     {201, Site::LoadMarkFrom},
+     TextPosition{2, 1},
+     "0"},
+    {"second node 150, after the line",
+     "3 1\r\n1 150 0 0\r\n",
+     std::nullopt,
+     {201, Site::LoadMarkTo},
+     TextPosition{2, 3},
+     "150"},
+    // Nothing was left to read: the token is empty, at the end of the file,
+    // which is the end of its last line.
+    {"LF line ends",
+     "2 1\n1 2 3 4\n",
+     std::nullopt,
+     {201, Site::LoadMarkFrom},
+     TextPosition{2, 8},
+     ""},
+    {"a missing edge line",
+     "3 2\r\n1 2 9 5\r\n",
+     std::nullopt,
+     {201, Site::LoadMarkFrom},
+     TextPosition{2, 8},
+     ""},
+    {"end-of-file mark",
+     "3 1\r\n\x1A"
+     "1 2 9 5\r\n",
+     std::nullopt,
+     {201, Site::LoadMarkFrom},
+     TextPosition{2, 1},
+     ""},
+    {"node count above 32767",
+     "40000 0\r\n",
+     std::nullopt,
+     {201, Site::LoadNodeBound},
+     TextPosition{1, 1},
+     "40000"},
+    {"node count 101",
+     "101 0\r\n",
+     std::nullopt,
+     {201, Site::CompletionNode},
+     TextPosition{1, 1},
+     "101"},
+    {"free pairs beyond the table",
+     "100 51\r\n" + repeated("1 1 0 0\r\n", 51),
+     std::nullopt,
+     {201, Site::CompletionSlot},
+     std::nullopt,
+     ""},
+    // The second reading, of a file changed since the first.
+    {"node count read again",
+     kOneLine,
+     "70000 1\r\n1 2 9 5\r\n",
+     {201, Site::ChargeNodeCount},
+     TextPosition{1, 1},
+     "70000"},
+    {"edge count read again",
+     kOneLine,
+     "3 70000\r\n",
+     {201, Site::ChargeEdgeCount},
+     TextPosition{1, 3},
+     "70000"},
+    {"bad header token read again",
+     kOneLine,
+     "3 y\r\n",
+     {106, Site::ChargeHeader},
+     TextPosition{1, 3},
+     "y"},
+    {"first node read again",
+     kOneLine,
+     "3 1\r\n70000 2 9 5\r\n",
+     {201, Site::ChargeFrom},
+     TextPosition{2, 1},
+     "70000"},
+    {"second node read again",
+     kOneLine,
+     "3 1\r\n1 -2 9 5\r\n",
+     {201, Site::ChargeTo},
+     TextPosition{2, 3},
+     "-2"},
+    {"selected cost read again",
+     kOneLine,
+     "3 1\r\n1 2 40000 5\r\n",
+     {201, Site::ChargeSelectedCost},
+     TextPosition{2, 5},
+     "40000"},
+    {"unselected cost read again",
+     kOneLine,
+     "3 1\r\n1 2 9 -40000\r\n",
+     {201, Site::ChargeUnselectedCost},
+     TextPosition{2, 7},
+     "-40000"},
+    {"bad edge token read again",
+     kOneLine,
+     "3 1\r\n1 2 9 z\r\n",
+     {106, Site::ChargeEdgeLine},
+     TextPosition{2, 7},
+     "z"},
+    {"second node 0 read again",
+     kOneLine,
+     "3 1\r\n1 0 9 5\r\n",
+     {201, Site::ChargePairTo},
+     TextPosition{2, 3},
+     "0"},
+    {"first node 300 read again",
+     kOneLine,
+     "3 1\r\n300 2 9 5\r\n",
+     {201, Site::ChargePairFrom},
+     TextPosition{2, 1},
+     "300"},
+};
+
 TEST(Explanation, EveryInputStopNamesItsToken) {
-  const struct {
-    const char* name;
-    std::optional<std::string> input;  // nothing: no input file
-    std::optional<std::string> later;  // the contents of the second reading
-    Stopped stop;
-    std::optional<TextPosition> position;  // nothing: no token at fault
-    std::string token;
-  } cases[] = {
-      {"missing file", std::nullopt, std::nullopt, {2, Site::LoadOpen}, std::nullopt, ""},
-      {"node count above 16 bits",
-       "70000 0\r\n",
-       std::nullopt,
-       {201, Site::LoadNodeCount},
-       TextPosition{1, 1},
-       "70000"},
-      {"edge count below 0",
-       "3 -1\r\n",
-       std::nullopt,
-       {201, Site::LoadEdgeCount},
-       TextPosition{1, 3},
-       "-1"},
-      {"bad token in the header",
-       "3  x1\r\n",
-       std::nullopt,
-       {106, Site::LoadHeader},
-       TextPosition{1, 4},
-       "x1"},
-      {"edge count above 32767",
-       "3 40000\r\n",
-       std::nullopt,
-       {201, Site::LoadEdgeBound},
-       TextPosition{1, 3},
-       "40000"},
-      {"edge count above 5000",
-       "2 5001\r\n" + repeated("1 2 0 0\r\n", 5000),
-       std::nullopt,
-       {201, Site::LoadSlot},
-       TextPosition{1, 3},
-       "5001"},
-      {"first node 300",
-       "3 1\r\n300 1 0 0\r\n",
-       std::nullopt,
-       {201, Site::LoadFrom},
-       TextPosition{2, 1},
-       "300"},
-      {"second node -1",
-       "3 1\r\n1 -1 0 0\r\n",
-       std::nullopt,
-       {201, Site::LoadTo},
-       TextPosition{2, 3},
-       "-1"},
-      {"selected cost beyond 16 bits",
-       "3 1\r\n1 2 40000 0\r\n",
-       std::nullopt,
-       {201, Site::LoadSelectedCost},
-       TextPosition{2, 5},
-       "40000"},
-      {"unselected cost in hexadecimal, beyond 16 bits",
-       "3 1\r\n1 2 0 $FFFFF\r\n",
-       std::nullopt,
-       {201, Site::LoadUnselectedCost},
-       TextPosition{2, 7},
-       "$FFFFF"},
-      {"bad token in an edge line",
-       "3 1\r\n1 2 x 5\r\n",
-       std::nullopt,
-       {106, Site::LoadEdgeLine},
-       TextPosition{2, 5},
-       "x"},
-      {"bad token at the very end",
-       "3 1\r\n1 2 3 4x",
-       std::nullopt,
-       {106, Site::LoadEdgeLine},
-       TextPosition{2, 7},
-       "4x"},
-      {"40 digits cut after 32",
-       "3 1\r\n" + kDigits40 + " 2 0 0\r\n",
-       std::nullopt,
-       {106, Site::LoadEdgeLine},
-       TextPosition{2, 1},
-       kDigits40.substr(0, 32)},
-      {"first node 0, after the line",
-       "3 1\r\n0 1 0 0\r\n",
-       std::nullopt,
-       {201, Site::LoadMarkFrom},
-       TextPosition{2, 1},
-       "0"},
-      {"second node 150, after the line",
-       "3 1\r\n1 150 0 0\r\n",
-       std::nullopt,
-       {201, Site::LoadMarkTo},
-       TextPosition{2, 3},
-       "150"},
-      // Nothing was left to read: the token is empty, at the end of the file,
-      // which is the end of its last line.
-      {"LF line ends",
-       "2 1\n1 2 3 4\n",
-       std::nullopt,
-       {201, Site::LoadMarkFrom},
-       TextPosition{2, 8},
-       ""},
-      {"a missing edge line",
-       "3 2\r\n1 2 9 5\r\n",
-       std::nullopt,
-       {201, Site::LoadMarkFrom},
-       TextPosition{2, 8},
-       ""},
-      {"end-of-file mark",
-       "3 1\r\n\x1A"
-       "1 2 9 5\r\n",
-       std::nullopt,
-       {201, Site::LoadMarkFrom},
-       TextPosition{2, 1},
-       ""},
-      {"node count above 32767",
-       "40000 0\r\n",
-       std::nullopt,
-       {201, Site::LoadNodeBound},
-       TextPosition{1, 1},
-       "40000"},
-      {"node count 101",
-       "101 0\r\n",
-       std::nullopt,
-       {201, Site::CompletionNode},
-       TextPosition{1, 1},
-       "101"},
-      {"free pairs beyond the table",
-       "100 51\r\n" + repeated("1 1 0 0\r\n", 51),
-       std::nullopt,
-       {201, Site::CompletionSlot},
-       std::nullopt,
-       ""},
-      // The second reading, of a file changed since the first.
-      {"node count read again",
-       kOneLine,
-       "70000 1\r\n1 2 9 5\r\n",
-       {201, Site::ChargeNodeCount},
-       TextPosition{1, 1},
-       "70000"},
-      {"edge count read again",
-       kOneLine,
-       "3 70000\r\n",
-       {201, Site::ChargeEdgeCount},
-       TextPosition{1, 3},
-       "70000"},
-      {"bad header token read again",
-       kOneLine,
-       "3 y\r\n",
-       {106, Site::ChargeHeader},
-       TextPosition{1, 3},
-       "y"},
-      {"first node read again",
-       kOneLine,
-       "3 1\r\n70000 2 9 5\r\n",
-       {201, Site::ChargeFrom},
-       TextPosition{2, 1},
-       "70000"},
-      {"second node read again",
-       kOneLine,
-       "3 1\r\n1 -2 9 5\r\n",
-       {201, Site::ChargeTo},
-       TextPosition{2, 3},
-       "-2"},
-      {"selected cost read again",
-       kOneLine,
-       "3 1\r\n1 2 40000 5\r\n",
-       {201, Site::ChargeSelectedCost},
-       TextPosition{2, 5},
-       "40000"},
-      {"unselected cost read again",
-       kOneLine,
-       "3 1\r\n1 2 9 -40000\r\n",
-       {201, Site::ChargeUnselectedCost},
-       TextPosition{2, 7},
-       "-40000"},
-      {"bad edge token read again",
-       kOneLine,
-       "3 1\r\n1 2 9 z\r\n",
-       {106, Site::ChargeEdgeLine},
-       TextPosition{2, 7},
-       "z"},
-      {"second node 0 read again",
-       kOneLine,
-       "3 1\r\n1 0 9 5\r\n",
-       {201, Site::ChargePairTo},
-       TextPosition{2, 3},
-       "0"},
-      {"first node 300 read again",
-       kOneLine,
-       "3 1\r\n300 2 9 5\r\n",
-       {201, Site::ChargePairFrom},
-       TextPosition{2, 1},
-       "300"},
-  };
-  for (const auto& c : cases) {
+  for (const StopCase& c : kStopCases) {
     MemoryFileSystem files = changingInput(c.input, c.later);
     // Positions refer to the bytes the failing reading saw.
     const std::string bytes = c.later ? *c.later : c.input.value_or("");
@@ -256,6 +265,64 @@ TEST(Explanation, EveryInputStopNamesItsToken) {
 Explanation explainText(const std::string& input) {
   MemoryFileSystem files = changingInput(input, std::nullopt);
   return explain(files, "in");
+}
+
+// Validates every line of `lines` against doc/pexolin-explain.schema.json
+// with python3-jsonschema; returns its verdict, "valid N" when all are.
+std::string validated(const std::string& lines) {
+  char path[] = "/tmp/pexolin-json-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return "no temporary file";
+  const bool written = write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
+  close(fd);
+  const std::string command =
+      std::string(
+          "python3 -c 'import json, sys, jsonschema\n"
+          "schema = json.load(open(sys.argv[1]))\n"
+          "jsonschema.Draft7Validator.check_schema(schema)\n"
+          "v = jsonschema.Draft7Validator(schema)\n"
+          "lines = open(sys.argv[2]).read().splitlines()\n"
+          "bad = [e.message for l in lines for e in v.iter_errors(json.loads(l))]\n"
+          "print(\"; \".join(bad) if bad else \"valid %d\" % len(lines))' '") +
+      PEXOLIN_SCHEMA + "' '" + path + "' 2>&1";
+  std::string verdict;
+  if (FILE* out = written ? popen(command.c_str(), "r") : nullptr) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, out)) > 0;) verdict.append(buffer, n);
+    pclose(out);
+  }
+  unlink(path);
+  while (!verdict.empty() && verdict.back() == '\n') verdict.pop_back();
+  return verdict;
+}
+
+// One schema for every output: a normal run, every stop site, every kind of
+// warning; and one object that breaks it, so that the check can fail.
+TEST(JsonReport, EveryOutputFollowsTheSchema) {
+  std::string lines;
+  size_t count = 0;
+  const auto add = [&](const Explanation& x) {
+    lines += jsonReport(x) + "\n";
+    ++count;
+  };
+  for (const StopCase& c : kStopCases) {
+    MemoryFileSystem files = changingInput(c.input, c.later);
+    add(explain(files, "in"));
+  }
+  for (const char* input :
+       {"3 2\r\n1 2 9 5\r\n2 3 2 5\r\n", "", "0 0\r\n", "3 2\n1 2 9 5\n2 3 2 5\n",
+        "3 2\r\n1 2 9\r\n2 3 2 5\r\n1 3 4 4\r\n", "3 2\r\n4 1 0 0\r\n4 1 -1 0\r\n",
+        "3 1\r\n1 2 $9 5\r\n2 2 1 1\r\n", "\xFF\xFE\x33\x00", "3 2\r\n1 2 9 5\r\n\x1A"}) {
+    add(explainText(input));
+  }
+  MemoryFileSystem once = changingInput("3 1\r\n1 2 9 5\r\n", "");
+  add(explain(once, "in"));
+  EXPECT_EQ(validated(lines), "valid " + std::to_string(count));
+
+  auto broken = nlohmann::json::parse(jsonReport(explainText("3 0\r\n")));
+  broken.erase("version");
+  EXPECT_NE(validated(broken.dump() + "\n").find("'version' is a required property"),
+            std::string::npos);
 }
 
 // The place of the token at fault, counted without the capture: lines end

@@ -12,6 +12,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// doc/pexolin-explain.schema.json describes this version of the object.
+constexpr int kJsonVersion = 1;
+
 template <typename T>
 Json orNull(const std::optional<T>& value) {
   return value ? Json(*value) : Json(nullptr);
@@ -28,7 +31,8 @@ Json stopObject(const Explanation& x) {
   out["line"] = stop.token ? Json(stop.position.line) : Json(nullptr);
   out["column"] = stop.token ? Json(stop.position.column) : Json(nullptr);
   out["token"] = nullptr;
-  if (stop.token) out["token"] = utf8FromBytes(stop.token->token);
+  // Where no number was left, there is no token to show.
+  if (stop.token && stop.token->length > 0) out["token"] = utf8FromBytes(stop.token->token);
   out["explanation"] = utf8FromBytes(stop.words);
   out["causes"] = nullptr;
   out["mend"] = nullptr;
@@ -46,13 +50,16 @@ Json stopObject(const Explanation& x) {
 
 std::string jsonReport(const Explanation& x) {
   Json out;
+  out["version"] = kJsonVersion;
   out["file"] = utf8FromBytes(x.path);
   out["status"] = x.outcome.exitStatus();
   out["answer"] = x.outcome.stopped ? Json(nullptr) : Json(x.answer());
   out["stop"] = stopObject(x);
-  out["nodeCount"] = orNull(x.nodeCount);
-  out["edgeLines"] = orNull(x.edgeLines);
-  out["freePairs"] = orNull(x.freePairs);
+  // A stop leaves no network to count.
+  const bool stopped = x.outcome.stopped;
+  out["nodeCount"] = stopped ? Json(nullptr) : orNull(x.nodeCount);
+  out["edgeLines"] = stopped ? Json(nullptr) : orNull(x.edgeLines);
+  out["freePairs"] = stopped ? Json(nullptr) : orNull(x.freePairs);
   out["selected"] = Json::array();
   for (const SelectedPair& p : x.selected) {
     out["selected"].push_back({{"from", p.from},
