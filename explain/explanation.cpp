@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <utility>
 
@@ -45,6 +46,18 @@ class Recorder final : public RunObserver {
 
   void onNumber(Reading reading, Field field, uint32_t line, int32_t value, uint64_t tokenOffset,
                 uint32_t tokenLength) override {
+    numbers.push_back(describe(reading, field, line, value, tokenOffset, tokenLength));
+    lineKeys.emplace_back(capture_.watchLine(tokenOffset));
+    // The lines of the last tokens of a reading are kept, for a stop that
+    // names one; those of the header and of cut tokens, for good.
+    const size_t last = numbers.size() - 1;
+    if (last >= kKeptLines) forget(last - kKeptLines);
+  }
+
+  // A number with what the capture saw of its token, which must be the last
+  // one read.
+  NumberRead describe(Reading reading, Field field, uint32_t line, int32_t value,
+                      uint64_t tokenOffset, uint32_t tokenLength) {
     NumberRead n{};
     n.reading = reading;
     n.field = field;
@@ -65,12 +78,7 @@ class Recorder final : public RunObserver {
         n.lineBeforeLength = capture_.cursor().lastLineLength();
       }
     }
-    numbers.push_back(std::move(n));
-    lineKeys.emplace_back(capture_.watchLine(tokenOffset));
-    // The lines of the last tokens of a reading are kept, for a stop that
-    // names one; those of the header and of cut tokens, for good.
-    const size_t last = numbers.size() - 1;
-    if (last >= kKeptLines) forget(last - kKeptLines);
+    return n;
   }
   void onLinesTaken(uint32_t first, uint32_t count) override {
     // The same bytes as the load's lines: the same tokens. A stop of the
@@ -88,6 +96,7 @@ class Recorder final : public RunObserver {
     }
   }
   void onReadingEnd(Reading reading, uint64_t offset) override {
+    capture_.readingEnded();
     const InputCapture::Fingerprint read = capture_.fingerprint(offset);
     if (reading == Reading::Charge) {
       input.chargeRead = read;
@@ -358,6 +367,119 @@ void gatherStop(Explanation& x, const NumberIndex& index) {
   x.stop = std::move(facts);
 }
 
+// The load's statements that a stop there leaves: where each check would be
+// and which number of its statement it reads.
+struct Resume {
+  uint32_t line;   // the statement, 0 for the header
+  uint32_t field;  // its next number, from 0
+};
+
+constexpr Field kHeaderFields[] = {Field::NodeCount, Field::EdgeCount};
+constexpr Field kLineFields[] = {Field::From, Field::To, Field::SelectedCost,
+                                 Field::UnselectedCost};
+// At most this many other faults are told one by one.
+constexpr size_t kMostOtherFaults = 100;
+
+uint32_t fieldIndex(Field field) {
+  const auto f = static_cast<uint32_t>(field);
+  return f >= static_cast<uint32_t>(Field::From) ? f - static_cast<uint32_t>(Field::From) : f;
+}
+
+// The check a value of `field` would fail in the load, or nothing.
+std::optional<Site> failedCheck(Field field, int32_t value) {
+  switch (field) {
+    case Field::NodeCount:
+      return value < 0 || value > kUint16Max ? std::optional(Site::LoadNodeCount) : std::nullopt;
+    case Field::EdgeCount:
+      return value < 0 || value > kUint16Max ? std::optional(Site::LoadEdgeCount) : std::nullopt;
+    case Field::From:
+      return value < 1 || value > kMaxNodes ? std::optional(Site::LoadMarkFrom) : std::nullopt;
+    case Field::To:
+      return value < 1 || value > kMaxNodes ? std::optional(Site::LoadMarkTo) : std::nullopt;
+    case Field::SelectedCost:
+      return value < kInt16Min || value > kInt16Max ? std::optional(Site::LoadSelectedCost)
+                                                    : std::nullopt;
+    case Field::UnselectedCost:
+      return value < kInt16Min || value > kInt16Max ? std::optional(Site::LoadUnselectedCost)
+                                                    : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// After a stop in the load: the rest of the file read on by the core's own
+// reader, statement by statement as the load reads it, each fault noted and
+// its line skipped, so that one run shows every one.
+void findOtherFaults(Explanation& x, InputCapture& capture, Recorder& recorder) {
+  if (!x.outcome.stopped || recorder.numbers.empty()) return;
+  const uint8_t number = x.outcome.stop.number;
+  if (number != kBadNumber && number != kRangeError) return;
+  const NumberRead last = recorder.numbers.back();
+  const SiteText* text = siteText(x.outcome.stop.site);
+  if (last.reading != Reading::Load || text == nullptr || text->reading != Reading::Load ||
+      last.length == 0) {
+    return;
+  }
+  const Site site = x.outcome.stop.site;
+  const bool lineSite = site == Site::LoadFrom || site == Site::LoadTo ||
+                        site == Site::LoadSelectedCost || site == Site::LoadUnselectedCost ||
+                        site == Site::LoadEdgeLine || site == Site::LoadMarkFrom ||
+                        site == Site::LoadMarkTo;
+  const bool headerSite =
+      site == Site::LoadNodeCount || site == Site::LoadEdgeCount || site == Site::LoadHeader;
+  if (!lineSite && !headerSite) return;
+  // A range check stops before the statement's later numbers; any other
+  // fault leaves its line done.
+  const bool rangeInLine =
+      number == kRangeError && site != Site::LoadMarkFrom && site != Site::LoadMarkTo;
+  Resume at{last.line, rangeInLine ? fieldIndex(last.field) + 1 : (last.line == 0 ? 2u : 4u)};
+  uint32_t lastLine = x.edgeLines ? std::min<uint32_t>(*x.edgeLines, kMaxEdges) : kMaxEdges;
+
+  uint64_t base = last.offset + last.length;
+  FileSystem* rest = capture.rest(base);
+  if (rest == nullptr) return;
+  const auto reader = std::make_unique<NumberReader>();
+  reader->open(*rest, kInputFileName);
+  const auto note = [&](NumberRead n, std::string words) {
+    if (x.otherFaults.size() == kMostOtherFaults) {
+      ++x.moreOtherFaults;
+      return;
+    }
+    const uint32_t key = capture.watchLine(n.offset);
+    n.excerpt = capture.takeLine(key);
+    x.otherFaults.push_back({std::move(n), std::move(words)});
+  };
+  for (; at.line <= lastLine; ++at.line, at.field = 0) {
+    const uint32_t fields = at.line == 0 ? 2 : 4;
+    for (; at.field < fields; ++at.field) {
+      const Field field = at.line == 0 ? kHeaderFields[at.field] : kLineFields[at.field];
+      const int32_t value = reader->readNumber();
+      const uint64_t offset = base + reader->tokenStart();
+      const uint32_t length = reader->tokenLength();
+      if (reader->status() != 0 && reader->status() != kBadNumber) return;  // a failed read
+      if (length == 0) return;  // the end of the file, or its mark
+      NumberRead n = recorder.describe(Reading::Load, field, at.line, value, offset, length);
+      if (reader->status() == kBadNumber) {
+        const SiteText* failed = siteText(at.line == 0 ? Site::LoadHeader : Site::LoadEdgeLine);
+        note(n, stopWords(*failed, kBadNumber, at.line, std::nullopt, n.token));
+        // The rest of the line, from behind the token, as the next one starts.
+        base = offset + length;
+        reader->abandon();
+        reader->open(*capture.rest(base), kInputFileName);
+        break;
+      }
+      if (const auto check = failedCheck(field, value)) {
+        note(n, stopWords(*siteText(*check), kRangeError, at.line, value, n.token));
+      }
+      if (at.line == 0 && field == Field::EdgeCount && value >= 0 && value <= kUint16Max) {
+        lastLine = std::min<uint32_t>(static_cast<uint32_t>(value), kMaxEdges);
+      }
+    }
+    reader->skipLine();
+    if (reader->status() != 0) return;
+  }
+  reader->abandon();
+}
+
 }  // namespace
 
 std::string Explanation::answer() const {
@@ -371,6 +493,13 @@ Explanation explain(FileSystem& fileSystem, std::string path) {
   InputCapture capture(fileSystem);
   Recorder recorder(capture);
   x.outcome = runEngine(capture, &recorder);
+  x.edgeLines.reset();
+  {
+    // The header's counts as read, for the rest of the file.
+    const NumberIndex early(recorder.numbers);
+    gatherHeader(x, early);
+  }
+  findOtherFaults(x, capture, recorder);
   recorder.finish();
   x.numbers = std::move(recorder.numbers);
   x.input = std::move(recorder.input);
@@ -378,6 +507,8 @@ Explanation explain(FileSystem& fileSystem, std::string path) {
   x.loaded = recorder.loaded;
   dropFailedStatement(x);
   const NumberIndex index(x.numbers);
+  x.nodeCount.reset();
+  x.edgeLines.reset();
   gatherHeader(x, index);
   if (x.loaded) x.freePairs = recorder.freePairs;
   gatherNamedLines(x, recorder, index);

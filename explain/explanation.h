@@ -90,6 +90,13 @@ struct InputFacts {
   std::optional<InputCapture::Fingerprint> loadRead, chargeRead;
 };
 
+// A fault in the rest of the file, which a stop before it kept pexolin from
+// reaching.
+struct OtherFault {
+  NumberRead token;
+  std::string words;  // what would be checked and what was found
+};
+
 struct Explanation {
   std::string path;  // as given
   InputFacts input;
@@ -107,6 +114,10 @@ struct Explanation {
   // the selected pairs connect, each group ascending.
   std::vector<std::vector<uint32_t>> groups;
   std::optional<StopFacts> stop;
+  // After a stop in the load, the faults of the rest of the file, in file
+  // order, and how many more there are than are told.
+  std::vector<OtherFault> otherFaults;
+  uint64_t moreOtherFaults = 0;
 
   // The result line without its CR LF ("7", "NU"); empty on a stop.
   std::string answer() const;

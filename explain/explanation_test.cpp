@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "explain/json_report.h"
 #include "network/input_file.h"
@@ -361,6 +362,60 @@ TEST(Explanation, PlacesDoNotDependOnHowTheFileComes) {
       EXPECT_EQ(token.excerpt->bytes.substr(token.excerpt->caret, token.length), token.token);
     }
   }
+}
+
+// A stop in the load hides the faults behind it: they are read on by the
+// core's reader, as the load would read them, each line after a bad token
+// skipped, and none after the edge lines the header counts.
+TEST(Explanation, EveryFaultOfTheFileInOneRun) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::vector<TextPosition> faults;  // besides the stop
+  } cases[] = {
+      {"three typos",
+       "3 4\r\n1 2 x 5\r\n2 3 2 5\r\n0 3 1 1\r\n1 2 40000 y\r\n",
+       {{4, 1}, {5, 5}, {5, 11}}},
+      {"the rest of a line after a range stop",
+       "3 2\r\n300 2 z 5\r\n1 2 3 $x\r\n",
+       {{2, 7}, {3, 7}}},
+      {"the rest of a line after a bad token is skipped",
+       "3 2\r\n1 2 x y\r\n1 2 3 w\r\n",
+       {{3, 7}}},
+      {"nothing after the counted lines", "3 1\r\n1 2 x 5\r\nnotes: 0 0 0 0\r\n", {}},
+      {"a header fault, then the lines its edge count names",
+       "70000 2\r\n1 2 3 4\r\n101 2 3 4\r\n0 0 0 0\r\n",
+       {{3, 1}}},
+      {"a cost too large in a line of its own",
+       "3 2\r\n0 1 0 0\r\n1 2 3 99999999999\r\n",
+       {{3, 7}}},
+      {"a stop at the end of the file", "3 2\r\n1 2 9 5\r\n", {}},
+  };
+  for (const auto& c : cases) {
+    for (const uint32_t chunk : {1u, 5u, 1u << 20}) {
+      MemoryFileSystem files;
+      files.files[kInputFileName] = c.input;
+      files.readChunk = chunk;
+      const Explanation x = explain(files, "in");
+      ASSERT_TRUE(x.stop) << c.name;
+      std::vector<TextPosition> found;
+      for (const OtherFault& f : x.otherFaults) {
+        found.push_back(f.token.position);
+        EXPECT_EQ(f.token.token, c.input.substr(f.token.offset, f.token.length)) << c.name;
+        EXPECT_FALSE(f.words.empty()) << c.name;
+      }
+      EXPECT_EQ(found, c.faults) << c.name << ", chunks of " << chunk;
+      EXPECT_EQ(files.openHandles(), 0u) << c.name;
+    }
+  }
+}
+
+TEST(Explanation, OtherFaultsAreToldUpToAHundred) {
+  std::string input = "3 300\r\n1 2 x 0\r\n";
+  for (int i = 0; i < 299; ++i) input += "0 1 0 0\r\n";
+  const Explanation x = explainText(input);
+  EXPECT_EQ(x.otherFaults.size(), 100u);
+  EXPECT_EQ(x.moreOtherFaults, 199u);
 }
 
 TEST(Explanation, SelectedPairsSayWhyTheyWereTaken) {

@@ -27,11 +27,53 @@ int32_t InputCapture::openForReading(const char* name) {
   for (const uint32_t key : open_) lines_[key].open = false;
   open_.clear();
   if (openings_ > 1) countLineFeeds_ = false;
-  return host_.openForReading(name);
+  atEnd_ = false;
+  handle_ = host_.openForReading(name);
+  return handle_;
+}
+
+int32_t InputCapture::close(int32_t handle) {
+  // An abandoned reading's close has no outcome: the run has stopped.
+  if (openings_ == 1 && !ended_ && handle == handle_) {
+    left_ = handle;
+    return 0;
+  }
+  return host_.close(handle);
+}
+
+InputCapture::~InputCapture() {
+  if (left_) static_cast<void>(host_.close(*left_));
+}
+
+FileSystem* InputCapture::rest(uint64_t offset) {
+  if (!left_) return nullptr;
+  rest_.start(offset);
+  return &rest_;
+}
+
+int32_t InputCapture::Rest::openForReading(const char* /*name*/) {
+  failed_ = false;
+  return 0;
+}
+
+int32_t InputCapture::Rest::read(int32_t /*handle*/, uint8_t* data, uint32_t size) {
+  InputCapture& o = owner_;
+  if (o.read_ <= next_ && !o.atEnd_ && !failed_) {
+    // Read on; the bytes pass through the capture as the engine's did.
+    const int32_t n = o.read(*o.left_, data, size);
+    if (n < 0) failed_ = true;
+    if (n <= 0) return n < 0 ? n : 0;
+  }
+  if (next_ >= o.read_ || o.read_ - next_ > kKept) return 0;
+  const auto n = static_cast<uint32_t>(std::min<uint64_t>(size, o.read_ - next_));
+  for (uint32_t i = 0; i < n; ++i) data[i] = o.kept_[(next_ + i) % kKept];
+  next_ += n;
+  return static_cast<int32_t>(n);
 }
 
 int32_t InputCapture::read(int32_t handle, uint8_t* data, uint32_t size) {
   const int32_t n = host_.read(handle, data, size);
+  if (n == 0) atEnd_ = true;
   if (n <= 0) return n;
   const auto count = static_cast<uint32_t>(n);
   // Lines are counted before their bytes are overwritten.

@@ -47,7 +47,22 @@ class InputCapture final : public FileSystem {
   int32_t write(int32_t handle, const uint8_t* data, uint32_t size) override {
     return host_.write(handle, data, size);
   }
-  int32_t close(int32_t handle) override { return host_.close(handle); }
+  // A first reading that a stop abandoned stays open, for the rest of the
+  // file to be looked through (rest()); there is no second reading then.
+  int32_t close(int32_t handle) override;
+  ~InputCapture() override;
+  InputCapture(const InputCapture&) = delete;
+  InputCapture& operator=(const InputCapture&) = delete;
+
+  // The first reading ended as a reading ends, not by a stop.
+  void readingEnded() { ended_ = true; }
+
+  // After a stop in the first reading: its input from `offset` (at most
+  // kKept / 2 behind what was read) to its end, as a file of its own whose
+  // offset 0 is `offset`, read on through the same descriptor; the places
+  // of its bytes go on counting (placeOf(offset + n)). Nothing, when the
+  // reading was not left open.
+  FileSystem* rest(uint64_t offset);
 
   // Openings of the input so far: 1 in the load's reading, 2 in the
   // charging's.
@@ -110,6 +125,25 @@ class InputCapture final : public FileSystem {
   void advanceTo(uint64_t offset);
   void feed(Watch& watch);
 
+  // Serves the rest of an abandoned first reading.
+  class Rest final : public FileSystem {
+   public:
+    explicit Rest(InputCapture& owner) : owner_(owner) {}
+    void start(uint64_t offset) { next_ = offset; }
+    int32_t openForReading(const char* name) override;
+    int32_t create(const char* /*name*/) override { return -1; }
+    int32_t read(int32_t handle, uint8_t* data, uint32_t size) override;
+    int32_t write(int32_t /*handle*/, const uint8_t* /*data*/, uint32_t /*size*/) override {
+      return -1;
+    }
+    int32_t close(int32_t /*handle*/) override { return 0; }
+
+   private:
+    InputCapture& owner_;
+    uint64_t next_ = 0;  // the file offset of the next byte to serve
+    bool failed_ = false;
+  };
+
   FileSystem& host_;
   std::vector<uint8_t> kept_;  // byte i of the reading at kept_[i % kKept]
   uint64_t read_ = 0;
@@ -124,6 +158,11 @@ class InputCapture final : public FileSystem {
   std::map<uint32_t, Watch> lines_;
   std::vector<uint32_t> open_;  // keys of lines still coming
   uint32_t nextKey_ = 0;
+  int32_t handle_ = -1;          // of the reading under way
+  std::optional<int32_t> left_;  // an abandoned first reading, still open
+  bool ended_ = false;
+  bool atEnd_ = false;  // this reading read to the end of the file
+  Rest rest_{*this};
 };
 
 }  // namespace pexolin

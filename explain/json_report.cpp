@@ -79,6 +79,14 @@ std::string jsonReport(const Explanation& x) {
                               {"selected", c.selected},
                               {"charge", c.charge}});
   }
+  out["otherFaults"] = Json::array();
+  for (const OtherFault& fault : x.otherFaults) {
+    out["otherFaults"].push_back({{"line", fault.token.position.line},
+                                  {"column", fault.token.position.column},
+                                  {"token", utf8FromBytes(fault.token.token)},
+                                  {"explanation", utf8FromBytes(fault.words)}});
+  }
+  out["moreOtherFaults"] = x.moreOtherFaults;
   out["warnings"] = Json::array();
   for (const Warning& w : findWarnings(x)) {
     const auto line = w.place ? Json(w.place->line) : Json(nullptr);

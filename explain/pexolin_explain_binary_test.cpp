@@ -260,6 +260,7 @@ TEST(ExplainBinary, DiagnosticsLoadIntoVimsQuickfixList) {
       "2 2\r\n1 3 0 0\r\n3 1 5 5\r\n",
       "3 1\r\n1 2 0000000000000000000000000000000000000017 5\r\n",
       "3 2\r\n1 2 9 5\r\n\x1a",
+      "3 4\r\n1 2 x 5\r\n2 3 2 5\r\n0 3 1 1\r\n1 2 40000 y\r\n",
   };
   for (const std::string& input : files) {
     writeFile(dir.file("net.in"), input);
@@ -269,6 +270,10 @@ TEST(ExplainBinary, DiagnosticsLoadIntoVimsQuickfixList) {
     size_t placed = 0;  // diagnostics with a place
     if (json["stop"].is_object() && json["stop"]["line"].is_number()) {
       expected.insert({json["stop"]["line"].get<int>(), json["stop"]["column"].get<int>()});
+      ++placed;
+    }
+    for (const auto& f : json["otherFaults"]) {
+      expected.insert({f["line"].get<int>(), f["column"].get<int>()});
       ++placed;
     }
     for (const auto& w : json["warnings"]) {

@@ -29,6 +29,12 @@ std::string excerpt(const NumberRead& token) {
                      std::string(length - 1, '~'));
 }
 
+// Words of a bad token's check quote the token already.
+bool namesItsToken(const std::string& words) {
+  return words.find("the token \"") != std::string::npos ||
+         words.find("the number \"") != std::string::npos;
+}
+
 // One diagnostic in the form compilers give and editors and CI read.
 std::string diagnostic(const std::string& path, const std::optional<TextPosition>& place,
                        const char* severity, const std::string& message) {
@@ -57,7 +63,7 @@ std::string stopPart(const Explanation& x, bool caused) {
     } else if (token.atMark) {
       where = "At the Ctrl-Z here";
     }
-    if (token.length > 0) {
+    if (token.length > 0 && !namesItsToken(words)) {
       words += fmt::format(" The token: \"{}\".", escapedBytes(token.token));
       if (caused) words = "Because of the warning above: " + words;
     } else if (caused) {
@@ -73,11 +79,29 @@ std::string stopPart(const Explanation& x, bool caused) {
   } else if (caused) {
     words = "Because of the warning above: " + words;
   }
+  if (!x.otherFaults.empty()) words += " pexolin stops here.";
   out += diagnostic(x.path, place, "error", words);
   if (stop.token && !stop.token->endOfFileLine) out += excerpt(*stop.token);
   if (caused) return out + "Mend what the warning above says first.\n";
   const Advice advice = adviceFor(*stop.text, stop.stop.number, bytes);
   out += fmt::format("Usual causes: {}.\nTo mend: {}.\n", advice.causes, advice.mend);
+  return out;
+}
+
+// What pexolin would stop on next, and after that, once the stop is mended.
+std::string otherFaultsPart(const Explanation& x) {
+  if (x.otherFaults.empty()) return {};
+  std::string out = "\nFurther on, pexolin would stop on these too:\n";
+  for (const OtherFault& fault : x.otherFaults) {
+    std::string words = fault.words;
+    if (!namesItsToken(words)) {
+      words += fmt::format(" The token: \"{}\".", escapedBytes(fault.token.token));
+    }
+    out += diagnostic(x.path, fault.token.position, "error", words) + excerpt(fault.token);
+  }
+  if (x.moreOtherFaults > 0) {
+    out += fmt::format("{}: and {} more such faults.\n", x.path, x.moreOtherFaults);
+  }
   return out;
 }
 
@@ -137,7 +161,7 @@ std::string textReport(const Explanation& x) {
     out += warningLine(x, w);
     caused = true;
   }
-  out += x.stop ? stopPart(x, caused) : answerPart(x);
+  out += x.stop ? stopPart(x, caused) + otherFaultsPart(x) : answerPart(x);
   bool others = false;
   for (const Warning& w : warnings) {
     if (w.cause) continue;
