@@ -273,11 +273,13 @@ void gatherSelection(Explanation& x, const Recorder& recorder) {
     const auto found = taken.find(pair);
     if (found == taken.end()) {
       taken[pair] = x.selected.size();
-      x.selected.push_back({e.from, e.to, e.weight, merged, !merged, !named.contains(pair)});
+      x.selected.push_back(
+          {e.from, e.to, e.weight, merged, merged ? 1u : 0u, !merged, !named.contains(pair)});
       return;
     }
     SelectedPair& p = x.selected[found->second];
     (merged ? p.merged : p.negative) = true;
+    if (merged) ++p.merges;
   };
   for (const Mark& e : recorder.merges) take(e, true);
   // Every negative edge is marked after the scan, so a merging edge of

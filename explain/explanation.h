@@ -52,6 +52,8 @@ struct SelectedPair {
   uint8_t from, to;  // as the edge that took it names them
   int32_t weight;    // of that edge
   bool merged;       // an edge of the pair joined two groups
+  uint32_t merges;   // how many of its edges did: more than one only where a
+                     // node above the node count takes part
   bool negative;     // an edge of the pair has a negative weight
   bool free;         // no line names the pair
 };

@@ -447,6 +447,12 @@ TEST(Explanation, SelectedPairsSayWhyTheyWereTaken) {
   }
   EXPECT_EQ(merged, 2);
   EXPECT_EQ(negativeOnly, 1);
+
+  // Lines of one pair with a node above the node count merge each time:
+  // the pair is listed once, with both merges.
+  const Explanation above = explainText("3 2\r\n4 1 0 0\r\n4 1 0 0\r\n");
+  ASSERT_EQ(above.selected.size(), 1u);
+  EXPECT_EQ(above.selected[0].merges, 2u);
   EXPECT_FALSE(triangle.selected[2].merged);  // taken after the scan
 }
 

@@ -66,6 +66,7 @@ std::string jsonReport(const Explanation& x) {
                                {"to", p.to},
                                {"weight", p.weight},
                                {"merged", p.merged},
+                               {"merges", p.merges},
                                {"negative", p.negative},
                                {"free", p.free}});
   }

@@ -32,7 +32,7 @@ TEST(JsonReport, NormalRun) {
   EXPECT_EQ(json["freePairs"], 1);
   ASSERT_EQ(json["selected"].size(), 2u);
   EXPECT_EQ(json["selected"][0],
-            nlohmann::json::parse(R"({"from":2,"to":3,"weight":-3,"merged":true,)"
+            nlohmann::json::parse(R"({"from":2,"to":3,"weight":-3,"merged":true,"merges":1,)"
                                   R"("negative":true,"free":false})"));
   ASSERT_EQ(json["charges"].size(), 2u);
   EXPECT_EQ(json["charges"][0],
@@ -96,6 +96,9 @@ TEST(TextReport, EachStopSaysWhatIsWrong) {
        "the number \"3000000000\" is too large", "not a number"},
       {"a word", "3 1\r\n1 2 5x 5\r\n", "Runtime error 106 at 0001:000B.\r\n",
        "the token \"5x\" is not a number", "too large"},
+      {"a word is no missing number", "3 1\r\n1 2 5x 5\r\n",
+       "Runtime error 106 at 0001:000B.\r\n", "net.in:2:5: error: Reading edge line 1: the token",
+       "no number was left"},
       {"a missing line", "3 2\r\n1 2 9 5\r\n", "net.in:2:8: warning: The file ends after line 2",
        "net.in:2:8: error: At the end of the file, after line 2, no number was left", "net.in:3:"},
       {"a line of three numbers", "3 3\r\n1 2 9\r\n2 3 2 5\r\n1 3 4 4\r\n",

@@ -63,8 +63,10 @@ std::string stopPart(const Explanation& x, bool caused) {
     } else if (token.atMark) {
       where = "At the Ctrl-Z here";
     }
-    if (token.length > 0 && !namesItsToken(words)) {
-      words += fmt::format(" The token: \"{}\".", escapedBytes(token.token));
+    if (token.length > 0) {
+      if (!namesItsToken(words)) {
+        words += fmt::format(" The token: \"{}\".", escapedBytes(token.token));
+      }
       if (caused) words = "Because of the warning above: " + words;
     } else if (caused) {
       // The line the check names is not the user's mistake: the numbers ran
@@ -106,8 +108,10 @@ std::string otherFaultsPart(const Explanation& x) {
 }
 
 std::string why(const SelectedPair& p) {
-  std::string reason = p.merged && p.negative ? "joined two groups; negative weight"
-                       : p.merged             ? "joined two groups"
+  std::string joined = "joined two groups";
+  if (p.merges > 1) joined = fmt::format("joined two groups, {} times (one line each)", p.merges);
+  std::string reason = p.merged && p.negative ? joined + "; negative weight"
+                       : p.merged             ? joined
                                               : "negative weight";
   return p.free ? reason + "; a free pair" : reason;
 }
