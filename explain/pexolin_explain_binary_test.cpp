@@ -296,6 +296,57 @@ TEST(ExplainBinary, DiagnosticsLoadIntoVimsQuickfixList) {
   }
 }
 
+// The fix a warning suggests, run as given, mends the file: explain then
+// finds the answer of the network the user meant.
+TEST(ExplainBinary, TheSuggestedFixesWork) {
+  const std::string network = "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n";
+  const auto utf16 = [&](bool bigEndian, bool mark, bool lf) {
+    std::string text = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (const char c : network) {
+      if (lf && c == '\r') continue;
+      text += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return text;
+  };
+  std::string lf = network;
+  std::erase(lf, '\r');
+  const struct {
+    const char* name;
+    std::string input;
+    const char* kind;
+  } cases[] = {
+      {"LF line ends", lf, "lf-line-ends"},
+      {"a byte-order mark", "\xEF\xBB\xBF" + network, "byte-order-mark"},
+      {"UTF-16 with its mark and LF", utf16(false, true, true), "utf-16"},
+      {"UTF-16 big-endian, CR LF", utf16(true, false, false), "utf-16"},
+      {"a Ctrl-Z",
+       "3 2\r\n1 2 9 5\r\n\x1A"
+       "2 3 2 5\r\n",
+       "end-mark"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    writeFile(dir.file("my net.in"), c.input);
+    const auto json = nlohmann::json::parse(run(dir, {kExplain, "--json", "my net.in"}).output);
+    std::string command;
+    for (const auto& w : json["warnings"]) {
+      if (w["kind"] != c.kind) continue;
+      const std::string message = w["message"];
+      const size_t colon = message.rfind(": ");
+      command = message.substr(colon + 2);
+      command = command.substr(0, command.find(" (or "));
+    }
+    ASSERT_FALSE(command.empty()) << c.name;
+    const ShellOutcome fixed = shell(dir, "(" + command + ")");
+    ASSERT_EQ(fixed.status, 0) << c.name << ": " << command << ": " << fixed.errors;
+    const std::string mended =
+        std::filesystem::exists(dir.file("fixed.in")) ? "fixed.in" : "my net.in";
+    const Outcome outcome = run(dir, {kExplain, mended});
+    EXPECT_EQ(outcome.output.rfind("Answer: 7\n", 0), 0u) << c.name << ": " << command << "\n"
+                                                          << outcome.output;
+  }
+}
+
 TEST(ExplainBinary, LeavesEveryFileAsItWas) {
   TempDir dir;
   writeFile(dir.file(kInput), kThreeNodes);
