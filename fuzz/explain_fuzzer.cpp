@@ -60,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const pexolin::ChargedLine& c : x.charges) sum += c.charge;
     FUZZ_REQUIRE(x.answer() == "NU" || std::to_string(sum) == x.answer(), "charges add up");
   }
+  for (const pexolin::OtherFault& f : x.otherFaults) {
+    FUZZ_REQUIRE(f.token.length > 0 && f.token.offset + f.token.length <= size,
+                 "fault in the file");
+    FUZZ_REQUIRE(f.token.token == input.substr(f.token.offset, f.token.length), "fault bytes");
+  }
   const auto json = nlohmann::json::parse(pexolin::jsonReport(x));
   FUZZ_REQUIRE(json["status"] == plain.exitStatus(), "JSON status");
   FUZZ_REQUIRE(!pexolin::textReport(x).empty(), "text report");
