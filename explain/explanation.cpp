@@ -106,8 +106,9 @@ class Recorder final : public RunObserver {
     capture_.stopCountingLineFeeds();
     input.afterLoadStart = capture_.cursor();
     input.afterLoad = capture_.bytesAt(offset, capture_.bytesRead() - offset);
-    input.afterLoad =
-        input.afterLoad.substr(0, input.afterLoad.find(static_cast<char>(kEndOfFileMark)));
+    const size_t mark = input.afterLoad.find(static_cast<char>(kEndOfFileMark));
+    input.afterLoadWhole = capture_.atEnd() || mark != std::string::npos;
+    input.afterLoad = input.afterLoad.substr(0, mark);
   }
   void onEdgeWeight(uint32_t line, int32_t weight) override {
     if (weights.size() <= line) weights.resize(line + 1, 0);

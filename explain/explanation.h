@@ -88,6 +88,7 @@ struct InputFacts {
   // the line count where they start.
   std::string afterLoad;
   LineCursor afterLoadStart;
+  bool afterLoadWhole = true;  // they reach the end of the file, or a mark
   // Where each reading ended, and a fingerprint of its bytes up to there.
   std::optional<InputCapture::Fingerprint> loadRead, chargeRead;
 };

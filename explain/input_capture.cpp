@@ -28,6 +28,7 @@ int32_t InputCapture::openForReading(const char* name) {
   open_.clear();
   if (openings_ > 1) countLineFeeds_ = false;
   atEnd_ = false;
+  lastReadShort_ = false;
   handle_ = host_.openForReading(name);
   return handle_;
 }
@@ -75,6 +76,7 @@ int32_t InputCapture::read(int32_t handle, uint8_t* data, uint32_t size) {
   const int32_t n = host_.read(handle, data, size);
   if (n == 0) atEnd_ = true;
   if (n <= 0) return n;
+  lastReadShort_ = static_cast<uint32_t>(n) < size;
   const auto count = static_cast<uint32_t>(n);
   // Lines are counted before their bytes are overwritten.
   if (read_ + count > kKept) advanceTo(std::min(read_, read_ + count - kKept));

@@ -67,8 +67,11 @@ class InputCapture final : public FileSystem {
   // Openings of the input so far: 1 in the load's reading, 2 in the
   // charging's.
   uint32_t openings() const { return openings_; }
-  // Bytes this reading has read so far.
+  // Bytes this reading has read so far, and whether they are all it has: it
+  // met the end, or its last read gave fewer bytes than asked, as a plain
+  // file does only at its end.
   uint64_t bytesRead() const { return read_; }
+  bool atEnd() const { return atEnd_ || lastReadShort_; }
   // Bytes the first reading read in all (so far, while it goes on).
   uint64_t firstReadingBytes() const { return openings_ > 1 ? firstRead_ : read_; }
 
@@ -162,6 +165,7 @@ class InputCapture final : public FileSystem {
   std::optional<int32_t> left_;  // an abandoned first reading, still open
   bool ended_ = false;
   bool atEnd_ = false;  // this reading read to the end of the file
+  bool lastReadShort_ = false;
   Rest rest_{*this};
 };
 

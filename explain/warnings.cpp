@@ -144,11 +144,13 @@ void trailingData(const Explanation& x, std::vector<Warning>& out) {
   if (count == 0) return;
   out.push_back(
       {"trailing-data", first,
-       fmt::format("{} line{} from here on, after the last counted edge line, look{} "
+       fmt::format("{}{} line{} from here on, after the last counted edge line, look{} "
                    "like edge lines, but pexolin never reads {}: the header counts {} "
                    "edge line{}; with these it would be {}.",
-                   count, count == 1 ? "" : "s", count == 1 ? "s" : "", count == 1 ? "it" : "them",
-                   *x.edgeLines, *x.edgeLines == 1 ? "" : "s", *x.edgeLines + count),
+                   // pexolin reads no further than its last block: nor can explain.
+                   x.input.afterLoadWhole ? "" : "At least ", count, count == 1 ? "" : "s",
+                   count == 1 ? "s" : "", count == 1 ? "it" : "them", *x.edgeLines,
+                   *x.edgeLines == 1 ? "" : "s", *x.edgeLines + count),
        false});
 }
 

@@ -136,6 +136,17 @@ TEST(Warnings, TrailingLinesAreCountedAndTheCountSuggested) {
   EXPECT_NE(warnings[0].message.find("would be 3"), std::string::npos) << warnings[0].message;
 }
 
+// Only what the load's reading read is looked at: in a long file, the lines
+// counted are a least number.
+TEST(Warnings, TrailingLinesOfALongFileAreALeastCount) {
+  std::string input = "3 1\r\n1 2 3 4\r\n";
+  while (input.size() < 300000) input += "2 3 1 1\r\n";
+  const std::vector<Warning> warnings = warningsFor(input);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].message.rfind("At least ", 0), 0u) << warnings[0].message;
+  EXPECT_EQ(warningsFor("3 1\r\n1 2 3 4\r\n2 3 1 1\r\n")[0].message.rfind("1 line", 0), 0u);
+}
+
 // The suggested conversion names the file as one shell word, whatever its
 // name holds, and never as an option.
 TEST(Warnings, TheSuggestedCommandQuotesThePath) {
