@@ -331,16 +331,16 @@ TEST(PexolinBatchBinary, WarningsAddAColumnAndStrictFailsAWarnedFile) {
       {{"--warnings"},
        1,
        "clean.in\t7\t-\n"
-       "lf.in\tRuntime error 201 at 0001:000C.\tlf-line-ends,early-end\n"
+       "lf.in\tRuntime error 201 at 0001:000C.\tlf-line-ends\n"
        "bom.in\tRuntime error 106 at 0001:0004.\tbyte-order-mark\n"},
       {{"--check", "--warnings"},
        1,
-       "clean.in\tok\t-\nlf.in\tok\tlf-line-ends,early-end\n"
+       "clean.in\tok\t-\nlf.in\tok\tlf-line-ends\n"
        "bom.in\tFAIL no bom.out, found Runtime error 106 at 0001:0004.\tbyte-order-mark\n"
        "2 passed, 1 failed\n"},
       {{"--check", "--strict"},
        1,
-       "clean.in\tok\t-\nlf.in\tFAIL warned\tlf-line-ends,early-end\n"
+       "clean.in\tok\t-\nlf.in\tFAIL warned\tlf-line-ends\n"
        "bom.in\tFAIL no bom.out, found Runtime error 106 at 0001:0004.\tbyte-order-mark\n"
        "1 passed, 2 failed\n"},
   };

@@ -63,7 +63,7 @@ std::vector<PairFacts> gatherPairs(const Explanation& x) {
     const auto charge = charges.find(line.index);
     facts({line.from, line.to})
         .lines.push_back(
-            {line.fileLine, line.weight, charge == charges.end() ? nullptr : charge->second});
+            {line.place.line, line.weight, charge == charges.end() ? nullptr : charge->second});
   }
   for (const SelectedPair& p : x.selected) facts({p.from, p.to}).selected = &p;
   return pairs;

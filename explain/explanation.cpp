@@ -1,10 +1,10 @@
 #include "explain/explanation.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <array>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <utility>
 
@@ -29,11 +29,15 @@ struct Mark {
   int32_t weight;
 };
 
-// Writes down what the run reports.
+// Writes down what the run reports, with what the capture saw of each
+// token's bytes and place.
 class Recorder final : public RunObserver {
  public:
+  explicit Recorder(InputCapture& capture) : capture_(capture) {}
+
   std::vector<NumberRead> numbers;
-  std::optional<uint64_t> loadEnd;
+  std::vector<std::optional<uint32_t>> lineKeys;  // by number, while its line is kept
+  InputFacts input;
   std::vector<Mark> merges, negatives;
   std::vector<Charge> charges;
   bool loaded = false;
@@ -42,20 +46,69 @@ class Recorder final : public RunObserver {
 
   void onNumber(Reading reading, Field field, uint32_t line, int32_t value, uint64_t tokenOffset,
                 uint32_t tokenLength) override {
-    numbers.push_back({reading, field, line, value, tokenOffset, tokenLength});
+    numbers.push_back(describe(reading, field, line, value, tokenOffset, tokenLength));
+    lineKeys.emplace_back(capture_.watchLine(tokenOffset));
+    // The lines of the last tokens of a reading are kept, for a stop that
+    // names one; those of the header and of cut tokens, for good.
+    const size_t last = numbers.size() - 1;
+    if (last >= kKeptLines) forget(last - kKeptLines);
+  }
+
+  // A number with what the capture saw of its token, which must be the last
+  // one read.
+  NumberRead describe(Reading reading, Field field, uint32_t line, int32_t value,
+                      uint64_t tokenOffset, uint32_t tokenLength) {
+    NumberRead n{};
+    n.reading = reading;
+    n.field = field;
+    n.line = line;
+    n.value = value;
+    n.offset = tokenOffset;
+    n.length = tokenLength;
+    const InputCapture::Place place = capture_.placeOf(tokenOffset);
+    n.position = place.position;
+    n.readerLine = place.carriageReturns;
+    n.token = capture_.bytesAt(tokenOffset, tokenLength);
+    if (tokenLength == 0) {
+      n.atMark = capture_.byteAt(tokenOffset) == kEndOfFileMark;
+      n.atEnd = !n.atMark;
+      if (n.atEnd && n.position.line > 1 && n.position.column == 1) {
+        n.endOfFileLine = true;
+        n.lineBefore = n.position.line - 1;
+        n.lineBeforeLength = capture_.cursor().lastLineLength();
+      }
+    }
+    return n;
   }
   void onLinesTaken(uint32_t first, uint32_t count) override {
-    // The same bytes as the load's lines: the same tokens.
+    // The same bytes as the load's lines: the same tokens. A stop of the
+    // second reading comes later, on a line read anew.
     const size_t known = numbers.size();
     for (size_t k = 0; k < known; ++k) {
-      const NumberRead n = numbers[k];
+      const NumberRead& n = numbers[k];
       if (n.reading == Reading::Load && n.line >= first && n.line - first < count) {
-        numbers.push_back({Reading::Charge, n.field, n.line, n.value, n.offset, n.length});
+        NumberRead copy = n;
+        copy.reading = Reading::Charge;
+        copy.excerpt.reset();
+        numbers.push_back(std::move(copy));
+        lineKeys.emplace_back();
       }
     }
   }
   void onReadingEnd(Reading reading, uint64_t offset) override {
-    if (reading == Reading::Load) loadEnd = offset;
+    capture_.readingEnded();
+    const InputCapture::Fingerprint read = capture_.fingerprint(offset);
+    if (reading == Reading::Charge) {
+      input.chargeRead = read;
+      return;
+    }
+    input.loadRead = read;
+    capture_.stopCountingLineFeeds();
+    input.afterLoadStart = capture_.cursor();
+    input.afterLoad = capture_.bytesAt(offset, capture_.bytesRead() - offset);
+    const size_t mark = input.afterLoad.find(static_cast<char>(kEndOfFileMark));
+    input.afterLoadWhole = capture_.atEnd() || mark != std::string::npos;
+    input.afterLoad = input.afterLoad.substr(0, mark);
   }
   void onEdgeWeight(uint32_t line, int32_t weight) override {
     if (weights.size() <= line) weights.resize(line + 1, 0);
@@ -76,6 +129,37 @@ class Recorder final : public RunObserver {
                 int32_t unselectedCost, bool selected) override {
     charges.push_back({line, from, to, selectedCost, unselectedCost, selected});
   }
+
+  // After the run: the kept lines into their numbers, and what the first
+  // reading saw as a whole.
+  void finish() {
+    for (size_t k = 0; k < numbers.size(); ++k) {
+      if (lineKeys[k]) numbers[k].excerpt = capture_.takeLine(*lineKeys[k]);
+      if (numbers[k].length == kMaxTokenLength && numbers[k].excerpt) {
+        const Excerpt& e = *numbers[k].excerpt;
+        const size_t behind = e.caret + kMaxTokenLength;
+        numbers[k].cut =
+            behind < e.bytes.size() && static_cast<uint8_t>(e.bytes[behind]) > kLastBlank;
+      }
+    }
+    if (capture_.openings() == 1) capture_.countAllRead();
+    input.head = capture_.head();
+    input.loadBytes = capture_.firstReadingBytes();
+    input.loneLineFeeds = capture_.loneLineFeeds();
+    input.firstLoneLineFeed = capture_.firstLoneLineFeed();
+  }
+
+ private:
+  static constexpr size_t kKeptLines = 8;
+
+  void forget(size_t k) {
+    const NumberRead& n = numbers[k];
+    if (!lineKeys[k] || n.line == 0 || n.length == kMaxTokenLength) return;
+    capture_.dropLine(*lineKeys[k]);
+    lineKeys[k].reset();
+  }
+
+  InputCapture& capture_;
 };
 
 bool isStatementSite(Site site) {
@@ -99,11 +183,6 @@ bool isLoadLineSite(Site site) {
   }
 }
 
-std::string tokenBytes(const TextLines& text, const NumberRead& n) {
-  if (n.offset >= text.bytes().size()) return {};
-  return text.bytes().substr(n.offset, n.length);
-}
-
 // After a failed read the statement's numbers stand for nothing the user
 // wrote: what was read of them is not shown.
 void dropFailedStatement(Explanation& x) {
@@ -120,13 +199,38 @@ void dropFailedStatement(Explanation& x) {
   x.numbers.erase(first, x.numbers.end());
 }
 
-std::optional<NumberRead> findNumber(const std::vector<NumberRead>& numbers, Reading reading,
-                                     Field field, uint32_t line) {
-  for (const NumberRead& n : numbers) {
-    if (n.reading == reading && n.field == field && n.line == line) return n;
+// Each reading's numbers by line and field, so that a file of thousands of
+// lines is taken apart in time linear in its size.
+class NumberIndex {
+ public:
+  explicit NumberIndex(const std::vector<NumberRead>& numbers) : numbers_(numbers) {
+    for (size_t k = 0; k < numbers.size(); ++k) {
+      const NumberRead& n = numbers[k];
+      auto& lines = lines_[static_cast<size_t>(n.reading)];
+      if (lines.size() <= n.line) lines.resize(n.line + 1);
+      auto& slot = lines[n.line][slotOf(n.field)];
+      if (!slot) slot = k;
+    }
   }
-  return std::nullopt;
-}
+
+  std::optional<NumberRead> find(Reading reading, Field field, uint32_t line) const {
+    const auto& lines = lines_[static_cast<size_t>(reading)];
+    if (line >= lines.size()) return std::nullopt;
+    const auto& slot = lines[line][slotOf(field)];
+    if (!slot) return std::nullopt;
+    return numbers_[*slot];
+  }
+
+ private:
+  // The header's two fields and an edge line's four share the slots.
+  static size_t slotOf(Field field) {
+    const auto f = static_cast<size_t>(field);
+    return f >= static_cast<size_t>(Field::From) ? f - static_cast<size_t>(Field::From) : f;
+  }
+
+  const std::vector<NumberRead>& numbers_;
+  std::vector<std::array<std::optional<size_t>, 4>> lines_[2];
+};
 
 uint32_t lastLine(const std::vector<NumberRead>& numbers, Reading reading) {
   const auto last = std::find_if(numbers.rbegin(), numbers.rend(),
@@ -134,26 +238,26 @@ uint32_t lastLine(const std::vector<NumberRead>& numbers, Reading reading) {
   return last == numbers.rend() ? 0 : last->line;
 }
 
-void gatherHeader(Explanation& x) {
+void gatherHeader(Explanation& x, const NumberIndex& index) {
   const auto inField = [](const std::optional<NumberRead>& n) {
     return n && n->value >= 0 && n->value <= kUint16Max;
   };
-  const auto nodes = findNumber(x.numbers, Reading::Load, Field::NodeCount, 0);
-  const auto lines = findNumber(x.numbers, Reading::Load, Field::EdgeCount, 0);
+  const auto nodes = index.find(Reading::Load, Field::NodeCount, 0);
+  const auto lines = index.find(Reading::Load, Field::EdgeCount, 0);
   if (inField(nodes)) x.nodeCount = static_cast<uint16_t>(nodes->value);
   if (inField(nodes) && inField(lines)) x.edgeLines = static_cast<uint16_t>(lines->value);
 }
 
-void gatherNamedLines(Explanation& x, const Recorder& recorder) {
+void gatherNamedLines(Explanation& x, const Recorder& recorder, const NumberIndex& index) {
   // The last line read is whole unless the run stopped while reading it.
   const bool lastIsWhole = !x.outcome.stopped || !isLoadLineSite(x.outcome.stop.site);
   const uint32_t last = lastLine(x.numbers, Reading::Load);
   for (uint32_t i = 1; i <= last; ++i) {
     if (i == last && !lastIsWhole) break;
-    const auto from = findNumber(x.numbers, Reading::Load, Field::From, i);
-    const auto to = findNumber(x.numbers, Reading::Load, Field::To, i);
+    const auto from = index.find(Reading::Load, Field::From, i);
+    const auto to = index.find(Reading::Load, Field::To, i);
     if (!from || !to) continue;
-    NamedLine line{i, x.text.at(from->offset).line, from->value, to->value, std::nullopt};
+    NamedLine line{i, from->position, from->value, to->value, std::nullopt};
     if (i < recorder.weights.size()) line.weight = recorder.weights[i];
     x.namedLines.push_back(line);
   }
@@ -170,11 +274,13 @@ void gatherSelection(Explanation& x, const Recorder& recorder) {
     const auto found = taken.find(pair);
     if (found == taken.end()) {
       taken[pair] = x.selected.size();
-      x.selected.push_back({e.from, e.to, e.weight, merged, !merged, !named.contains(pair)});
+      x.selected.push_back(
+          {e.from, e.to, e.weight, merged, merged ? 1u : 0u, !merged, !named.contains(pair)});
       return;
     }
     SelectedPair& p = x.selected[found->second];
     (merged ? p.merged : p.negative) = true;
+    if (merged) ++p.merges;
   };
   for (const Mark& e : recorder.merges) take(e, true);
   // Every negative edge is marked after the scan, so a merging edge of
@@ -182,10 +288,10 @@ void gatherSelection(Explanation& x, const Recorder& recorder) {
   for (const Mark& e : recorder.negatives) take(e, false);
 }
 
-void gatherCharges(Explanation& x, const Recorder& recorder) {
+void gatherCharges(Explanation& x, const Recorder& recorder, const NumberIndex& index) {
   for (const Charge& c : recorder.charges) {
-    const auto from = findNumber(x.numbers, Reading::Charge, Field::From, c.line);
-    const uint32_t fileLine = from ? x.text.at(from->offset).line : 0;
+    const auto from = index.find(Reading::Charge, Field::From, c.line);
+    const uint32_t fileLine = from ? from->position.line : 0;
     x.charges.push_back({c.line, fileLine, c.from, c.to, c.selectedCost, c.unselectedCost,
                          c.selected, c.selected ? c.selectedCost : c.unselectedCost});
   }
@@ -208,7 +314,7 @@ void gatherGroups(Explanation& x) {
   std::sort(x.groups.begin(), x.groups.end());
 }
 
-void gatherStop(Explanation& x) {
+void gatherStop(Explanation& x, const NumberIndex& index) {
   if (!x.outcome.stopped) return;
   StopFacts facts{};
   facts.stop = x.outcome.stop;
@@ -236,36 +342,145 @@ void gatherStop(Explanation& x) {
       }
       break;
     case FaultToken::NodeCount:
-      facts.token = findNumber(x.numbers, reading, Field::NodeCount, 0);
+      facts.token = index.find(reading, Field::NodeCount, 0);
       break;
     case FaultToken::EdgeCount:
-      facts.token = findNumber(x.numbers, reading, Field::EdgeCount, 0);
+      facts.token = index.find(reading, Field::EdgeCount, 0);
       break;
     case FaultToken::From:
-      facts.token = findNumber(x.numbers, reading, Field::From, facts.line);
+      facts.token = index.find(reading, Field::From, facts.line);
       break;
     case FaultToken::To:
-      facts.token = findNumber(x.numbers, reading, Field::To, facts.line);
+      facts.token = index.find(reading, Field::To, facts.line);
       break;
   }
   std::optional<int32_t> value;
   std::optional<std::string> bytes;
   if (facts.token) {
-    facts.position = x.text.at(facts.token->offset);
+    // Behind a final line end lies no line of the file: the place is the end
+    // of the last line, where an editor puts it.
+    facts.position = facts.token->endOfFileLine
+                         ? TextPosition{facts.token->lineBefore,
+                                        static_cast<uint32_t>(facts.token->lineBeforeLength + 1)}
+                         : facts.token->position;
     value = facts.token->value;
-    bytes = tokenBytes(x.text, *facts.token);
+    bytes = facts.token->token;
   }
   facts.words = stopWords(*facts.text, facts.stop.number, facts.line, value, bytes);
   x.stop = std::move(facts);
 }
 
-std::string readWhole(const std::string& path) {
-  std::error_code error;
-  // Anything but a plain file (a FIFO, a device) is left to the run alone,
-  // which reads it as pexolin would.
-  if (!std::filesystem::is_regular_file(path, error)) return {};
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The load's statements that a stop there leaves: where each check would be
+// and which number of its statement it reads.
+struct Resume {
+  uint32_t line;   // the statement, 0 for the header
+  uint32_t field;  // its next number, from 0
+};
+
+constexpr Field kHeaderFields[] = {Field::NodeCount, Field::EdgeCount};
+constexpr Field kLineFields[] = {Field::From, Field::To, Field::SelectedCost,
+                                 Field::UnselectedCost};
+// At most this many other faults are told one by one.
+constexpr size_t kMostOtherFaults = 100;
+
+uint32_t fieldIndex(Field field) {
+  const auto f = static_cast<uint32_t>(field);
+  return f >= static_cast<uint32_t>(Field::From) ? f - static_cast<uint32_t>(Field::From) : f;
+}
+
+// The check a value of `field` would fail in the load, or nothing.
+std::optional<Site> failedCheck(Field field, int32_t value) {
+  switch (field) {
+    case Field::NodeCount:
+      return value < 0 || value > kUint16Max ? std::optional(Site::LoadNodeCount) : std::nullopt;
+    case Field::EdgeCount:
+      return value < 0 || value > kUint16Max ? std::optional(Site::LoadEdgeCount) : std::nullopt;
+    case Field::From:
+      return value < 1 || value > kMaxNodes ? std::optional(Site::LoadMarkFrom) : std::nullopt;
+    case Field::To:
+      return value < 1 || value > kMaxNodes ? std::optional(Site::LoadMarkTo) : std::nullopt;
+    case Field::SelectedCost:
+      return value < kInt16Min || value > kInt16Max ? std::optional(Site::LoadSelectedCost)
+                                                    : std::nullopt;
+    case Field::UnselectedCost:
+      return value < kInt16Min || value > kInt16Max ? std::optional(Site::LoadUnselectedCost)
+                                                    : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// After a stop in the load: the rest of the file read on by the core's own
+// reader, statement by statement as the load reads it, each fault noted and
+// its line skipped, so that one run shows every one.
+void findOtherFaults(Explanation& x, InputCapture& capture, Recorder& recorder) {
+  if (!x.outcome.stopped || recorder.numbers.empty()) return;
+  const uint8_t number = x.outcome.stop.number;
+  if (number != kBadNumber && number != kRangeError) return;
+  const NumberRead last = recorder.numbers.back();
+  const SiteText* text = siteText(x.outcome.stop.site);
+  if (last.reading != Reading::Load || text == nullptr || text->reading != Reading::Load ||
+      last.length == 0) {
+    return;
+  }
+  const Site site = x.outcome.stop.site;
+  const bool lineSite = site == Site::LoadFrom || site == Site::LoadTo ||
+                        site == Site::LoadSelectedCost || site == Site::LoadUnselectedCost ||
+                        site == Site::LoadEdgeLine || site == Site::LoadMarkFrom ||
+                        site == Site::LoadMarkTo;
+  const bool headerSite =
+      site == Site::LoadNodeCount || site == Site::LoadEdgeCount || site == Site::LoadHeader;
+  if (!lineSite && !headerSite) return;
+  // A range check stops before the statement's later numbers; any other
+  // fault leaves its line done.
+  const bool rangeInLine =
+      number == kRangeError && site != Site::LoadMarkFrom && site != Site::LoadMarkTo;
+  Resume at{last.line, rangeInLine ? fieldIndex(last.field) + 1 : (last.line == 0 ? 2u : 4u)};
+  uint32_t lastLine = x.edgeLines ? std::min<uint32_t>(*x.edgeLines, kMaxEdges) : kMaxEdges;
+
+  uint64_t base = last.offset + last.length;
+  FileSystem* rest = capture.rest(base);
+  if (rest == nullptr) return;
+  const auto reader = std::make_unique<NumberReader>();
+  reader->open(*rest, kInputFileName);
+  const auto note = [&](NumberRead n, std::string words) {
+    if (x.otherFaults.size() == kMostOtherFaults) {
+      ++x.moreOtherFaults;
+      return;
+    }
+    const uint32_t key = capture.watchLine(n.offset);
+    n.excerpt = capture.takeLine(key);
+    x.otherFaults.push_back({std::move(n), std::move(words)});
+  };
+  for (; at.line <= lastLine; ++at.line, at.field = 0) {
+    const uint32_t fields = at.line == 0 ? 2 : 4;
+    for (; at.field < fields; ++at.field) {
+      const Field field = at.line == 0 ? kHeaderFields[at.field] : kLineFields[at.field];
+      const int32_t value = reader->readNumber();
+      const uint64_t offset = base + reader->tokenStart();
+      const uint32_t length = reader->tokenLength();
+      if (reader->status() != 0 && reader->status() != kBadNumber) return;  // a failed read
+      if (length == 0) return;  // the end of the file, or its mark
+      NumberRead n = recorder.describe(Reading::Load, field, at.line, value, offset, length);
+      if (reader->status() == kBadNumber) {
+        const SiteText* failed = siteText(at.line == 0 ? Site::LoadHeader : Site::LoadEdgeLine);
+        note(n, stopWords(*failed, kBadNumber, at.line, std::nullopt, n.token));
+        // The rest of the line, from behind the token, as the next one starts.
+        base = offset + length;
+        reader->abandon();
+        reader->open(*capture.rest(base), kInputFileName);
+        break;
+      }
+      if (const auto check = failedCheck(field, value)) {
+        note(n, stopWords(*siteText(*check), kRangeError, at.line, value, n.token));
+      }
+      if (at.line == 0 && field == Field::EdgeCount && value >= 0 && value <= kUint16Max) {
+        lastLine = std::min<uint32_t>(static_cast<uint32_t>(value), kMaxEdges);
+      }
+    }
+    reader->skipLine();
+    if (reader->status() != 0) return;
+  }
+  reader->abandon();
 }
 
 }  // namespace
@@ -275,33 +490,45 @@ std::string Explanation::answer() const {
   return {outcome.result, outcome.resultLength - 2};
 }
 
-Explanation explain(FileSystem& fileSystem, std::string path, std::string bytes) {
+Explanation explain(FileSystem& fileSystem, std::string path) {
   Explanation x;
   x.path = std::move(path);
-  x.text = TextLines(std::move(bytes));
-  Recorder recorder;
-  x.outcome = runEngine(fileSystem, &recorder);
+  InputCapture capture(fileSystem);
+  Recorder recorder(capture);
+  x.outcome = runEngine(capture, &recorder);
+  x.edgeLines.reset();
+  {
+    // The header's counts as read, for the rest of the file.
+    const NumberIndex early(recorder.numbers);
+    gatherHeader(x, early);
+  }
+  findOtherFaults(x, capture, recorder);
+  recorder.finish();
   x.numbers = std::move(recorder.numbers);
-  x.loadEnd = recorder.loadEnd;
+  x.input = std::move(recorder.input);
+  if (x.input.loadRead) x.loadEnd = x.input.loadRead->length;
   x.loaded = recorder.loaded;
   dropFailedStatement(x);
-  gatherHeader(x);
+  const NumberIndex index(x.numbers);
+  x.nodeCount.reset();
+  x.edgeLines.reset();
+  gatherHeader(x, index);
   if (x.loaded) x.freePairs = recorder.freePairs;
-  gatherNamedLines(x, recorder);
+  gatherNamedLines(x, recorder, index);
   // A stop after the selection (an input that changed between the
   // readings) leaves no answer to take apart.
   if (!x.outcome.stopped) {
     gatherSelection(x, recorder);
-    gatherCharges(x, recorder);
+    gatherCharges(x, recorder, index);
     gatherGroups(x);
   }
-  gatherStop(x);
+  gatherStop(x, index);
   return x;
 }
 
 Explanation explainFile(const std::string& path) {
   PathFileSystem fileSystem(path.c_str());
-  return explain(fileSystem, path, readWhole(path));
+  return explain(fileSystem, path);
 }
 
 }  // namespace pexolin

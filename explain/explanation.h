@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "explain/input_capture.h"
 #include "explain/site_texts.h"
 #include "explain/text_lines.h"
 #include "frame/engine.h"
@@ -27,12 +28,22 @@ struct NumberRead {
   int32_t value;
   uint64_t offset;  // the token's bytes in the file; length 0: none was left
   uint32_t length;
+  std::string token;           // its bytes
+  TextPosition position;       // of its first byte, as an editor counts
+  uint64_t readerLine = 0;     // the CRs before it: lines as skipLine ends them
+  bool atMark = false;         // none was left: at the end-of-file mark
+  bool atEnd = false;          // none was left: at the end of the file
+  bool endOfFileLine = false;  // atEnd, on the empty line behind a final line end
+  uint32_t lineBefore = 0;     // then: the last line, and its length
+  uint64_t lineBeforeLength = 0;
+  bool cut = false;                // a longer run of non-blank bytes was cut after this token
+  std::optional<Excerpt> excerpt;  // its line, for the tokens a report may show
 };
 
 // An edge line the load read whole, with its nodes in 1..kMaxNodes.
 struct NamedLine {
-  uint32_t index;     // from 1
-  uint32_t fileLine;  // where its first number lies, as an editor counts
+  uint32_t index;      // from 1
+  TextPosition place;  // where its first number lies, as an editor counts
   int32_t from, to;
   std::optional<int32_t> weight;  // the core's weight, once the load ended
 };
@@ -41,6 +52,8 @@ struct SelectedPair {
   uint8_t from, to;  // as the edge that took it names them
   int32_t weight;    // of that edge
   bool merged;       // an edge of the pair joined two groups
+  uint32_t merges;   // how many of its edges did: more than one only where a
+                     // node above the node count takes part
   bool negative;     // an edge of the pair has a negative weight
   bool free;         // no line names the pair
 };
@@ -60,13 +73,36 @@ struct StopFacts {
   const SiteText* text;  // nullptr for a location without a text
   uint32_t line;         // the edge line the check is about, 0 for the header
   std::optional<NumberRead> token;
-  TextPosition position;  // of the token, when there is one
+  TextPosition position;  // of the token, when there is one; at the end of the
+                          // file, the end of its last line
   std::string words;      // what was checked and what was found
+};
+
+// What the readings saw of the file, beyond its tokens.
+struct InputFacts {
+  std::string head;            // the first bytes of the load's reading, at most kHead
+  uint64_t loadBytes = 0;      // bytes the load's reading read
+  uint64_t loneLineFeeds = 0;  // LFs without a CR, up to the load's end or a mark
+  std::optional<TextPosition> firstLoneLineFeed;
+  // The bytes the load's reading read behind its end (up to a mark), and
+  // the line count where they start.
+  std::string afterLoad;
+  LineCursor afterLoadStart;
+  bool afterLoadWhole = true;  // they reach the end of the file, or a mark
+  // Where each reading ended, and a fingerprint of its bytes up to there.
+  std::optional<InputCapture::Fingerprint> loadRead, chargeRead;
+};
+
+// A fault in the rest of the file, which a stop before it kept pexolin from
+// reaching.
+struct OtherFault {
+  NumberRead token;
+  std::string words;  // what would be checked and what was found
 };
 
 struct Explanation {
   std::string path;  // as given
-  TextLines text;    // the file's bytes
+  InputFacts input;
   RunOutcome outcome;
   std::vector<NumberRead> numbers;    // in the order read; none that a failed read made up
   std::optional<uint64_t> loadEnd;    // where the load's reading ended, once it closed
@@ -81,16 +117,18 @@ struct Explanation {
   // the selected pairs connect, each group ascending.
   std::vector<std::vector<uint32_t>> groups;
   std::optional<StopFacts> stop;
+  // After a stop in the load, the faults of the rest of the file, in file
+  // order, and how many more there are than are told.
+  std::vector<OtherFault> otherFaults;
+  uint64_t moreOtherFaults = 0;
 
   // The result line without its CR LF ("7", "NU"); empty on a stop.
   std::string answer() const;
 };
 
 // Runs pexolin's engine over `fileSystem`, which serves the input as pexolin
-// reads it; `bytes` are the file's contents, for positions and warnings
-// (when the file changes between the two readings, positions of the second
-// reading's tokens refer to `bytes` all the same).
-Explanation explain(FileSystem& fileSystem, std::string path, std::string bytes);
+// reads it; everything told of the file comes from what the run read.
+Explanation explain(FileSystem& fileSystem, std::string path);
 
 // The explanation of the file at `path`, read as pexolin reads its input,
 // without creating, changing or deleting any file.

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "explain/json_report.h"
 #include "network/input_file.h"
 #include "testing/fixtures.h"
 #include "testing/memory_file_system.h"
@@ -36,205 +44,208 @@ const std::string kDigits40(40, '7');
 
 // One case for every check that the input can make fail, in either reading:
 // the stop, and the line, column and bytes of the token at fault.
+struct StopCase {
+  const char* name;
+  std::optional<std::string> input;  // nothing: no input file
+  std::optional<std::string> later;  // the contents of the second reading
+  Stopped stop;
+  std::optional<TextPosition> position;  // nothing: no token at fault
+  std::string token;
+};
+const StopCase kStopCases[] = {
+    {"missing file", std::nullopt, std::nullopt, {2, Site::LoadOpen}, std::nullopt, ""},
+    {"node count above 16 bits",
+     "70000 0\r\n",
+     std::nullopt,
+     {201, Site::LoadNodeCount},
+     TextPosition{1, 1},
+     "70000"},
+    {"edge count below 0",
+     "3 -1\r\n",
+     std::nullopt,
+     {201, Site::LoadEdgeCount},
+     TextPosition{1, 3},
+     "-1"},
+    {"bad token in the header",
+     "3  x1\r\n",
+     std::nullopt,
+     {106, Site::LoadHeader},
+     TextPosition{1, 4},
+     "x1"},
+    {"edge count above 32767",
+     "3 40000\r\n",
+     std::nullopt,
+     {201, Site::LoadEdgeBound},
+     TextPosition{1, 3},
+     "40000"},
+    {"edge count above 5000",
+     "2 5001\r\n" + repeated("1 2 0 0\r\n", 5000),
+     std::nullopt,
+     {201, Site::LoadSlot},
+     TextPosition{1, 3},
+     "5001"},
+    {"first node 300",
+     "3 1\r\n300 1 0 0\r\n",
+     std::nullopt,
+     {201, Site::LoadFrom},
+     TextPosition{2, 1},
+     "300"},
+    {"second node -1",
+     "3 1\r\n1 -1 0 0\r\n",
+     std::nullopt,
+     {201, Site::LoadTo},
+     TextPosition{2, 3},
+     "-1"},
+    {"selected cost beyond 16 bits",
+     "3 1\r\n1 2 40000 0\r\n",
+     std::nullopt,
+     {201, Site::LoadSelectedCost},
+     TextPosition{2, 5},
+     "40000"},
+    {"unselected cost in hexadecimal, beyond 16 bits",
+     "3 1\r\n1 2 0 $FFFFF\r\n",
+     std::nullopt,
+     {201, Site::LoadUnselectedCost},
+     TextPosition{2, 7},
+     "$FFFFF"},
+    {"bad token in an edge line",
+     "3 1\r\n1 2 x 5\r\n",
+     std::nullopt,
+     {106, Site::LoadEdgeLine},
+     TextPosition{2, 5},
+     "x"},
+    {"bad token at the very end",
+     "3 1\r\n1 2 3 4x",
+     std::nullopt,
+     {106, Site::LoadEdgeLine},
+     TextPosition{2, 7},
+     "4x"},
+    {"40 digits cut after 32",
+     "3 1\r\n" + kDigits40 + " 2 0 0\r\n",
+     std::nullopt,
+     {106, Site::LoadEdgeLine},
+     TextPosition{2, 1},
+     kDigits40.substr(0, 32)},
+    {"first node 0, after the line",
+     "3 1\r\n0 1 0 0\r\n",
+     std::nullopt,
+     {201, Site::LoadMarkFrom},
+     TextPosition{2, 1},
+     "0"},
+    {"second node 150, after the line",
+     "3 1\r\n1 150 0 0\r\n",
+     std::nullopt,
+     {201, Site::LoadMarkTo},
+     TextPosition{2, 3},
+     "150"},
+    // Nothing was left to read: the token is empty, at the end of the file,
+    // which is the end of its last line.
+    {"LF line ends",
+     "2 1\n1 2 3 4\n",
+     std::nullopt,
+     {201, Site::LoadMarkFrom},
+     TextPosition{2, 8},
+     ""},
+    {"a missing edge line",
+     "3 2\r\n1 2 9 5\r\n",
+     std::nullopt,
+     {201, Site::LoadMarkFrom},
+     TextPosition{2, 8},
+     ""},
+    {"end-of-file mark",
+     "3 1\r\n\x1A"
+     "1 2 9 5\r\n",
+     std::nullopt,
+     {201, Site::LoadMarkFrom},
+     TextPosition{2, 1},
+     ""},
+    {"node count above 32767",
+     "40000 0\r\n",
+     std::nullopt,
+     {201, Site::LoadNodeBound},
+     TextPosition{1, 1},
+     "40000"},
+    {"node count 101",
+     "101 0\r\n",
+     std::nullopt,
+     {201, Site::CompletionNode},
+     TextPosition{1, 1},
+     "101"},
+    {"free pairs beyond the table",
+     "100 51\r\n" + repeated("1 1 0 0\r\n", 51),
+     std::nullopt,
+     {201, Site::CompletionSlot},
+     std::nullopt,
+     ""},
+    // The second reading, of a file changed since the first.
+    {"node count read again",
+     kOneLine,
+     "70000 1\r\n1 2 9 5\r\n",
+     {201, Site::ChargeNodeCount},
+     TextPosition{1, 1},
+     "70000"},
+    {"edge count read again",
+     kOneLine,
+     "3 70000\r\n",
+     {201, Site::ChargeEdgeCount},
+     TextPosition{1, 3},
+     "70000"},
+    {"bad header token read again",
+     kOneLine,
+     "3 y\r\n",
+     {106, Site::ChargeHeader},
+     TextPosition{1, 3},
+     "y"},
+    {"first node read again",
+     kOneLine,
+     "3 1\r\n70000 2 9 5\r\n",
+     {201, Site::ChargeFrom},
+     TextPosition{2, 1},
+     "70000"},
+    {"second node read again",
+     kOneLine,
+     "3 1\r\n1 -2 9 5\r\n",
+     {201, Site::ChargeTo},
+     TextPosition{2, 3},
+     "-2"},
+    {"selected cost read again",
+     kOneLine,
+     "3 1\r\n1 2 40000 5\r\n",
+     {201, Site::ChargeSelectedCost},
+     TextPosition{2, 5},
+     "40000"},
+    {"unselected cost read again",
+     kOneLine,
+     "3 1\r\n1 2 9 -40000\r\n",
+     {201, Site::ChargeUnselectedCost},
+     TextPosition{2, 7},
+     "-40000"},
+    {"bad edge token read again",
+     kOneLine,
+     "3 1\r\n1 2 9 z\r\n",
+     {106, Site::ChargeEdgeLine},
+     TextPosition{2, 7},
+     "z"},
+    {"second node 0 read again",
+     kOneLine,
+     "3 1\r\n1 0 9 5\r\n",
+     {201, Site::ChargePairTo},
+     TextPosition{2, 3},
+     "0"},
+    {"first node 300 read again",
+     kOneLine,
+     "3 1\r\n300 2 9 5\r\n",
+     {201, Site::ChargePairFrom},
+     TextPosition{2, 1},
+     "300"},
+};
+
 TEST(Explanation, EveryInputStopNamesItsToken) {
-  const struct {
-    const char* name;
-    std::optional<std::string> input;  // nothing: no input file
-    std::optional<std::string> later;  // the contents of the second reading
-    Stopped stop;
-    std::optional<TextPosition> position;  // nothing: no token at fault
-    std::string token;
-  } cases[] = {
-      {"missing file", std::nullopt, std::nullopt, {2, Site::LoadOpen}, std::nullopt, ""},
-      {"node count above 16 bits",
-       "70000 0\r\n",
-       std::nullopt,
-       {201, Site::LoadNodeCount},
-       TextPosition{1, 1},
-       "70000"},
-      {"edge count below 0",
-       "3 -1\r\n",
-       std::nullopt,
-       {201, Site::LoadEdgeCount},
-       TextPosition{1, 3},
-       "-1"},
-      {"bad token in the header",
-       "3  x1\r\n",
-       std::nullopt,
-       {106, Site::LoadHeader},
-       TextPosition{1, 4},
-       "x1"},
-      {"edge count above 32767",
-       "3 40000\r\n",
-       std::nullopt,
-       {201, Site::LoadEdgeBound},
-       TextPosition{1, 3},
-       "40000"},
-      {"edge count above 5000",
-       "2 5001\r\n" + repeated("1 2 0 0\r\n", 5000),
-       std::nullopt,
-       {201, Site::LoadSlot},
-       TextPosition{1, 3},
-       "5001"},
-      {"first node 300",
-       "3 1\r\n300 1 0 0\r\n",
-       std::nullopt,
-       {201, Site::LoadFrom},
-       TextPosition{2, 1},
-       "300"},
-      {"second node -1",
-       "3 1\r\n1 -1 0 0\r\n",
-       std::nullopt,
-       {201, Site::LoadTo},
-       TextPosition{2, 3},
-       "-1"},
-      {"selected cost beyond 16 bits",
-       "3 1\r\n1 2 40000 0\r\n",
-       std::nullopt,
-       {201, Site::LoadSelectedCost},
-       TextPosition{2, 5},
-       "40000"},
-      {"unselected cost in hexadecimal, beyond 16 bits",
-       "3 1\r\n1 2 0 $FFFFF\r\n",
-       std::nullopt,
-       {201, Site::LoadUnselectedCost},
-       TextPosition{2, 7},
-       "$FFFFF"},
-      {"bad token in an edge line",
-       "3 1\r\n1 2 x 5\r\n",
-       std::nullopt,
-       {106, Site::LoadEdgeLine},
-       TextPosition{2, 5},
-       "x"},
-      {"bad token at the very end",
-       "3 1\r\n1 2 3 4x",
-       std::nullopt,
-       {106, Site::LoadEdgeLine},
-       TextPosition{2, 7},
-       "4x"},
-      {"40 digits cut after 32",
-       "3 1\r\n" + kDigits40 + " 2 0 0\r\n",
-       std::nullopt,
-       {106, Site::LoadEdgeLine},
-       TextPosition{2, 1},
-       kDigits40.substr(0, 32)},
-      {"first node 0, after the line",
-       "3 1\r\n0 1 0 0\r\n",
-       std::nullopt,
-       {201, Site::LoadMarkFrom},
-       TextPosition{2, 1},
-       "0"},
-      {"second node 150, after the line",
-       "3 1\r\n1 150 0 0\r\n",
-       std::nullopt,
-       {201, Site::LoadMarkTo},
-       TextPosition{2, 3},
-       "150"},
-      // Nothing was left to read: the token is empty, at the end of the file.
-      {"LF line ends",
-       "2 1\n1 2 3 4\n",
-       std::nullopt,
-       {201, Site::LoadMarkFrom},
-       TextPosition{3, 1},
-       ""},
-      {"a missing edge line",
-       "3 2\r\n1 2 9 5\r\n",
-       std::nullopt,
-       {201, Site::LoadMarkFrom},
-       TextPosition{3, 1},
-       ""},
-      {"end-of-file mark",
-       "3 1\r\n\x1A"
-       "1 2 9 5\r\n",
-       std::nullopt,
-       {201, Site::LoadMarkFrom},
-       TextPosition{2, 1},
-       ""},
-      {"node count above 32767",
-       "40000 0\r\n",
-       std::nullopt,
-       {201, Site::LoadNodeBound},
-       TextPosition{1, 1},
-       "40000"},
-      {"node count 101",
-       "101 0\r\n",
-       std::nullopt,
-       {201, Site::CompletionNode},
-       TextPosition{1, 1},
-       "101"},
-      {"free pairs beyond the table",
-       "100 51\r\n" + repeated("1 1 0 0\r\n", 51),
-       std::nullopt,
-       {201, Site::CompletionSlot},
-       std::nullopt,
-       ""},
-      // The second reading, of a file changed since the first.
-      {"node count read again",
-       kOneLine,
-       "70000 1\r\n1 2 9 5\r\n",
-       {201, Site::ChargeNodeCount},
-       TextPosition{1, 1},
-       "70000"},
-      {"edge count read again",
-       kOneLine,
-       "3 70000\r\n",
-       {201, Site::ChargeEdgeCount},
-       TextPosition{1, 3},
-       "70000"},
-      {"bad header token read again",
-       kOneLine,
-       "3 y\r\n",
-       {106, Site::ChargeHeader},
-       TextPosition{1, 3},
-       "y"},
-      {"first node read again",
-       kOneLine,
-       "3 1\r\n70000 2 9 5\r\n",
-       {201, Site::ChargeFrom},
-       TextPosition{2, 1},
-       "70000"},
-      {"second node read again",
-       kOneLine,
-       "3 1\r\n1 -2 9 5\r\n",
-       {201, Site::ChargeTo},
-       TextPosition{2, 3},
-       "-2"},
-      {"selected cost read again",
-       kOneLine,
-       "3 1\r\n1 2 40000 5\r\n",
-       {201, Site::ChargeSelectedCost},
-       TextPosition{2, 5},
-       "40000"},
-      {"unselected cost read again",
-       kOneLine,
-       "3 1\r\n1 2 9 -40000\r\n",
-       {201, Site::ChargeUnselectedCost},
-       TextPosition{2, 7},
-       "-40000"},
-      {"bad edge token read again",
-       kOneLine,
-       "3 1\r\n1 2 9 z\r\n",
-       {106, Site::ChargeEdgeLine},
-       TextPosition{2, 7},
-       "z"},
-      {"second node 0 read again",
-       kOneLine,
-       "3 1\r\n1 0 9 5\r\n",
-       {201, Site::ChargePairTo},
-       TextPosition{2, 3},
-       "0"},
-      {"first node 300 read again",
-       kOneLine,
-       "3 1\r\n300 2 9 5\r\n",
-       {201, Site::ChargePairFrom},
-       TextPosition{2, 1},
-       "300"},
-  };
-  for (const auto& c : cases) {
+  for (const StopCase& c : kStopCases) {
     MemoryFileSystem files = changingInput(c.input, c.later);
     // Positions refer to the bytes the failing reading saw.
     const std::string bytes = c.later ? *c.later : c.input.value_or("");
-    const Explanation x = explain(files, "in", bytes);
+    const Explanation x = explain(files, "in");
     ASSERT_TRUE(x.stop) << c.name;
     EXPECT_EQ(x.stop->stop, c.stop) << c.name;
     EXPECT_EQ(x.outcome.exitStatus(), c.stop.number) << c.name;
@@ -254,7 +265,157 @@ TEST(Explanation, EveryInputStopNamesItsToken) {
 
 Explanation explainText(const std::string& input) {
   MemoryFileSystem files = changingInput(input, std::nullopt);
-  return explain(files, "in", input);
+  return explain(files, "in");
+}
+
+// Validates every line of `lines` against doc/pexolin-explain.schema.json
+// with python3-jsonschema; returns its verdict, "valid N" when all are.
+std::string validated(const std::string& lines) {
+  char path[] = "/tmp/pexolin-json-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return "no temporary file";
+  const bool written = write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
+  close(fd);
+  const std::string command =
+      std::string(
+          "python3 -c 'import json, sys, jsonschema\n"
+          "schema = json.load(open(sys.argv[1]))\n"
+          "jsonschema.Draft7Validator.check_schema(schema)\n"
+          "v = jsonschema.Draft7Validator(schema)\n"
+          "lines = open(sys.argv[2]).read().splitlines()\n"
+          "bad = [e.message for l in lines for e in v.iter_errors(json.loads(l))]\n"
+          "print(\"; \".join(bad) if bad else \"valid %d\" % len(lines))' '") +
+      PEXOLIN_SCHEMA + "' '" + path + "' 2>&1";
+  std::string verdict;
+  if (FILE* out = written ? popen(command.c_str(), "r") : nullptr) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, out)) > 0;) verdict.append(buffer, n);
+    pclose(out);
+  }
+  unlink(path);
+  while (!verdict.empty() && verdict.back() == '\n') verdict.pop_back();
+  return verdict;
+}
+
+// One schema for every output: a normal run, every stop site, every kind of
+// warning; and one object that breaks it, so that the check can fail.
+TEST(JsonReport, EveryOutputFollowsTheSchema) {
+  std::string lines;
+  size_t count = 0;
+  const auto add = [&](const Explanation& x) {
+    lines += jsonReport(x) + "\n";
+    ++count;
+  };
+  for (const StopCase& c : kStopCases) {
+    MemoryFileSystem files = changingInput(c.input, c.later);
+    add(explain(files, "in"));
+  }
+  for (const char* input :
+       {"3 2\r\n1 2 9 5\r\n2 3 2 5\r\n", "", "0 0\r\n", "3 2\n1 2 9 5\n2 3 2 5\n",
+        "3 2\r\n1 2 9\r\n2 3 2 5\r\n1 3 4 4\r\n", "3 2\r\n4 1 0 0\r\n4 1 -1 0\r\n",
+        "3 1\r\n1 2 $9 5\r\n2 2 1 1\r\n", "\xFF\xFE\x33\x00", "3 2\r\n1 2 9 5\r\n\x1A"}) {
+    add(explainText(input));
+  }
+  MemoryFileSystem once = changingInput("3 1\r\n1 2 9 5\r\n", "");
+  add(explain(once, "in"));
+  EXPECT_EQ(validated(lines), "valid " + std::to_string(count));
+
+  auto broken = nlohmann::json::parse(jsonReport(explainText("3 0\r\n")));
+  broken.erase("version");
+  EXPECT_NE(validated(broken.dump() + "\n").find("'version' is a required property"),
+            std::string::npos);
+}
+
+// The place of the token at fault, counted without the capture: lines end
+// at LF, CR LF or a lone CR.
+TextPosition naivePlace(const std::string& bytes, size_t offset) {
+  TextPosition p{1, 1};
+  for (size_t i = 0; i < offset; ++i) {
+    const bool crlf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+    if (crlf && i + 1 == offset) return {p.line, p.column + 1};
+    if (crlf) ++i;
+    if (bytes[i] == '\r' || bytes[i] == '\n') {
+      p = {p.line + 1, 1};
+    } else {
+      ++p.column;
+    }
+  }
+  return p;
+}
+
+// The file comes in pieces of any size, and may be far longer than what the
+// capture keeps of it: the place and bytes of the token at fault stay right.
+TEST(Explanation, PlacesDoNotDependOnHowTheFileComes) {
+  const std::string far = "3 2\r\n" + std::string(300000, ' ') + "\n\r\n\r1 2 9 5\r\n2 3 x\r\n";
+  const std::string crossing = "3 1" + std::string(65533, ' ') + "\r\n1 2 77777 5\r\n";
+  for (const std::string& input : {far, crossing}) {
+    for (const uint32_t chunk : {1u, 7u, 4096u, 1u << 20}) {
+      MemoryFileSystem files;
+      files.files[kInputFileName] = input;
+      files.readChunk = chunk;
+      const Explanation x = explain(files, "in");
+      ASSERT_TRUE(x.stop && x.stop->token) << chunk;
+      const NumberRead& token = *x.stop->token;
+      EXPECT_EQ(token.token, input.substr(token.offset, token.length)) << chunk;
+      EXPECT_EQ(x.stop->position, naivePlace(input, token.offset)) << chunk;
+      ASSERT_TRUE(token.excerpt) << chunk;
+      EXPECT_EQ(token.excerpt->bytes.substr(token.excerpt->caret, token.length), token.token);
+    }
+  }
+}
+
+// A stop in the load hides the faults behind it: they are read on by the
+// core's reader, as the load would read them, each line after a bad token
+// skipped, and none after the edge lines the header counts.
+TEST(Explanation, EveryFaultOfTheFileInOneRun) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::vector<TextPosition> faults;  // besides the stop
+  } cases[] = {
+      {"three typos",
+       "3 4\r\n1 2 x 5\r\n2 3 2 5\r\n0 3 1 1\r\n1 2 40000 y\r\n",
+       {{4, 1}, {5, 5}, {5, 11}}},
+      {"the rest of a line after a range stop",
+       "3 2\r\n300 2 z 5\r\n1 2 3 $x\r\n",
+       {{2, 7}, {3, 7}}},
+      {"the rest of a line after a bad token is skipped",
+       "3 2\r\n1 2 x y\r\n1 2 3 w\r\n",
+       {{3, 7}}},
+      {"nothing after the counted lines", "3 1\r\n1 2 x 5\r\nnotes: 0 0 0 0\r\n", {}},
+      {"a header fault, then the lines its edge count names",
+       "70000 2\r\n1 2 3 4\r\n101 2 3 4\r\n0 0 0 0\r\n",
+       {{3, 1}}},
+      {"a cost too large in a line of its own",
+       "3 2\r\n0 1 0 0\r\n1 2 3 99999999999\r\n",
+       {{3, 7}}},
+      {"a stop at the end of the file", "3 2\r\n1 2 9 5\r\n", {}},
+  };
+  for (const auto& c : cases) {
+    for (const uint32_t chunk : {1u, 5u, 1u << 20}) {
+      MemoryFileSystem files;
+      files.files[kInputFileName] = c.input;
+      files.readChunk = chunk;
+      const Explanation x = explain(files, "in");
+      ASSERT_TRUE(x.stop) << c.name;
+      std::vector<TextPosition> found;
+      for (const OtherFault& f : x.otherFaults) {
+        found.push_back(f.token.position);
+        EXPECT_EQ(f.token.token, c.input.substr(f.token.offset, f.token.length)) << c.name;
+        EXPECT_FALSE(f.words.empty()) << c.name;
+      }
+      EXPECT_EQ(found, c.faults) << c.name << ", chunks of " << chunk;
+      EXPECT_EQ(files.openHandles(), 0u) << c.name;
+    }
+  }
+}
+
+TEST(Explanation, OtherFaultsAreToldUpToAHundred) {
+  std::string input = "3 300\r\n1 2 x 0\r\n";
+  for (int i = 0; i < 299; ++i) input += "0 1 0 0\r\n";
+  const Explanation x = explainText(input);
+  EXPECT_EQ(x.otherFaults.size(), 100u);
+  EXPECT_EQ(x.moreOtherFaults, 199u);
 }
 
 TEST(Explanation, SelectedPairsSayWhyTheyWereTaken) {
@@ -286,6 +447,12 @@ TEST(Explanation, SelectedPairsSayWhyTheyWereTaken) {
   }
   EXPECT_EQ(merged, 2);
   EXPECT_EQ(negativeOnly, 1);
+
+  // Lines of one pair with a node above the node count merge each time:
+  // the pair is listed once, with both merges.
+  const Explanation above = explainText("3 2\r\n4 1 0 0\r\n4 1 0 0\r\n");
+  ASSERT_EQ(above.selected.size(), 1u);
+  EXPECT_EQ(above.selected[0].merges, 2u);
   EXPECT_FALSE(triangle.selected[2].merged);  // taken after the scan
 }
 

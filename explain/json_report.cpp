@@ -12,6 +12,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// doc/pexolin-explain.schema.json describes this version of the object.
+constexpr int kJsonVersion = 1;
+
 template <typename T>
 Json orNull(const std::optional<T>& value) {
   return value ? Json(*value) : Json(nullptr);
@@ -28,18 +31,15 @@ Json stopObject(const Explanation& x) {
   out["line"] = stop.token ? Json(stop.position.line) : Json(nullptr);
   out["column"] = stop.token ? Json(stop.position.column) : Json(nullptr);
   out["token"] = nullptr;
-  if (stop.token) {
-    const std::string& bytes = x.text.bytes();
-    const std::string token = stop.token->offset < bytes.size()
-                                  ? bytes.substr(stop.token->offset, stop.token->length)
-                                  : std::string();
-    out["token"] = utf8FromBytes(token);
-  }
+  // Where no number was left, there is no token to show.
+  if (stop.token && stop.token->length > 0) out["token"] = utf8FromBytes(stop.token->token);
   out["explanation"] = utf8FromBytes(stop.words);
   out["causes"] = nullptr;
   out["mend"] = nullptr;
   if (stop.text) {
-    const Advice advice = adviceFor(*stop.text, stop.stop.number);
+    std::optional<std::string_view> token;
+    if (stop.token) token = stop.token->token;
+    const Advice advice = adviceFor(*stop.text, stop.stop.number, token);
     out["causes"] = advice.causes;
     out["mend"] = advice.mend;
   }
@@ -50,19 +50,23 @@ Json stopObject(const Explanation& x) {
 
 std::string jsonReport(const Explanation& x) {
   Json out;
+  out["version"] = kJsonVersion;
   out["file"] = utf8FromBytes(x.path);
   out["status"] = x.outcome.exitStatus();
   out["answer"] = x.outcome.stopped ? Json(nullptr) : Json(x.answer());
   out["stop"] = stopObject(x);
-  out["nodeCount"] = orNull(x.nodeCount);
-  out["edgeLines"] = orNull(x.edgeLines);
-  out["freePairs"] = orNull(x.freePairs);
+  // A stop leaves no network to count.
+  const bool stopped = x.outcome.stopped;
+  out["nodeCount"] = stopped ? Json(nullptr) : orNull(x.nodeCount);
+  out["edgeLines"] = stopped ? Json(nullptr) : orNull(x.edgeLines);
+  out["freePairs"] = stopped ? Json(nullptr) : orNull(x.freePairs);
   out["selected"] = Json::array();
   for (const SelectedPair& p : x.selected) {
     out["selected"].push_back({{"from", p.from},
                                {"to", p.to},
                                {"weight", p.weight},
                                {"merged", p.merged},
+                               {"merges", p.merges},
                                {"negative", p.negative},
                                {"free", p.free}});
   }
@@ -76,10 +80,23 @@ std::string jsonReport(const Explanation& x) {
                               {"selected", c.selected},
                               {"charge", c.charge}});
   }
+  out["otherFaults"] = Json::array();
+  for (const OtherFault& fault : x.otherFaults) {
+    out["otherFaults"].push_back({{"line", fault.token.position.line},
+                                  {"column", fault.token.position.column},
+                                  {"token", utf8FromBytes(fault.token.token)},
+                                  {"explanation", utf8FromBytes(fault.words)}});
+  }
+  out["moreOtherFaults"] = x.moreOtherFaults;
   out["warnings"] = Json::array();
   for (const Warning& w : findWarnings(x)) {
-    out["warnings"].push_back(
-        {{"kind", w.kind}, {"line", orNull(w.line)}, {"message", utf8FromBytes(w.message)}});
+    const auto line = w.place ? Json(w.place->line) : Json(nullptr);
+    const auto column = w.place ? Json(w.place->column) : Json(nullptr);
+    out["warnings"].push_back({{"kind", w.kind},
+                               {"line", line},
+                               {"column", column},
+                               {"message", utf8FromBytes(w.message)},
+                               {"cause", w.cause}});
   }
   return out.dump();
 }

@@ -11,8 +11,9 @@
 
 namespace pexolin {
 
-// The object, without a line end. Keys: file, status, answer, stop, nodeCount,
-// edgeLines, freePairs, selected, charges, warnings (README lists them all).
+// The object, without a line end. Keys: version, file, status, answer, stop,
+// nodeCount, edgeLines, freePairs, selected, charges, warnings; the JSON
+// Schema doc/pexolin-explain.schema.json describes them all.
 std::string jsonReport(const Explanation& x);
 
 }  // namespace pexolin

@@ -1,6 +1,7 @@
 // pexolin-explain as a user runs it: its answers against the real pexolin
 // binary on random files of every family, its drawings through the real
 // dot, and its command line.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/binary_run.h"
@@ -175,19 +178,28 @@ TEST(ExplainBinary, CommandLine) {
     std::string arguments;
     int status;
     std::string outputStart;  // what standard output starts with
-    std::string errorsStart;  // what standard error starts with
+    std::string errorsStart;  // what standard error starts with: what was wrong
   } cases[] = {
-      {"unknown option", "--bogus", 64, "", "usage: pexolin-explain"},
-      {"two outputs", "--json --dot", 64, "", "usage: pexolin-explain"},
-      {"a drawing of something else", "--dot=merges", 64, "", "usage: pexolin-explain"},
-      {"two files", "a b", 64, "", "usage: pexolin-explain"},
-      {"stop without a location", "--stop 201", 64, "", "usage: pexolin-explain"},
+      {"unknown option", "--bogus", 64, "", "pexolin-explain: unknown option --bogus\nusage:"},
+      {"two outputs", "--json --dot", 64, "", "pexolin-explain: --json and --dot exclude"},
+      {"two files", "a b", 64, "", "pexolin-explain: one FILE at most, not 2 (a, b)\n"},
+      {"stop without a location", "--stop 201", 64, "", "pexolin-explain: --stop: \"201\" is no"},
+      {"stop with a bad number", "--stop 2x1 0001:000C", 64, "",
+       "pexolin-explain: --stop: \"2x1 0001:000C\" is no stop"},
+      {"stop without anything", "--stop", 64, "", "pexolin-explain: --stop takes a number"},
+      {"a drawing of something else", "--dot=merges", 64, "",
+       "pexolin-explain: --dot takes no value but all, not \"merges\""},
       {"stop at no location", "--stop 201 0009:0001", 64, "", "pexolin-explain: pexolin has no"},
       {"stop", "--stop 201 0001:000C", 0, "Runtime error 201 at 0001:000C.\n", ""},
       {"help", "--help", 0, "usage: pexolin-explain", ""},
+      {"short help", "-h", 0, "usage: pexolin-explain", ""},
       {"version", "--version", 0, "pexolin-explain 1.0\n", ""},
-      {"missing default file", "", 2, "Runtime error 002 at 0001:0001.\r\n", ""},
-      {"missing named file", "nothing.in", 2, "Runtime error 002 at 0001:0001.\r\n", ""},
+      {"missing default file", "", 2,
+       "Runtime error 002 at 0001:0001.\r\n8-pexo~1.in: error: Opening the input file failed: "
+       "the file does not exist",
+       ""},
+      {"missing named file", "nothing.in", 2,
+       "Runtime error 002 at 0001:0001.\r\nnothing.in: error: Opening the input file", ""},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -198,6 +210,206 @@ TEST(ExplainBinary, CommandLine) {
     if (c.status == 64) {
       EXPECT_EQ(outcome.output, "") << c.name;
     }
+  }
+  // A full disk, in a subshell of its own: shell() sends standard output
+  // elsewhere. An output lost is an error, whatever the run's outcome.
+  TempDir dir;
+  for (const std::string arguments : {"--stop 201 0001:000C", "missing.in", "--json missing.in"}) {
+    const ShellOutcome full = shell(dir, "('" + kExplain + "' " + arguments + " > /dev/full)");
+    EXPECT_EQ(full.status, 74) << arguments;
+    EXPECT_EQ(full.errors,
+              "pexolin-explain: cannot write standard output: No space left on device\n")
+        << arguments;
+  }
+}
+
+// A break ends explain as it ends pexolin: at once, with 255, even while it
+// waits for its input (a FIFO that nobody writes to).
+TEST(ExplainBinary, ABreakEndsItWith255) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("f").c_str(), 0600), 0);
+  int output = -1;
+  const pid_t child = start(dir, {kExplain, "f"}, &output);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(child, SIGINT);
+  const Outcome outcome = finish(child, output, std::chrono::seconds(10));
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(outcome.output, "");
+}
+
+// Input that can be read only once, as pexolin would be given it: the load
+// reads it, and the second reading finds nothing.
+TEST(ExplainBinary, APipeIsReadAsPexolinReadsIt) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    const char* options;
+    const char* input;
+    int status;
+    std::string expected;  // found in standard output
+  } cases[] = {
+      {"a stop, as text", "", "0 1\\r\\n300", 201, "Runtime error 201 at 0001:0007.\r\n"},
+      {"a stop, as JSON", "--json", "0 1\\r\\n300", 201,
+       "\"message\":\"Runtime error 201 at 0001:0007.\""},
+      {"a stop, drawn", "--dot", "0 1\\r\\n300", 201, "Runtime error 201 at 0001:0007."},
+      {"an answer, as text", "", "3 2\\r\\n1 2 9 5\\r\\n2 3 2 5\\r\\n", 0,
+       "could not be read twice"},
+      {"an answer, as JSON", "--json", "3 2\\r\\n1 2 9 5\\r\\n2 3 2 5\\r\\n", 0,
+       "\"kind\":\"not-read-twice\""},
+  };
+  for (const auto& c : cases) {
+    const ShellOutcome outcome = shell(dir, std::string("printf '") + c.input + "' | '" + kExplain +
+                                                "' " + c.options + " /dev/stdin");
+    EXPECT_EQ(outcome.status, c.status) << c.name << ": " << outcome.errors;
+    EXPECT_NE(outcome.output.find(c.expected), std::string::npos)
+        << c.name << ": " << outcome.output;
+    // The file is not empty: no warning may say so.
+    EXPECT_EQ(outcome.output.find("empty file"), std::string::npos) << c.name;
+    EXPECT_EQ(outcome.errors, "") << c.name;
+  }
+  // A FIFO, written by another process while explain reads it.
+  const ShellOutcome fifo =
+      shell(dir, "mkfifo f && (printf '0 1\\r\\n300' > f &) && '" + kExplain + "' --json f");
+  EXPECT_EQ(fifo.status, 201) << fifo.errors;
+  EXPECT_NE(fifo.output.find("\"token\":\"300\""), std::string::npos) << fifo.output;
+}
+
+TEST(ExplainBinary, AReadErrorStopsAsInPexolin) {
+  TempDir dir;
+  // Reading a process's own memory from offset 0 fails with EIO.
+  for (const char* options : {"", "--json", "--dot"}) {
+    const ShellOutcome outcome = shell(dir, "'" + kExplain + "' " + options + " /proc/self/mem");
+    EXPECT_EQ(outcome.status, 162) << options;
+    EXPECT_NE(outcome.output.find("Runtime error 162 at 0001:0004."), std::string::npos)
+        << options << ": " << outcome.output;
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// pexolin answers a file of 100 MB in a few kilobytes; so must explain,
+// whatever the file's size.
+TEST(ExplainBinary, AHugeFileNeedsNoMoreMemoryThanASmallOne) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  TempDir dir;
+  // In a subshell: shell() sends standard output elsewhere.
+  const ShellOutcome made = shell(dir, "(head -c 100000000 /dev/zero | tr '\\0' '\\r' > cr.in)");
+  ASSERT_EQ(made.status, 0) << made.errors;
+  ASSERT_EQ(std::filesystem::file_size(dir.file("cr.in")), 100000000u);
+  const ShellOutcome outcome = shell(dir, "ulimit -v 1000000 && '" + kExplain + "' cr.in");
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_NE(outcome.output.find("\nAnswer: NU\n"), std::string::npos)
+      << outcome.output.substr(0, 300);
+  EXPECT_NE(outcome.output.find("after line 100000000"), std::string::npos)
+      << outcome.output.substr(0, 300);
+  EXPECT_EQ(outcome.errors, "");
+}
+
+// Editors and CI read diagnostics as compilers print them: vim's quickfix
+// list, with its default errorformat, gets one entry for each diagnostic
+// that has a place, at the line and column the JSON output gives.
+TEST(ExplainBinary, DiagnosticsLoadIntoVimsQuickfixList) {
+  TempDir dir;
+  ASSERT_EQ(shell(dir, "command -v vim").status, 0) << "vim (Debian's vim-nox) is needed";
+  const std::string files[] = {
+      // A hexadecimal cost, a short line naming one node twice, and a stop
+      // at the end of the file.
+      "3 3\r\n1 2 $9 5\r\n2 2 2\r\n1 3 4 4\r\n",
+      "3 2\n1 2 9 5\n2 3 2 5\n",
+      "3 1\r\n1 2 3 4\r\n2 3 1 1\r\n1 3 $1 -1\r\n",
+      "3 1\r\n1 2 x 5\r\n",
+      "3 1\r\n1 2 99999999999 5\r\n",
+      "2 2\r\n1 3 0 0\r\n3 1 5 5\r\n",
+      "3 1\r\n1 2 0000000000000000000000000000000000000017 5\r\n",
+      "3 2\r\n1 2 9 5\r\n\x1a",
+      "3 4\r\n1 2 x 5\r\n2 3 2 5\r\n0 3 1 1\r\n1 2 40000 y\r\n",
+  };
+  for (const std::string& input : files) {
+    writeFile(dir.file("net.in"), input);
+    writeFile(dir.file("report.txt"), run(dir, {kExplain, "net.in"}).output);
+    const auto json = nlohmann::json::parse(run(dir, {kExplain, "--json", "net.in"}).output);
+    std::set<std::pair<int, int>> expected;
+    size_t placed = 0;  // diagnostics with a place
+    if (json["stop"].is_object() && json["stop"]["line"].is_number()) {
+      expected.insert({json["stop"]["line"].get<int>(), json["stop"]["column"].get<int>()});
+      ++placed;
+    }
+    for (const auto& f : json["otherFaults"]) {
+      expected.insert({f["line"].get<int>(), f["column"].get<int>()});
+      ++placed;
+    }
+    for (const auto& w : json["warnings"]) {
+      if (!w["line"].is_number()) continue;
+      expected.insert({w["line"].get<int>(), w["column"].get<int>()});
+      ++placed;
+    }
+    const ShellOutcome vim =
+        shell(dir,
+              "vim -es -u NONE -i NONE -c 'cgetfile report.txt' -c 'call writefile(map(filter("
+              "getqflist(), \"v:val.valid\"), \"v:val.lnum . \\\" \\\" . v:val.col\"), "
+              "\"qf.txt\")' -c 'qa!'");
+    ASSERT_EQ(vim.status, 0) << vim.errors;
+    std::set<std::pair<int, int>> found;
+    size_t entries = 0;
+    std::istringstream lines(readFile(dir.file("qf.txt")).value_or(""));
+    for (int line, column; lines >> line >> column; ++entries) found.insert({line, column});
+    EXPECT_EQ(found, expected) << input << readFile(dir.file("report.txt")).value_or("");
+    EXPECT_EQ(entries, placed) << input;
+  }
+}
+
+// The fix a warning suggests, run as given, mends the file: explain then
+// finds the answer of the network the user meant.
+TEST(ExplainBinary, TheSuggestedFixesWork) {
+  const std::string network = "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n";
+  const auto utf16 = [&](bool bigEndian, bool mark, bool lf) {
+    std::string text = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (const char c : network) {
+      if (lf && c == '\r') continue;
+      text += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return text;
+  };
+  std::string lf = network;
+  std::erase(lf, '\r');
+  const struct {
+    const char* name;
+    std::string input;
+    const char* kind;
+  } cases[] = {
+      {"LF line ends", lf, "lf-line-ends"},
+      {"a byte-order mark", "\xEF\xBB\xBF" + network, "byte-order-mark"},
+      {"UTF-16 with its mark and LF", utf16(false, true, true), "utf-16"},
+      {"UTF-16 big-endian, CR LF", utf16(true, false, false), "utf-16"},
+      {"a Ctrl-Z",
+       "3 2\r\n1 2 9 5\r\n\x1A"
+       "2 3 2 5\r\n",
+       "end-mark"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    writeFile(dir.file("my net.in"), c.input);
+    const auto json = nlohmann::json::parse(run(dir, {kExplain, "--json", "my net.in"}).output);
+    std::string command;
+    for (const auto& w : json["warnings"]) {
+      if (w["kind"] != c.kind) continue;
+      const std::string message = w["message"];
+      const size_t colon = message.rfind(": ");
+      command = message.substr(colon + 2);
+      command = command.substr(0, command.find(" (or "));
+    }
+    ASSERT_FALSE(command.empty()) << c.name;
+    const ShellOutcome fixed = shell(dir, "(" + command + ")");
+    ASSERT_EQ(fixed.status, 0) << c.name << ": " << command << ": " << fixed.errors;
+    const std::string mended =
+        std::filesystem::exists(dir.file("fixed.in")) ? "fixed.in" : "my net.in";
+    const Outcome outcome = run(dir, {kExplain, mended});
+    EXPECT_EQ(outcome.output.rfind("Answer: 7\n", 0), 0u) << c.name << ": " << command << "\n"
+                                                          << outcome.output;
   }
 }
 

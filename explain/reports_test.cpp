@@ -25,7 +25,7 @@ namespace {
 Explanation explainText(const std::string& input) {
   MemoryFileSystem files;
   files.files[kInputFileName] = input;
-  return explain(files, "net.in", input);
+  return explain(files, "net.in");
 }
 
 TEST(JsonReport, NormalRun) {
@@ -39,7 +39,7 @@ TEST(JsonReport, NormalRun) {
   EXPECT_EQ(json["freePairs"], 1);
   ASSERT_EQ(json["selected"].size(), 2u);
   EXPECT_EQ(json["selected"][0],
-            nlohmann::json::parse(R"({"from":2,"to":3,"weight":-3,"merged":true,)"
+            nlohmann::json::parse(R"({"from":2,"to":3,"weight":-3,"merged":true,"merges":1,)"
                                   R"("negative":true,"free":false})"));
   ASSERT_EQ(json["charges"].size(), 2u);
   EXPECT_EQ(json["charges"][0],
@@ -80,11 +80,45 @@ TEST(JsonReport, NoTokenAtFault) {
 TEST(TextReport, CaretStandsUnderTheToken) {
   const std::string text = textReport(explainText("3 1\r\n1\t2 40000 0\r\n"));
   EXPECT_EQ(text.rfind("Runtime error 201 at 0001:0009.\r\n", 0), 0u) << text;
-  EXPECT_NE(text.find("net.in:2:5: the token \"40000\"\n"
+  EXPECT_NE(text.find("net.in:2:5: error: The selected cost (third number) of edge line 1 must "
+                      "be -32768..32767; it is 40000. The token: \"40000\".\n"
                       "  2 | 1 2 40000 0\n"
                       "    |     ^~~~~\n"),
             std::string::npos)
       << text;
+}
+
+// What a stop says, as the user reads it: the cause first where a warning
+// explains it, the size of a number that is too large, the end of the file
+// after its last line.
+TEST(TextReport, EachStopSaysWhatIsWrong) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::string starts;  // the report's beginning
+    std::string says;    // found in it
+    std::string never;   // not found in it
+  } cases[] = {
+      {"ten digits", "3 1\r\n1 2 3000000000 5\r\n", "Runtime error 106 at 0001:000B.\r\n",
+       "the number \"3000000000\" is too large", "not a number"},
+      {"a word", "3 1\r\n1 2 5x 5\r\n", "Runtime error 106 at 0001:000B.\r\n",
+       "the token \"5x\" is not a number", "too large"},
+      {"a word is no missing number", "3 1\r\n1 2 5x 5\r\n", "Runtime error 106 at 0001:000B.\r\n",
+       "net.in:2:5: error: Reading edge line 1: the token", "no number was left"},
+      {"a missing line", "3 2\r\n1 2 9 5\r\n", "net.in:2:8: warning: The file ends after line 2",
+       "net.in:2:8: error: At the end of the file, after line 2, no number was left", "net.in:3:"},
+      {"a line of three numbers", "3 3\r\n1 2 9\r\n2 3 2 5\r\n1 3 4 4\r\n",
+       "net.in:2:1: warning: Edge line 1 holds 3 numbers, not 4",
+       "Runtime error 201 at 0001:000C.\r\nnet.in:4:8: error: ", "as many edge lines"},
+      {"LF line ends", "3 2\n1 2 9 5\n2 3 2 5\n", "net.in:1:4: warning: 3 lines end in LF alone",
+       "The warning above is why.", "net.in:4:1"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = textReport(explainText(c.input));
+    EXPECT_EQ(text.rfind(c.starts, 0), 0u) << c.name << ":\n" << text;
+    EXPECT_NE(text.find(c.says), std::string::npos) << c.name << ":\n" << text;
+    EXPECT_EQ(text.find(c.never), std::string::npos) << c.name << ":\n" << text;
+  }
 }
 
 TEST(TextReport, TotalIsTheSumOfTheCharges) {
@@ -331,8 +365,7 @@ TEST(DotReport, ALargeStopDrawsTheStopAlone) {
 TEST(DotReport, ThePathIsTextOfTheLabel) {
   MemoryFileSystem files;
   files.files[kInputFileName] = kThreeNodes;
-  const std::string label =
-      graphLabel(dotReport(explain(files, "a<b>&\"c\x01\xE9.in", kThreeNodes)));
+  const std::string label = graphLabel(dotReport(explain(files, "a<b>&\"c\x01\xE9.in")));
   EXPECT_NE(label.find("a&lt;b&gt;&amp;&quot;c\\x01\xC3\xA9.in: answer 7"), std::string::npos)
       << label;
 }

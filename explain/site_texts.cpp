@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "explain/byte_text.h"
 #include "host/host_errors.h"
@@ -155,7 +157,11 @@ const SiteText* siteText(Site site) {
   return nullptr;
 }
 
-Advice adviceFor(const SiteText& text, uint8_t number) {
+Advice adviceFor(const SiteText& text, uint8_t number, std::optional<std::string_view> token) {
+  if (number == kBadNumber && token && isTooLarge(*token)) {
+    return {"a number beyond 32 bits, or a count or cost with too many digits",
+            "write nodes 1..100 and costs within -32768..32767"};
+  }
   if (text.fault == FaultToken::BadToken && number != kBadNumber) {
     return {"the file is no plain file (a directory, say), or its device failed",
             "give the path of a readable plain file, and check the device it lies on"};
@@ -187,10 +193,31 @@ std::string errorNumberText(uint8_t number) {
   }
 }
 
+bool isTooLarge(std::string_view token) {
+  if (!token.empty() && (token[0] == '+' || token[0] == '-')) token.remove_prefix(1);
+  const bool hex = !token.empty() && token[0] == '$';
+  if (hex) token.remove_prefix(1);
+  if (token.empty()) return false;
+  return std::all_of(token.begin(), token.end(), [hex](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return hex ? std::isxdigit(byte) != 0 : std::isdigit(byte) != 0;
+  });
+}
+
+std::string checkedWords(const SiteText& text, uint32_t line) {
+  return fmt::format(fmt::runtime(text.checked), fmt::arg("line", line));
+}
+
 std::string stopWords(const SiteText& text, uint8_t number, uint32_t line,
                       std::optional<int32_t> value, std::optional<std::string> token) {
-  std::string checked = fmt::format(fmt::runtime(text.checked), fmt::arg("line", line));
+  std::string checked = checkedWords(text, line);
   checked[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(checked[0])));
+  if (number == kBadNumber && token && isTooLarge(*token)) {
+    return fmt::format(
+        "{}: the number \"{}\" is too large: pexolin takes numbers of 32 bits, "
+        "and nine decimal digits at most are always safe.",
+        checked, escapedBytes(*token));
+  }
   if (number == kBadNumber && token) {
     return fmt::format("{}: the token \"{}\" is not a number.", checked, escapedBytes(*token));
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/check_sites.h"
 #include "host/run_observer.h"
@@ -43,8 +44,17 @@ struct Advice {
 };
 
 // What usually causes a stop with `number` at `text`, and how to mend it: a
-// statement that reads tokens fails by a bad token (106) or by its read.
-Advice adviceFor(const SiteText& text, uint8_t number);
+// statement that reads tokens fails by a bad token (106) or by its read;
+// `token` is the token at fault, if any.
+Advice adviceFor(const SiteText& text, uint8_t number,
+                 std::optional<std::string_view> token = std::nullopt);
+
+// A token with the form of a number (a sign, then decimal digits or "$" and
+// hexadecimal ones), which the reader can refuse only for its size.
+bool isTooLarge(std::string_view token);
+
+// What `text` checks, for edge line `line`, starting in lower case.
+std::string checkedWords(const SiteText& text, uint32_t line);
 
 // The cause that error number `number` stands for, in plain words.
 std::string errorNumberText(uint8_t number);

@@ -1,13 +1,12 @@
-// The input's bytes as a text editor shows them: a line ends at LF, CR LF or
-// a lone CR, and columns count bytes from 1. pexolin itself knows no lone LF
-// as a line end; these positions are for the person who opens the file.
+// Lines and columns as a text editor counts them, over bytes that come in
+// file order: a line ends at LF, CR LF or a lone CR, and columns count bytes
+// from 1. pexolin itself knows no lone LF as a line end; these positions are
+// for the person who opens the file. Nothing of the file is kept.
 #ifndef PEXOLIN_EXPLAIN_TEXT_LINES_H_
 #define PEXOLIN_EXPLAIN_TEXT_LINES_H_
 
 #include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
+#include <optional>
 
 namespace pexolin {
 
@@ -17,29 +16,33 @@ struct TextPosition {
   bool operator==(const TextPosition&) const = default;
 };
 
-class TextLines {
+class LineCursor {
  public:
-  explicit TextLines(std::string bytes = {});
+  // Takes the next byte of the file. Returns true for an LF that ends a
+  // line on its own, without a CR before it.
+  bool take(uint8_t byte);
 
-  const std::string& bytes() const { return bytes_; }
+  // The file offset of the next byte to take.
+  uint64_t offset() const { return offset_; }
 
-  // Where byte `offset` lies. An offset at or beyond the end is the place
-  // just behind the last byte (on a line of its own after a final line end).
-  TextPosition at(uint64_t offset) const;
+  // Where that next byte lies; `next` is its value, or nothing at the end of
+  // the file (which is then the place just behind the last byte, on a line
+  // of its own after a final line end).
+  TextPosition position(std::optional<uint8_t> next) const;
 
-  // Line `line` (from 1) without its line end; empty beyond the last line.
-  std::string_view text(uint32_t line) const;
+  // Line ends that skipLine would pass, CRs, taken so far.
+  uint64_t carriageReturns() const { return carriageReturns_; }
 
-  // The offset where line `line` (from 1) starts; the size of the file
-  // beyond the last line.
-  uint64_t start(uint32_t line) const;
-
-  // Lines, counting the empty one after a final line end.
-  uint32_t count() const { return static_cast<uint32_t>(starts_.size()); }
+  // The length, line end aside, of the last line that has ended.
+  uint64_t lastLineLength() const { return lastLineLength_; }
 
  private:
-  std::string bytes_;
-  std::vector<uint64_t> starts_;  // starts_[i] is where line i + 1 starts
+  uint64_t offset_ = 0;
+  uint64_t line_ = 1;
+  uint64_t lineStart_ = 0;
+  uint64_t lastLineLength_ = 0;
+  uint64_t carriageReturns_ = 0;
+  bool afterCarriageReturn_ = false;  // the line's CR taken; an LF may follow
 };
 
 }  // namespace pexolin

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "explain/byte_text.h"
@@ -11,53 +12,106 @@
 namespace pexolin {
 namespace {
 
-// The most of a source line shown around the token; LF-only files can make
-// one line of the whole file.
-constexpr uint32_t kShownBefore = 40;
-constexpr uint32_t kShownWidth = 80;
 // The longest sum written out term by term.
 constexpr size_t kSumTerms = 12;
 
 // The source line with a caret line under the token, as compilers show it.
-std::string excerpt(const Explanation& x, const StopFacts& stop) {
-  const std::string_view line = x.text.text(stop.position.line);
-  uint32_t from = stop.position.column - 1;  // the token's first byte in the line
-  const uint32_t first = from > kShownBefore ? from - kShownBefore : 0;
-  const std::string_view shown = line.substr(std::min<size_t>(first, line.size()), kShownWidth);
-  from -= first;
-  const std::string lead = first > 0 ? "..." : "";
-  const std::string tail = first + shown.size() < line.size() ? "..." : "";
-  const uint32_t length = std::max<uint32_t>(stop.token->length, 1);
-  const std::string number = std::to_string(stop.position.line);
+std::string excerpt(const NumberRead& token) {
+  if (!token.excerpt) return {};
+  const Excerpt& e = *token.excerpt;
+  const std::string_view shown = std::string_view(e.bytes).substr(0, Excerpt::kWidth);
+  const std::string lead = e.lead ? "..." : "";
+  const std::string tail = e.bytes.size() > shown.size() ? "..." : "";
+  const uint32_t length = std::max<uint32_t>(token.length, 1);
+  const std::string number = std::to_string(token.position.line);
   return fmt::format("  {} | {}{}{}\n  {} | {}{}{}\n", number, lead, caretAlignedBytes(shown), tail,
-                     std::string(number.size(), ' '), std::string(lead.size() + from, ' '), '^',
+                     std::string(number.size(), ' '), std::string(lead.size() + e.caret, ' '), '^',
                      std::string(length - 1, '~'));
 }
 
-std::string tokenPlace(const Explanation& x, const StopFacts& stop) {
-  const std::string place =
-      fmt::format("{}:{}:{}", x.path, stop.position.line, stop.position.column);
-  if (stop.token->length > 0) {
-    const std::string token = x.text.bytes().substr(stop.token->offset, stop.token->length);
-    return fmt::format("{}: the token \"{}\"\n", place, escapedBytes(token));
-  }
-  return fmt::format("{}: no number was left here, so it read as 0\n", place);
+// Words of a bad token's check quote the token already.
+bool namesItsToken(const std::string& words) {
+  return words.find("the token \"") != std::string::npos ||
+         words.find("the number \"") != std::string::npos;
 }
 
-std::string stopPart(const Explanation& x) {
+// One diagnostic in the form compilers give and editors and CI read.
+std::string diagnostic(const std::string& path, const std::optional<TextPosition>& place,
+                       const char* severity, const std::string& message) {
+  if (!place) return fmt::format("{}: {}: {}\n", path, severity, message);
+  return fmt::format("{}:{}:{}: {}: {}\n", path, place->line, place->column, severity, message);
+}
+
+std::string warningLine(const Explanation& x, const Warning& w) {
+  return diagnostic(x.path, w.place, "warning", fmt::format("{} [{}]", w.message, w.kind));
+}
+
+std::string stopPart(const Explanation& x, bool caused) {
   const StopFacts& stop = *x.stop;
   std::string out = stop.message + "\r\n";
   if (stop.text == nullptr) return out;
-  out += stop.words + "\n";
-  if (stop.token) out += tokenPlace(x, stop) + excerpt(x, stop);
-  const Advice advice = adviceFor(*stop.text, stop.stop.number);
+  std::string words = stop.words;
+  std::optional<TextPosition> place;
+  std::optional<std::string_view> bytes;
+  if (stop.token) {
+    const NumberRead& token = *stop.token;
+    place = stop.position;
+    bytes = token.token;
+    std::string where = "Here";
+    if (token.endOfFileLine) {
+      where = fmt::format("At the end of the file, after line {},", token.lineBefore);
+    } else if (token.atMark) {
+      where = "At the Ctrl-Z here";
+    }
+    if (token.length > 0) {
+      if (!namesItsToken(words)) {
+        words += fmt::format(" The token: \"{}\".", escapedBytes(token.token));
+      }
+      if (caused) words = "Because of the warning above: " + words;
+    } else if (caused) {
+      // The line the check names is not the user's mistake: the numbers ran
+      // out because of the cause.
+      words = fmt::format(
+          "{} no number was left for {}, so it read as 0, which is not {}. "
+          "The warning above is why.",
+          where, checkedWords(*stop.text, stop.line), stop.text->allowed);
+    } else {
+      words = fmt::format("{} no number was left, so it read as 0. {}", where, words);
+    }
+  } else if (caused) {
+    words = "Because of the warning above: " + words;
+  }
+  if (!x.otherFaults.empty()) words += " pexolin stops here.";
+  out += diagnostic(x.path, place, "error", words);
+  if (stop.token && !stop.token->endOfFileLine) out += excerpt(*stop.token);
+  if (caused) return out + "Mend what the warning above says first.\n";
+  const Advice advice = adviceFor(*stop.text, stop.stop.number, bytes);
   out += fmt::format("Usual causes: {}.\nTo mend: {}.\n", advice.causes, advice.mend);
   return out;
 }
 
+// What pexolin would stop on next, and after that, once the stop is mended.
+std::string otherFaultsPart(const Explanation& x) {
+  if (x.otherFaults.empty()) return {};
+  std::string out = "\nFurther on, pexolin would stop on these too:\n";
+  for (const OtherFault& fault : x.otherFaults) {
+    std::string words = fault.words;
+    if (!namesItsToken(words)) {
+      words += fmt::format(" The token: \"{}\".", escapedBytes(fault.token.token));
+    }
+    out += diagnostic(x.path, fault.token.position, "error", words) + excerpt(fault.token);
+  }
+  if (x.moreOtherFaults > 0) {
+    out += fmt::format("{}: and {} more such faults.\n", x.path, x.moreOtherFaults);
+  }
+  return out;
+}
+
 std::string why(const SelectedPair& p) {
-  std::string reason = p.merged && p.negative ? "joined two groups; negative weight"
-                       : p.merged             ? "joined two groups"
+  std::string joined = "joined two groups";
+  if (p.merges > 1) joined = fmt::format("joined two groups, {} times (one line each)", p.merges);
+  std::string reason = p.merged && p.negative ? joined + "; negative weight"
+                       : p.merged             ? joined
                                               : "negative weight";
   return p.free ? reason + "; a free pair" : reason;
 }
@@ -103,12 +157,21 @@ std::string answerPart(const Explanation& x) {
 }  // namespace
 
 std::string textReport(const Explanation& x) {
-  std::string out = x.stop ? stopPart(x) : answerPart(x);
   const std::vector<Warning> warnings = findWarnings(x);
-  if (!warnings.empty()) out += "\nWarnings:\n";
+  std::string out;
+  bool caused = false;
   for (const Warning& w : warnings) {
-    out += w.line ? fmt::format("  {}:{}: {}\n", x.path, *w.line, w.message)
-                  : fmt::format("  {}: {}\n", x.path, w.message);
+    if (!w.cause) continue;
+    out += warningLine(x, w);
+    caused = true;
+  }
+  out += x.stop ? stopPart(x, caused) + otherFaultsPart(x) : answerPart(x);
+  bool others = false;
+  for (const Warning& w : warnings) {
+    if (w.cause) continue;
+    if (!others) out += "\n";
+    others = true;
+    out += warningLine(x, w);
   }
   return out;
 }

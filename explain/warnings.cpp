@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -25,12 +26,6 @@ std::string shellWord(const std::string& path) {
   std::string word = path.starts_with('-') ? "'./" : "'";
   for (const char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return word + "'";
-}
-
-std::string_view tokenOf(const Explanation& x, const NumberRead& n) {
-  const std::string& bytes = x.text.bytes();
-  if (n.offset >= bytes.size()) return {};
-  return std::string_view(bytes).substr(n.offset, n.length);
 }
 
 bool converts(std::string_view token) {
@@ -58,133 +53,132 @@ std::vector<std::string_view> firstWords(std::string_view line, size_t count) {
   return words;
 }
 
-// The part of the file the load's reading saw: up to where it ended, else
-// up to the first end-of-file mark.
-std::string_view readPart(const Explanation& x) {
-  const std::string_view bytes = x.text.bytes();
-  if (x.loadEnd) return bytes.substr(0, std::min<uint64_t>(*x.loadEnd, bytes.size()));
-  return bytes.substr(0, std::min(bytes.size(), bytes.find(static_cast<char>(kEndOfFileMark))));
-}
-
 void byteOrderMark(const Explanation& x, std::vector<Warning>& out) {
-  if (!x.text.bytes().starts_with(kByteOrderMark)) return;
-  out.push_back({"byte-order-mark", 1,
+  if (!x.input.head.starts_with(kByteOrderMark)) return;
+  out.push_back({"byte-order-mark", TextPosition{1, 1},
                  fmt::format("The file starts with a UTF-8 byte-order mark (bytes EF BB BF): it "
                              "makes the first token invalid. Remove it: sed -i "
                              "'1s/^\\xEF\\xBB\\xBF//' {}",
-                             shellWord(x.path))});
+                             shellWord(x.path)),
+                 false});
 }
 
 void lfLineEnds(const Explanation& x, std::vector<Warning>& out) {
-  const std::string_view part = readPart(x);
-  size_t lone = 0;
-  std::optional<uint64_t> first;
-  for (size_t i = 0; i < part.size(); ++i) {
-    if (part[i] == kLineFeed && (i == 0 || part[i - 1] != kCarriageReturn)) {
-      if (!first) first = i;
-      ++lone;
-    }
-  }
-  if (!first) return;
+  const uint64_t lone = x.input.loneLineFeeds;
+  if (lone == 0 || !x.input.firstLoneLineFeed) return;
   const std::string word = shellWord(x.path);
   out.push_back(
-      {"lf-line-ends", x.text.at(*first).line,
+      {"lf-line-ends", x.input.firstLoneLineFeed,
        fmt::format("{} in LF alone{}: pexolin takes no lone LF as a line end and "
                    "reads such lines as one long line. Convert the file: sed -i "
                    "'s/\\r*$/\\r/' {} (or unix2dos {})",
                    lone == 1 ? std::string("This line ends") : fmt::format("{} lines end", lone),
-                   lone == 1 ? "" : ", the first here", word, word)});
+                   lone == 1 ? "" : ", the first here", word, word),
+       false});
+}
+
+// Where a number that found no token lies: behind a final line end, at the
+// end of the last line, which an editor shows.
+TextPosition placeOf(const NumberRead& n) {
+  if (!n.endOfFileLine) return n.position;
+  return {n.lineBefore, static_cast<uint32_t>(n.lineBeforeLength + 1)};
 }
 
 // Numbers of the load that found no token: at a mark, or at the end.
 void earlyEnd(const Explanation& x, std::vector<Warning>& out) {
-  const std::string& bytes = x.text.bytes();
   uint32_t atMark = 0, atEnd = 0;
-  std::optional<uint64_t> mark, end;
+  const NumberRead *mark = nullptr, *end = nullptr;
   for (const NumberRead& n : x.numbers) {
     if (n.reading != Reading::Load || n.length != 0) continue;
-    if (n.offset < bytes.size() && static_cast<uint8_t>(bytes[n.offset]) == kEndOfFileMark) {
+    if (n.atMark) {
       ++atMark;
-      if (!mark) mark = n.offset;
-    } else if (n.offset >= bytes.size()) {
+      if (mark == nullptr) mark = &n;
+    } else if (n.atEnd) {
       ++atEnd;
-      if (!end) end = n.offset;
+      if (end == nullptr) end = &n;
     }
   }
-  if (mark) {
-    out.push_back({"end-mark", x.text.at(*mark).line,
+  if (mark != nullptr) {
+    out.push_back({"end-mark", mark->position,
                    fmt::format("A Ctrl-Z (byte 26) on this line ends the file for pexolin "
                                "before all counted numbers were read: {} number{} read as 0. "
                                "Remove it: tr -d '\\032' < {} > fixed.in",
-                               atMark, atMark == 1 ? "" : "s", shellWord(x.path))});
+                               atMark, atMark == 1 ? "" : "s", shellWord(x.path)),
+                   false});
   }
-  if (end) {
+  if (end != nullptr) {
     out.push_back(
-        {"early-end", x.text.at(*end).line,
-         fmt::format("The file ends on this line before all counted numbers were read: {} "
-                     "missing number{} read as 0{}. Give the header's counts and as many edge "
-                     "lines as it counts, four numbers each.",
-                     atEnd, atEnd == 1 ? "" : "s",
-                     bytes.empty() ? " (an empty file reads as 0 nodes and gives NU)" : "")});
+        {"early-end", placeOf(*end),
+         fmt::format(
+             "The file ends {} before all counted numbers were read: {} "
+             "missing number{} read as 0{}. Give the header's counts and as many edge "
+             "lines as it counts, four numbers each.",
+             end->endOfFileLine ? fmt::format("after line {}", end->lineBefore)
+                                : std::string("on this line"),
+             atEnd, atEnd == 1 ? "" : "s",
+             x.input.loadBytes == 0 ? " (an empty file reads as 0 nodes and gives NU)" : ""),
+         false});
   }
 }
 
 // Lines after the load's end that would read as edge lines.
 void trailingData(const Explanation& x, std::vector<Warning>& out) {
   if (!x.loadEnd || !x.edgeLines) return;
-  std::string_view rest = std::string_view(x.text.bytes())
-                              .substr(std::min<uint64_t>(*x.loadEnd, x.text.bytes().size()));
-  rest = rest.substr(0, rest.find(static_cast<char>(kEndOfFileMark)));
+  // Only the bytes the load's reading read: pexolin reads nothing more.
+  const std::string_view rest = x.input.afterLoad;
+  LineCursor lines = x.input.afterLoadStart;
   uint32_t count = 0;
-  std::optional<uint64_t> first;
+  std::optional<TextPosition> first;
   for (size_t start = 0; start < rest.size();) {
     size_t end = rest.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = rest.size();
     const auto words = firstWords(rest.substr(start, end - start), kEdgeLineNumbers);
     if (words.size() == kEdgeLineNumbers && std::all_of(words.begin(), words.end(), converts)) {
-      if (!first) first = *x.loadEnd + start;
+      if (!first) first = lines.position(static_cast<uint8_t>(rest[start]));
       ++count;
     }
-    start = end + (rest.substr(end, 2) == "\r\n" ? 2 : 1);
+    const size_t next = std::min(rest.size(), end + (rest.substr(end, 2) == "\r\n" ? 2 : 1));
+    for (size_t i = start; i < next; ++i) lines.take(static_cast<uint8_t>(rest[i]));
+    start = next;
   }
   if (count == 0) return;
   out.push_back(
-      {"trailing-data", x.text.at(*first).line,
-       fmt::format("{} line{} from here on, after the last counted edge line, look{} "
+      {"trailing-data", first,
+       fmt::format("{}{} line{} from here on, after the last counted edge line, look{} "
                    "like edge lines, but pexolin never reads {}: the header counts {} "
                    "edge line{}; with these it would be {}.",
-                   count, count == 1 ? "" : "s", count == 1 ? "s" : "", count == 1 ? "it" : "them",
-                   *x.edgeLines, *x.edgeLines == 1 ? "" : "s", *x.edgeLines + count)});
+                   // pexolin reads no further than its last block: nor can explain.
+                   x.input.afterLoadWhole ? "" : "At least ", count, count == 1 ? "" : "s",
+                   count == 1 ? "s" : "", count == 1 ? "it" : "them", *x.edgeLines,
+                   *x.edgeLines == 1 ? "" : "s", *x.edgeLines + count),
+       false});
 }
 
 // Tokens of the load that a run of more than kMaxTokenLength bytes was cut
 // into.
 void longTokens(const Explanation& x, std::vector<Warning>& out) {
-  const std::string& bytes = x.text.bytes();
   for (const NumberRead& n : x.numbers) {
-    const uint64_t next = n.offset + n.length;
-    if (n.reading != Reading::Load || n.length != kMaxTokenLength || next >= bytes.size() ||
-        static_cast<uint8_t>(bytes[next]) <= kLastBlank) {
-      continue;
-    }
-    out.push_back({"long-token", x.text.at(n.offset).line,
+    if (n.reading != Reading::Load || !n.cut) continue;
+    out.push_back({"long-token", n.position,
                    fmt::format("A run of more than {} non-blank bytes on this line is cut "
                                "after \"{}\": its rest is read as the next number. Put blanks "
                                "between numbers.",
-                               kMaxTokenLength, escapedBytes(tokenOf(x, n)))});
+                               kMaxTokenLength, escapedBytes(n.token)),
+                   false});
   }
 }
 
 void hexNumbers(const Explanation& x, std::vector<Warning>& out) {
   for (const NumberRead& n : x.numbers) {
-    const std::string_view token = tokenOf(x, n);
+    const std::string_view token = n.token;
     if (n.reading != Reading::Load || token.empty() || !converts(token)) continue;
     const bool sign = token[0] == '+' || token[0] == '-';
     if (token.find('$') != (sign ? 1u : 0u)) continue;
-    out.push_back({"hex-number", x.text.at(n.offset).line,
-                   fmt::format("\"{}\" is read as hexadecimal, as {}: a \"$\" starts a "
+    out.push_back({"hex-number", n.position,
+                   fmt::format("\"{}\" is read as hexadecimal, as {}; a \"$\" starts a "
                                "hexadecimal number.",
-                               escapedBytes(token), n.value)});
+                               escapedBytes(token), n.value),
+                   false});
   }
 }
 
@@ -193,28 +187,31 @@ void edgeLines(const Explanation& x, std::vector<Warning>& out) {
   std::map<std::pair<int32_t, int32_t>, const NamedLine*> firstLine;
   for (const NamedLine& line : x.namedLines) {
     if (line.from == line.to) {
-      loops.push_back({"self-loop", line.fileLine,
+      loops.push_back({"self-loop", line.place,
                        fmt::format("Edge line {} names node {} twice: a node paired with "
                                    "itself joins nothing, and takes an edge slot all the same.",
-                                   line.index, line.from)});
+                                   line.index, line.from),
+                       false});
     }
     const auto pair = std::minmax(line.from, line.to);
     const auto [earlier, isNew] = firstLine.emplace(pair, &line);
     if (!isNew) {
-      repeats.push_back({"repeated-pair", line.fileLine,
+      repeats.push_back({"repeated-pair", line.place,
                          fmt::format("Edge line {} repeats the pair {}-{} of edge line {} (line "
                                      "{}): all lines of one pair are charged by the pair's one "
                                      "selection.",
                                      line.index, pair.first, pair.second, earlier->second->index,
-                                     earlier->second->fileLine)});
+                                     earlier->second->place.line),
+                         false});
     }
     const int32_t highest = std::max(line.from, line.to);
     if (x.nodeCount && highest > *x.nodeCount) {
-      above.push_back({"node-above-count", line.fileLine,
+      above.push_back({"node-above-count", line.place,
                        fmt::format("Edge line {} names node {}, above the node count {}: such "
                                    "nodes are not part of the network. The node count may be "
                                    "too low.",
-                                   line.index, highest, *x.nodeCount)});
+                                   line.index, highest, *x.nodeCount),
+                       false});
     }
   }
   for (auto* kind : {&loops, &repeats, &above}) {
@@ -233,21 +230,166 @@ void notConnected(const Explanation& x, std::vector<Warning>& out) {
                  fmt::format("The selected pairs do not connect all nodes 1..{}: {} groups "
                              "remain, {}. Merges with nodes above the node count ended the "
                              "selection early.",
-                             *x.nodeCount, x.groups.size(), groups)});
+                             *x.nodeCount, x.groups.size(), groups),
+                 false});
+}
+
+// pexolin charges from its second reading, so a second reading that did not
+// find the first one's bytes makes the total another file's.
+void readTwice(const Explanation& x, std::vector<Warning>& out) {
+  const auto& load = x.input.loadRead;
+  const auto& charge = x.input.chargeRead;
+  if (!load || !charge || *load == *charge) return;
+  if (charge->length == 0 && load->length > 0) {
+    out.push_back({"not-read-twice", std::nullopt,
+                   fmt::format("The input could not be read twice: pexolin reads it once to "
+                               "select the pairs and again to charge the lines, and the second "
+                               "reading found nothing (a pipe or a FIFO gives its bytes only "
+                               "once), so every edge line was charged 0 and the answer is not "
+                               "this file's. Save the input to a plain file and give that: "
+                               "cat > saved.in, then pexolin-explain saved.in"),
+                   false});
+    return;
+  }
+  out.push_back({"changed-between-readings", std::nullopt,
+                 "The file changed between pexolin's two readings: the pairs were selected "
+                 "from the first and the lines charged from the second, so the answer is "
+                 "neither one's. Leave the file alone while pexolin runs.",
+                 false});
+}
+
+// Statements of the load whose numbers came from more than one line, as
+// skipLine ends lines: a line that holds too few numbers takes the rest from
+// the next one, and the rest of that one is skipped.
+void shortLines(const Explanation& x, std::vector<Warning>& out) {
+  for (size_t k = 0; k < x.numbers.size();) {
+    const NumberRead& first = x.numbers[k];
+    size_t end = k;
+    while (end < x.numbers.size() && x.numbers[end].reading == first.reading &&
+           x.numbers[end].line == first.line) {
+      ++end;
+    }
+    const size_t start = k;
+    k = end;
+    if (first.reading != Reading::Load || first.length == 0) continue;
+    size_t borrowed = start + 1;
+    while (borrowed < end && (x.numbers[borrowed].length == 0 ||
+                              x.numbers[borrowed].readerLine == first.readerLine)) {
+      ++borrowed;
+    }
+    if (borrowed == end || x.numbers[borrowed].length == 0) continue;
+    const size_t held = borrowed - start;
+    const NumberRead& next = x.numbers[borrowed];
+    const std::string what =
+        first.line == 0 ? std::string("The header line") : fmt::format("Edge line {}", first.line);
+    const size_t wanted = first.line == 0 ? 2 : kEdgeLineNumbers;
+    out.push_back({"short-line", first.position,
+                   fmt::format("{} holds {} number{}, not {}: pexolin reads the {} missing from "
+                               "the next line (\"{}\" on line {}) and skips the rest of that "
+                               "line. Give {} {} numbers.",
+                               what, held, held == 1 ? "" : "s", wanted, wanted - held,
+                               escapedBytes(next.token), next.position.line,
+                               first.line == 0 ? "the header line" : "every edge line", wanted),
+                   false});
+  }
+}
+
+// UTF-16 text: two bytes a character, of which one is 0 for plain ASCII.
+// pexolin takes the zero bytes for blanks, and a byte-order mark for a bad
+// token; a text editor shows none of it.
+std::optional<std::string> utf16Encoding(std::string_view head) {
+  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) return "UTF-16";
+  const size_t n = std::min<size_t>(head.size(), 16) & ~size_t{1};
+  if (n < 4) return std::nullopt;
+  bool low = true, high = true;  // every second byte, from the first or the second, is 0
+  for (size_t i = 0; i < n; i += 2) {
+    high = high && head[i] == 0 && head[i + 1] != 0;
+    low = low && head[i + 1] == 0 && head[i] != 0;
+  }
+  if (low) return "UTF-16LE";
+  if (high) return "UTF-16BE";
+  return std::nullopt;
+}
+
+void utf16(const Explanation& x, std::vector<Warning>& out) {
+  const auto encoding = utf16Encoding(x.input.head);
+  if (!encoding) return;
+  out.push_back({"utf-16", TextPosition{1, 1},
+                 fmt::format("The file is UTF-16 text: pexolin reads plain ASCII bytes, takes "
+                             "the zero bytes between them for blanks and a byte-order mark for "
+                             "a bad token, and ends no line at an LF. Convert the file: iconv -f "
+                             "{} -t UTF-8 {} | sed 's/\\r*$/\\r/' > fixed.in",
+                             *encoding, shellWord(x.path)),
+                 false});
+}
+
+bool hasEmptyToken(const Explanation& x) {
+  return x.stop && x.stop->token && x.stop->token->length == 0;
+}
+
+// Whether `w` explains the stop of `x`: the one warning a user must act on
+// first. Among several, the first of these kinds that applies.
+bool explainsStop(const Explanation& x, const Warning& w) {
+  const StopFacts& stop = *x.stop;
+  const bool secondReading = stop.text != nullptr && stop.text->reading == Reading::Charge;
+  if (w.kind == "not-read-twice" || w.kind == "changed-between-readings") return secondReading;
+  if (secondReading) return false;
+  if (w.kind == "utf-16" || w.kind == "byte-order-mark") {
+    return hasEmptyToken(x) || (stop.token && stop.token->offset < InputCapture::kHead);
+  }
+  if (w.kind == "short-line") {
+    return stop.token && stop.token->line != 0 && w.place && w.place->line <= stop.position.line;
+  }
+  if (w.kind == "lf-line-ends" || w.kind == "end-mark" || w.kind == "early-end") {
+    return hasEmptyToken(x);
+  }
+  return false;
+}
+
+// What makes a total that ends normally another one than the file means.
+bool skewsTotal(const Warning& w) {
+  static const std::set<std::string_view> kinds = {"not-read-twice", "changed-between-readings",
+                                                   "utf-16",         "lf-line-ends",
+                                                   "short-line",     "end-mark",
+                                                   "early-end",      "trailing-data",
+                                                   "long-token",     "byte-order-mark"};
+  return kinds.contains(w.kind);
 }
 
 }  // namespace
 
 std::vector<Warning> findWarnings(const Explanation& x) {
   std::vector<Warning> out;
-  lfLineEnds(x, out);
-  byteOrderMark(x, out);
-  earlyEnd(x, out);
+  readTwice(x, out);
+  utf16(x, out);
+  const bool isUtf16 = !out.empty() && out.back().kind == "utf-16";
+  // The conversion of UTF-16 text mends its line ends and its mark too.
+  if (!isUtf16) lfLineEnds(x, out);
+  if (!isUtf16) byteOrderMark(x, out);
+  shortLines(x, out);
+  // Numbers that ran out because of a line end pexolin does not see, or of
+  // a short line, need no word of their own, and no advice to add lines.
+  const bool explained = std::any_of(out.begin(), out.end(), [](const Warning& w) {
+    return w.kind == "utf-16" || w.kind == "lf-line-ends" || w.kind == "short-line";
+  });
+  std::vector<Warning> ends;
+  earlyEnd(x, ends);
+  for (Warning& w : ends) {
+    if (!explained || w.kind != "early-end") out.push_back(std::move(w));
+  }
   trailingData(x, out);
   longTokens(x, out);
   hexNumbers(x, out);
   edgeLines(x, out);
   notConnected(x, out);
+  if (x.stop) {
+    const auto cause =
+        std::find_if(out.begin(), out.end(), [&](const Warning& w) { return explainsStop(x, w); });
+    if (cause != out.end()) cause->cause = true;
+  } else {
+    for (Warning& w : out) w.cause = skewsTotal(w);
+  }
+  std::stable_partition(out.begin(), out.end(), [](const Warning& w) { return w.cause; });
   return out;
 }
 

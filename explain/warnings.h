@@ -15,12 +15,16 @@
 namespace pexolin {
 
 struct Warning {
-  std::string kind;              // "lf-line-ends", "byte-order-mark", "end-mark", ...
-  std::optional<uint32_t> line;  // the file line it names, as an editor counts
+  std::string kind;                   // "lf-line-ends", "byte-order-mark", "end-mark", ...
+  std::optional<TextPosition> place;  // where it lies, as an editor counts
   std::string message;
+  // It explains the stop, or (on a normal run) makes the total another one
+  // than the file means: a report says it first.
+  bool cause;
 };
 
-// Every warning for the run `x`, kind by kind, each kind in file order.
+// Every warning for the run `x`: those that are a cause first, then kind by
+// kind, each kind in file order.
 std::vector<Warning> findWarnings(const Explanation& x);
 
 }  // namespace pexolin

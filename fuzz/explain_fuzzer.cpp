@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryFileSystem files;
   files.files[pexolin::kInputFileName] = input;
   files.readChunk = 1 + static_cast<uint32_t>(size % 7);
-  const pexolin::Explanation x = pexolin::explain(files, "fuzz.in", input);
+  const pexolin::Explanation x = pexolin::explain(files, "fuzz.in");
 
   FUZZ_REQUIRE(x.outcome.stopped == plain.stopped, "stopped or not");
   FUZZ_REQUIRE(x.outcome.exitStatus() == plain.exitStatus(), "status");
@@ -46,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (number == pexolin::kRangeError || number == pexolin::kBadNumber)) {
       FUZZ_REQUIRE(x.stop->token, "a token at fault");
       FUZZ_REQUIRE(x.stop->token->offset + x.stop->token->length <= size, "token in the file");
-      FUZZ_REQUIRE(x.stop->position == x.text.at(x.stop->token->offset), "position");
+      FUZZ_REQUIRE(
+          x.stop->token->token == input.substr(x.stop->token->offset, x.stop->token->length),
+          "token bytes");
       FUZZ_REQUIRE(number != pexolin::kBadNumber || x.stop->token->length > 0, "bad token bytes");
     }
     FUZZ_REQUIRE(x.selected.empty() && x.charges.empty(), "nothing taken apart on a stop");
@@ -57,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int64_t sum = 0;
     for (const pexolin::ChargedLine& c : x.charges) sum += c.charge;
     FUZZ_REQUIRE(x.answer() == "NU" || std::to_string(sum) == x.answer(), "charges add up");
+  }
+  for (const pexolin::OtherFault& f : x.otherFaults) {
+    FUZZ_REQUIRE(f.token.length > 0 && f.token.offset + f.token.length <= size,
+                 "fault in the file");
+    FUZZ_REQUIRE(f.token.token == input.substr(f.token.offset, f.token.length), "fault bytes");
   }
   const auto json = nlohmann::json::parse(pexolin::jsonReport(x));
   FUZZ_REQUIRE(json["status"] == plain.exitStatus(), "JSON status");
