@@ -2,6 +2,7 @@
 // answers byte for byte pexolin's.
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "batch/batch.h"
 #include "batch/file_list.h"
@@ -54,6 +55,15 @@ int main(int argc, char** argv) {
             ? ("the list " + shownPath(line.options.lists.front()) + " holds no path").c_str()
             : "the lists hold no path"));
     return kUsageStatus;
+  }
+  // This task's share of an array job; a share may be empty (more tasks
+  // than files), and that is no error.
+  if (line.options.shards > 1) {
+    FileList share;
+    for (size_t i = line.options.shard; i < files.size(); i += line.options.shards) {
+      share.add(files.path(i));
+    }
+    files = std::move(share);
   }
   return runBatch(line.options, files);
 }

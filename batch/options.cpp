@@ -9,12 +9,12 @@ namespace pexolin::batch {
 
 const char kUsage[] =
     "usage: pexolin-batch [--jobs N] [--check] [--warnings] [--strict] [--null]\n"
-    "                     [--files-from LIST] FILE...\n"
+    "                     [--shard K/N] [--files-from LIST] FILE...\n"
     "       pexolin-batch --help | --version\n";
 
 const char kHelp[] =
     "usage: pexolin-batch [--jobs N] [--check] [--warnings] [--strict] [--null]\n"
-    "                     [--files-from LIST] FILE...\n"
+    "                     [--shard K/N] [--files-from LIST] FILE...\n"
     "Solves every input FILE as pexolin would and prints one line per file, in\n"
     "the order given: the path, a tab, and the answer or the stop message.\n"
     "\n"
@@ -30,6 +30,9 @@ const char kHelp[] =
     "                         CR LF), after the FILEs (- for standard input)\n"
     "  -0, --null             the paths in each LIST end in NUL, not a line end\n"
     "                         (find -print0)\n"
+    "      --shard K/N        solve only files K, K + N, K + 2N, ... of all the\n"
+    "                         paths given, counting from 0 (0 <= K < N), for one\n"
+    "                         task of N in an array job\n"
     "  -h, --help             print this help\n"
     "  -V, --version          print the version\n"
     "\n"
@@ -48,6 +51,8 @@ namespace {
 // Long options without a short one.
 constexpr int kWarnings = 256;
 constexpr int kStrict = 257;
+constexpr int kShard = 258;
+constexpr size_t kMaxShards = 1000000000;
 
 bool parseJobs(const char* text, int* jobs) {
   const char* end = text + std::strlen(text);
@@ -55,6 +60,19 @@ bool parseJobs(const char* text, int* jobs) {
   const auto [stop, error] = std::from_chars(text, end, value);
   if (error != std::errc() || stop != end || value < 1 || value > kMaxJobs) return false;
   *jobs = value;
+  return true;
+}
+
+// "K/N" with 0 <= K < N <= kMaxShards.
+bool parseShard(const char* text, size_t* shard, size_t* shards) {
+  const char* end = text + std::strlen(text);
+  size_t k = 0, n = 0;
+  const auto [slash, kError] = std::from_chars(text, end, k);
+  if (kError != std::errc() || slash == end || *slash != '/') return false;
+  const auto [stop, nError] = std::from_chars(slash + 1, end, n);
+  if (nError != std::errc() || stop != end || n < 1 || n > kMaxShards || k >= n) return false;
+  *shard = k;
+  *shards = n;
   return true;
 }
 
@@ -69,15 +87,11 @@ CommandLine usageError(std::string error) {
 
 CommandLine parseCommandLine(int argc, char** argv) {
   static const option kLongOptions[] = {
-      {"jobs", required_argument, nullptr, 'j'},
-      {"check", no_argument, nullptr, 'c'},
-      {"files-from", required_argument, nullptr, 'f'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {"null", no_argument, nullptr, '0'},
-      {"warnings", no_argument, nullptr, kWarnings},
-      {"strict", no_argument, nullptr, kStrict},
-      {nullptr, 0, nullptr, 0},
+      {"jobs", required_argument, nullptr, 'j'},       {"check", no_argument, nullptr, 'c'},
+      {"files-from", required_argument, nullptr, 'f'}, {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},          {"null", no_argument, nullptr, '0'},
+      {"warnings", no_argument, nullptr, kWarnings},   {"strict", no_argument, nullptr, kStrict},
+      {"shard", required_argument, nullptr, kShard},   {nullptr, 0, nullptr, 0},
   };
   CommandLine line;
   // 0, not 1: getopt_long then starts over, as every call here must.
@@ -100,6 +114,11 @@ CommandLine parseCommandLine(int argc, char** argv) {
         break;
       case kStrict:
         line.options.strict = true;
+        break;
+      case kShard:
+        if (!parseShard(optarg, &line.options.shard, &line.options.shards)) {
+          return usageError(std::string("--shard takes K/N with 0 <= K < N, not '") + optarg + "'");
+        }
         break;
       case '0':
         line.options.nulSeparated = true;

@@ -13,9 +13,12 @@ inline constexpr int kMaxJobs = 1024;
 struct Options {
   int jobs = 0;  // 0: one worker per core this process may run on
   bool check = false;
-  bool nulSeparated = false;       // --null: the lists' paths end in NUL
-  bool warnings = false;           // --warnings: a column of warning kinds
-  bool strict = false;             // --strict: a warning fails the file
+  bool nulSeparated = false;  // --null: the lists' paths end in NUL
+  bool warnings = false;      // --warnings: a column of warning kinds
+  bool strict = false;        // --strict: a warning fails the file
+  // --shard K/N: only the files K, K + N, K + 2N, ... of the list (from 0).
+  size_t shard = 0;
+  size_t shards = 1;
   std::vector<std::string> lists;  // --files-from, in the order given
   std::vector<std::string> files;  // the FILE operands, in order
 };

@@ -44,6 +44,23 @@ TEST(Options, RunsTakeFilesListsJobsAndCheck) {
   }
 }
 
+TEST(Options, ShardsCountFromZero) {
+  const struct {
+    std::string arg;
+    size_t shard, shards;
+  } cases[] = {
+      {"0/1", 0, 1}, {"0/4", 0, 4}, {"3/4", 3, 4}, {"999999999/1000000000", 999999999, 1000000000}};
+  for (const auto& c : cases) {
+    const CommandLine line = parse({"--shard", c.arg, "a.in"});
+    ASSERT_EQ(line.action, Action::Run) << c.arg << ": " << line.error;
+    EXPECT_EQ(line.options.shard, c.shard) << c.arg;
+    EXPECT_EQ(line.options.shards, c.shards) << c.arg;
+  }
+  const CommandLine whole = parse({"a.in"});
+  EXPECT_EQ(whole.options.shard, 0u);
+  EXPECT_EQ(whole.options.shards, 1u);
+}
+
 TEST(Options, HelpAndVersionWinOverTheRest) {
   EXPECT_EQ(parse({"--help"}).action, Action::Help);
   EXPECT_EQ(parse({"a.in", "-h", "--bogus"}).action, Action::Help);
@@ -67,6 +84,16 @@ TEST(Options, UsageErrorsSayWhatWasWrong) {
       {{"a.in", "--files-from"}, "--files-from needs an argument"},
       {{"--bogus", "a.in"}, "unknown option '--bogus'"},
       {{"-cx", "a.in"}, "unknown option '-x'"},
+      {{"--shard", "3/3", "a.in"}, "--shard takes K/N with 0 <= K < N, not '3/3'"},
+      {{"--shard", "0/0", "a.in"}, "--shard takes K/N with 0 <= K < N, not '0/0'"},
+      {{"--shard", "-1/4", "a.in"}, "--shard takes K/N with 0 <= K < N, not '-1/4'"},
+      {{"--shard", "1/", "a.in"}, "--shard takes K/N with 0 <= K < N, not '1/'"},
+      {{"--shard", "/4", "a.in"}, "--shard takes K/N with 0 <= K < N, not '/4'"},
+      {{"--shard", "1", "a.in"}, "--shard takes K/N with 0 <= K < N, not '1'"},
+      {{"--shard", "1/4x", "a.in"}, "--shard takes K/N with 0 <= K < N, not '1/4x'"},
+      {{"--shard", "0/1000000001", "a.in"},
+       "--shard takes K/N with 0 <= K < N, not '0/1000000001'"},
+      {{"a.in", "--shard"}, "--shard needs an argument"},
   };
   for (const auto& c : cases) {
     const CommandLine line = parse(c.args);

@@ -183,6 +183,54 @@ TEST(PexolinBatchBinary, LinesAreThoseOfPexolinOnRandomFiles) {
   }
 }
 
+// The shards of an array job, each written to a file of its own and joined
+// as README says, give the whole batch's lines; more shards than files leave
+// some empty, and those end with 0 and print nothing.
+TEST(PexolinBatchBinary, ShardsJoinedGiveTheWholeBatch) {
+  TempDir inputs;
+  TempDir work;
+  std::mt19937 random(18);
+  std::vector<std::string> paths;
+  for (int i = 0; i < 1000; ++i) {
+    paths.push_back(inputs.path() + "/" + std::to_string(i) + ".in");
+    ASSERT_TRUE(
+        placeRandomInput(static_cast<InputFamily>(i % kInputFamilies), random, paths.back()));
+  }
+  // FILE operands count before the list, as in a whole batch.
+  const std::vector<std::string> operands(paths.begin(), paths.begin() + 3);
+  writeFile(work.file("list"), listOf(std::vector<std::string>(paths.begin() + 3, paths.end())));
+  const auto batch = [&](std::vector<std::string> args) {
+    args.insert(args.end(), {"--files-from", work.file("list")});
+    args.insert(args.end(), operands.begin(), operands.end());
+    return runBatch(work, args);
+  };
+  const BatchRun whole = batch({});
+  ASSERT_EQ(whole.status, 1);
+  for (const int shards : {1, 3, 7, 16}) {
+    for (int k = 0; k < shards; ++k) {
+      const std::string shard = std::to_string(k) + "/" + std::to_string(shards);
+      const BatchRun part = batch({"--jobs", "2", "--shard", shard});
+      EXPECT_EQ(part.errors, "") << shard;
+      EXPECT_EQ(part.status, part.output.find("\tRuntime error") != std::string::npos) << shard;
+      writeFile(work.path() + "/out." + std::to_string(k), part.output);
+    }
+    const Outcome joined = run(work, {"/bin/sh", "-c",
+                                      "paste -d '\\n' $(seq -f 'out.%g' 0 " +
+                                          std::to_string(shards - 1) + ") | sed '/^$/d'"});
+    EXPECT_EQ(joined.output, whole.output) << shards << " shards";
+  }
+  const std::vector<std::string> few(paths.begin(), paths.begin() + 5);
+  for (int k = 0; k < 8; ++k) {
+    std::vector<std::string> args = {"--shard", std::to_string(k) + "/8"};
+    args.insert(args.end(), few.begin(), few.end());
+    const BatchRun part = runBatch(work, args);
+    const BatchRun one = runBatch(work, {k < 5 ? few[k] : few[0]});
+    EXPECT_EQ(part.output, k < 5 ? one.output : "") << k;
+    EXPECT_EQ(part.status, k < 5 ? one.status : 0) << k;
+    EXPECT_EQ(part.errors, "") << k;
+  }
+}
+
 // Small inputs that stop at every kind of site of the load, and some that
 // do not stop.
 const std::vector<std::string> kSmallInputs = {
