@@ -15,7 +15,9 @@ import pexolin
 import pexolin.dask
 from conftest import binary, make_random_inputs
 
-FILES = 20000
+# 20,000 in the suite, to keep it short; PEXOLIN_DASK_FILES=100000 for the
+# full run README gives.
+FILES = int(os.environ.get("PEXOLIN_DASK_FILES", "20000"))
 
 
 @pytest.fixture(scope="module")
