@@ -53,4 +53,8 @@ em++ "${flags[@]}" "${objects[@]}" -lembind -o "$out/pexolin.js" \
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB -sMAXIMUM_MEMORY=2GB \
   -sENVIRONMENT=web,worker,node -sFILESYSTEM=0
 for f in "$here"/page/*; do [ -e "$f" ] && cp -r "$f" "$out/"; done
+# Graphviz for the drawing, from the pinned npm package (npm ci in web/).
+viz="$here/node_modules/@viz-js/viz/dist/viz-global.js"
+if [ ! -f "$viz" ]; then echo "build.sh: $viz is missing: run npm ci in web/" >&2; exit 1; fi
+cp "$viz" "$out/viz-global.js"
 echo "built $out"
