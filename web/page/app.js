@@ -195,7 +195,7 @@ function showSolution(report) {
   const list = $('selected');
   list.replaceChildren(...report.selected.map((p) => el('li', {},
     `${p.from}–${p.to}, weight ${p.weight}` +
-    [p.merged ? ' merged' : '', p.negative ? ' negative' : '', p.free ? ' free' : ''].join(''))));
+    [p.merged ? 'merged' : '', p.negative ? 'negative' : '', p.free ? 'free' : ''].filter(Boolean).map((w) => `, ${w}`).join(''))));
   const body = $('charges').tBodies[0];
   body.replaceChildren(...report.charges.map((c) => {
     const row = el('tr', { class: c.selected ? 'selected' : '' });
@@ -204,7 +204,7 @@ function showSolution(report) {
     }
     return row;
   }));
-  $('solution').hidden = false;
+  $('tables').hidden = report.stop !== null;  // a stop selects nothing
 }
 
 // Lays the DOT out in a worker; a layout that takes too long is stopped.
@@ -286,5 +286,6 @@ createPexolin().then((m) => {
   pexolin = m;
   wire();
   document.body.dataset.ready = 'true';
+  document.body.dataset.readyMs = performance.now().toFixed(1);  // since navigation began
   setStatus('Ready: drop a file, choose one, or paste its text.');
 }, (e) => setStatus(`pexolin could not load: ${e}`, true));

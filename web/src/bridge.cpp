@@ -23,8 +23,7 @@ namespace {
 // does not exist and nothing may be created.
 class BytesFileSystem final : public pexolin::FileSystem {
  public:
-  BytesFileSystem(const std::string& name, const std::string& bytes)
-      : name_(name), bytes_(bytes) {}
+  BytesFileSystem(const std::string& name, const std::string& bytes) : name_(name), bytes_(bytes) {}
 
   int32_t openForReading(const char* name) override {
     if (name_ != name) return -ENOENT;
@@ -87,8 +86,30 @@ emscripten::val explainBytes(const std::string& bytes, const std::string& path) 
   return r;
 }
 
+// pexolin alone on `bytes`, without explain: { status, result }, the exit
+// status and the bytes the result file got (CR LF included; empty on a stop),
+// or on a stop the message pexolin prints, CR LF included.
+emscripten::val solveBytes(const std::string& bytes) {
+  BytesFileSystem host(pexolin::kInputFileName, bytes);
+  pexolin::PathFileSystem fileSystem(pexolin::kInputFileName, host);
+  const pexolin::RunOutcome outcome = pexolin::runEngine(fileSystem);
+  emscripten::val r = emscripten::val::object();
+  r.set("status", outcome.exitStatus());
+  if (outcome.stopped) {
+    char message[pexolin::kStopMessageLength];
+    const uint32_t length = pexolin::formatStopLine(outcome.stop, message);
+    r.set("output", std::string(message, length) + "\r\n");
+    r.set("result", std::string());
+  } else {
+    r.set("output", std::string());
+    r.set("result", std::string(outcome.result, outcome.resultLength));
+  }
+  return r;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(pexolin_web) {
   emscripten::function("explainBytes", &explainBytes);
+  emscripten::function("solveBytes", &solveBytes);
 }

@@ -55,6 +55,11 @@ async function compare(m, file, dir) {
     assert.equal(page.answer, '', file);
     assert.equal(`${page.stopLine}\r\n`, run.stdout.toString('latin1'), `stop on ${file}`);
   }
+  // pexolin alone in the module says the same as pexolin.
+  const solved = m.solveBytes(bytes);
+  assert.equal(solved.status, run.status, `module's pexolin status on ${file}`);
+  assert.equal(solved.output, run.stdout.toString('latin1'), `module's pexolin output on ${file}`);
+  assert.equal(solved.result, run.result === null ? '' : run.result.toString('latin1'), file);
   // The JSON the page offers for download parses, and says the same.
   const parsed = JSON.parse(Buffer.from(page.json).toString('utf8'));
   assert.equal(parsed.status, page.status);
