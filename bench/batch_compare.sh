@@ -41,20 +41,7 @@ echo "| shape | bytes per file | A wall, µs | B wall, µs | B / A wall | A cpu,
 echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
 for shape in "${shapes[@]}"; do
   dir="$work/$shape"
-  mkdir -p "$dir"
-  : > "$dir/once"
-  for ((i = 0; i < files; ++i)); do
-    if [ ! -e "$dir/$i.in" ]; then
-      if [ "$shape" = no-nodes ]; then
-        printf '0 0\r\n' > "$dir/$i.in"
-      else
-        awk -v kind="$shape" -v seed="$((i + 1))" -f "$here/shape_input.awk" > "$dir/$i.in"
-      fi
-    fi
-    echo "$dir/$i.in" >> "$dir/once"
-  done
-  : > "$dir/list"
-  for ((r = 0; r < repeat; ++r)); do cat "$dir/once" >> "$dir/list"; done
+  shape_lists "$shape" "$dir" "$files" "$repeat"
   entries="$(wc -l < "$dir/list")"
   bytes="$(wc -c < "$dir/0.in")"
   "$a" --jobs 1 --files-from "$dir/once" > "$dir/a.lines" || true

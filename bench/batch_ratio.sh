@@ -41,14 +41,7 @@ echo "| shape | bytes per file | pexolin-batch --jobs 1, us per file | floor, us
 echo "| --- | ---: | ---: | ---: | ---: |"
 for shape in "${shapes[@]}"; do
   dir="$work/$shape"
-  mkdir -p "$dir"
-  : > "$dir/once"
-  for ((i = 0; i < files; ++i)); do
-    [ -e "$dir/$i.in" ] || awk -v kind="$shape" -v seed="$((i + 1))" -f "$here/shape_input.awk" > "$dir/$i.in"
-    echo "$dir/$i.in" >> "$dir/once"
-  done
-  : > "$dir/list"
-  for ((r = 0; r < repeat; ++r)); do cat "$dir/once" >> "$dir/list"; done
+  shape_lists "$shape" "$dir" "$files" "$repeat"
   entries="$(wc -l < "$dir/list")"
   bytes="$(wc -c < "$dir/0.in")"
   # Every file must end normally, or the batch is not measuring solves.

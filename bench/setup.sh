@@ -16,3 +16,24 @@ use_scratch() {
 build_release() {
   (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
 }
+
+# Writes $2/0.in .. $2/($3 - 1).in of shape $1 (a shape of shape_input.awk,
+# or no-nodes: "0 0"), each from its own seed, unless they are there already;
+# then $2/once lists them and $2/list lists them $4 times.
+shape_lists() {
+  local shape="$1" dir="$2" files="$3" repeat="$4" i r
+  mkdir -p "$dir"
+  : > "$dir/once"
+  for ((i = 0; i < files; ++i)); do
+    if [ ! -e "$dir/$i.in" ]; then
+      if [ "$shape" = no-nodes ]; then
+        printf '0 0\r\n' > "$dir/$i.in"
+      else
+        awk -v kind="$shape" -v seed="$((i + 1))" -f "$here/shape_input.awk" > "$dir/$i.in"
+      fi
+    fi
+    echo "$dir/$i.in" >> "$dir/once"
+  done
+  : > "$dir/list"
+  for ((r = 0; r < repeat; ++r)); do cat "$dir/once" >> "$dir/list"; done
+}
