@@ -15,11 +15,10 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
+#include "testing/line_kernels.h"
 #include "testing/memory_file_system.h"
 #include "textio/convert_token.h"
 #include "textio/line_kernel.h"
-#include "textio/line_kernel_portable.h"
-#include "textio/line_kernel_sse2.h"
 #include "textio/number_reader.h"
 
 namespace {
@@ -156,44 +155,7 @@ size_t commonLineLength(const std::string& line) {
   return line.compare(i, 2, "\r\n") == 0 ? i + 2 : 0;
 }
 
-struct Portable {
-  static pexolin::kernel::portable::LineMasks lineMasks(const uint8_t* window) {
-    return pexolin::kernel::portable::lineMasks(window);
-  }
-  static uint32_t measureLineOfFour(const uint8_t* line,
-                                    const pexolin::kernel::portable::LineMasks& masks,
-                                    uint32_t offset, int32_t (&values)[4]) {
-    return pexolin::kernel::portable::measureLineOfFour(line, masks, offset, values);
-  }
-  static bool packInRange(const int32_t (&v)[4], const int32_t (&low)[4], const int32_t (&high)[4],
-                          int16_t (&out)[4]) {
-    return pexolin::kernel::portable::packInRange(v, low, high, out);
-  }
-};
-#if defined(__SSE2__)
-struct Sse2 {
-  static pexolin::kernel::sse2::LineMasks lineMasks(const uint8_t* window) {
-    return pexolin::kernel::sse2::lineMasks(window);
-  }
-  static uint32_t measureLineOfFour(const uint8_t* line,
-                                    const pexolin::kernel::sse2::LineMasks& masks, uint32_t offset,
-                                    int32_t (&values)[4]) {
-    return pexolin::kernel::sse2::measureLineOfFour(line, masks, offset, values);
-  }
-  static bool packInRange(const int32_t (&v)[4], const int32_t (&low)[4], const int32_t (&high)[4],
-                          int16_t (&out)[4]) {
-    return pexolin::kernel::sse2::packInRange(v, low, high, out);
-  }
-};
-#endif
-
-template <typename Check>
-void forEachKernel(Check&& check) {
-  check(Portable{});
-#if defined(__SSE2__)
-  check(Sse2{});
-#endif
-}
+using pexolin::kernel_test::forEachKernel;
 
 // Each kernel on the window of the file's first 64 bytes, stop bytes behind
 // them as in the reader's buffer: a line it takes reads as the model reads

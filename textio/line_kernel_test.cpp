@@ -8,54 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "testing/line_kernels.h"
 #include "testing/memory_file_system.h"
-#include "textio/line_kernel_portable.h"
-#include "textio/line_kernel_sse2.h"
 #include "textio/number_reader.h"
 
 namespace pexolin {
 namespace {
 
-// Every kernel this build has, each checked on its own against the same
-// plain references.
-struct Portable {
-  static constexpr const char* kName = "portable";
-  static kernel::portable::LineMasks lineMasks(const uint8_t* window) {
-    return kernel::portable::lineMasks(window);
-  }
-  static uint32_t measureLineOfFour(const uint8_t* line, const kernel::portable::LineMasks& masks,
-                                    uint32_t offset, int32_t (&values)[4]) {
-    return kernel::portable::measureLineOfFour(line, masks, offset, values);
-  }
-  static bool packInRange(const int32_t (&v)[4], const int32_t (&low)[4], const int32_t (&high)[4],
-                          int16_t (&out)[4]) {
-    return kernel::portable::packInRange(v, low, high, out);
-  }
-};
-#if defined(__SSE2__)
-struct Sse2 {
-  static constexpr const char* kName = "sse2";
-  static kernel::sse2::LineMasks lineMasks(const uint8_t* window) {
-    return kernel::sse2::lineMasks(window);
-  }
-  static uint32_t measureLineOfFour(const uint8_t* line, const kernel::sse2::LineMasks& masks,
-                                    uint32_t offset, int32_t (&values)[4]) {
-    return kernel::sse2::measureLineOfFour(line, masks, offset, values);
-  }
-  static bool packInRange(const int32_t (&v)[4], const int32_t (&low)[4], const int32_t (&high)[4],
-                          int16_t (&out)[4]) {
-    return kernel::sse2::packInRange(v, low, high, out);
-  }
-};
-#endif
-
-template <typename Check>
-void forEachKernel(Check&& check) {
-  check(Portable{});
-#if defined(__SSE2__)
-  check(Sse2{});
-#endif
-}
+using kernel_test::forEachKernel;
 
 // The bits of a window's bytes that pass `test`.
 template <typename Test>
