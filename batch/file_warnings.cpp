@@ -1,14 +1,20 @@
 #include "batch/file_warnings.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "explain/explanation.h"
 #include "explain/warnings.h"
+#include "host/path_file_system.h"
 
 namespace pexolin::batch {
 
 WarnedOutcome solveWithWarnings(const char* path) {
-  const Explanation explanation = explainFile(path);
+  // One explainer for every file this process looks at, allocated once, as
+  // the plain solve keeps one state.
+  static const auto explainer = std::make_unique<Explainer>();
+  PathFileSystem fileSystem(path);
+  const Explanation explanation = explainer->explain(fileSystem, path, Detail::Warnings);
   WarnedOutcome warned{explanation.outcome, {}};
   for (const Warning& warning : findWarnings(explanation)) {
     if (std::ranges::find(warned.kinds, warning.kind) == warned.kinds.end()) {

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <utility>
 
+#include "frame/run_state.h"
 #include "host/host_errors.h"
 #include "host/path_file_system.h"
 #include "network/input_file.h"
@@ -29,11 +30,14 @@ struct Mark {
   int32_t weight;
 };
 
+constexpr Field kLineFields[] = {Field::From, Field::To, Field::SelectedCost,
+                                 Field::UnselectedCost};
+
 // Writes down what the run reports, with what the capture saw of each
 // token's bytes and place.
 class Recorder final : public RunObserver {
  public:
-  explicit Recorder(InputCapture& capture) : capture_(capture) {}
+  Recorder(InputCapture& capture, Detail detail) : capture_(capture), detail_(detail) {}
 
   std::vector<NumberRead> numbers;
   std::vector<std::optional<uint32_t>> lineKeys;  // by number, while its line is kept
@@ -43,11 +47,48 @@ class Recorder final : public RunObserver {
   bool loaded = false;
   uint32_t freePairs = 0;
   std::vector<int32_t> weights;  // of the edge lines, by index from 1 (0 unused)
+  // For the warnings: the load's plain edge lines, which have no numbers
+  // (see isPlain), in file order.
+  std::vector<NamedLine> plainLines;
 
   void onNumber(Reading reading, Field field, uint32_t line, int32_t value, uint64_t tokenOffset,
                 uint32_t tokenLength) override {
+    if (detail_ == Detail::Warnings) {
+      if (pendingCount_ != 0 && (reading != Reading::Load || line != pendingLine_)) {
+        flushPending(false);
+      }
+      if (reading == Reading::Load && line != 0 && pendingCount_ < pending_.size()) {
+        pending_[pendingCount_++] = {field, value, tokenOffset, tokenLength};
+        pendingLine_ = line;
+        return;
+      }
+    }
+    record(reading, field, line, value, tokenOffset, tokenLength);
+  }
+
+  void onLineOfFour(Reading reading, uint32_t line, const int32_t (&values)[4],
+                    const uint64_t (&starts)[4], const uint32_t (&lengths)[4]) override {
+    if (detail_ == Detail::Report || reading != Reading::Load) {
+      RunObserver::onLineOfFour(reading, line, values, starts, lengths);
+      return;
+    }
+    flushPending(false);
+    for (uint32_t k = 0; k < 4; ++k) pending_[k] = {kLineFields[k], values[k], starts[k], lengths[k]};
+    pendingCount_ = 4;
+    pendingLine_ = line;
+  }
+
+  void record(Reading reading, Field field, uint32_t line, int32_t value, uint64_t tokenOffset,
+              uint32_t tokenLength) {
     numbers.push_back(describe(reading, field, line, value, tokenOffset, tokenLength));
-    lineKeys.emplace_back(capture_.watchLine(tokenOffset));
+    // For the warnings, only a token that may be cut needs its line: what
+    // follows it tells.
+    if (detail_ == Detail::Report ||
+        (reading == Reading::Load && tokenLength == kMaxTokenLength)) {
+      lineKeys.emplace_back(capture_.watchLine(tokenOffset));
+    } else {
+      lineKeys.emplace_back();
+    }
     // The lines of the last tokens of a reading are kept, for a stop that
     // names one; those of the header and of cut tokens, for good.
     const size_t last = numbers.size() - 1;
@@ -65,10 +106,13 @@ class Recorder final : public RunObserver {
     n.value = value;
     n.offset = tokenOffset;
     n.length = tokenLength;
+    n.token = capture_.bytesAt(tokenOffset, tokenLength);
+    // No warning is about a place in the second reading, and placing its
+    // numbers would count the lines of all of it.
+    if (detail_ == Detail::Warnings && reading == Reading::Charge) return n;
     const InputCapture::Place place = capture_.placeOf(tokenOffset);
     n.position = place.position;
     n.readerLine = place.carriageReturns;
-    n.token = capture_.bytesAt(tokenOffset, tokenLength);
     if (tokenLength == 0) {
       n.atMark = capture_.byteAt(tokenOffset) == kEndOfFileMark;
       n.atEnd = !n.atMark;
@@ -83,6 +127,7 @@ class Recorder final : public RunObserver {
   void onLinesTaken(uint32_t first, uint32_t count) override {
     // The same bytes as the load's lines: the same tokens. A stop of the
     // second reading comes later, on a line read anew.
+    if (detail_ == Detail::Warnings) return;
     const size_t known = numbers.size();
     for (size_t k = 0; k < known; ++k) {
       const NumberRead& n = numbers[k];
@@ -96,6 +141,9 @@ class Recorder final : public RunObserver {
     }
   }
   void onReadingEnd(Reading reading, uint64_t offset) override {
+    // The load's last line is told in full: a stop after the reading may
+    // name it.
+    flushPending(true);
     capture_.readingEnded();
     const InputCapture::Fingerprint read = capture_.fingerprint(offset);
     if (reading == Reading::Charge) {
@@ -111,6 +159,13 @@ class Recorder final : public RunObserver {
     input.afterLoad = input.afterLoad.substr(0, mark);
   }
   void onEdgeWeight(uint32_t line, int32_t weight) override {
+    if (detail_ == Detail::Warnings) return;  // no warning is about a weight
+    // Told in line order, as a rule.
+    if (weights.empty()) weights.push_back(0);
+    if (line == weights.size()) {
+      weights.push_back(weight);
+      return;
+    }
     if (weights.size() <= line) weights.resize(line + 1, 0);
     weights[line] = weight;
   }
@@ -127,12 +182,14 @@ class Recorder final : public RunObserver {
   }
   void onCharge(uint32_t line, int32_t from, int32_t to, int32_t selectedCost,
                 int32_t unselectedCost, bool selected) override {
+    if (detail_ == Detail::Warnings) return;
     charges.push_back({line, from, to, selectedCost, unselectedCost, selected});
   }
 
   // After the run: the kept lines into their numbers, and what the first
   // reading saw as a whole.
   void finish() {
+    flushPending(true);
     for (size_t k = 0; k < numbers.size(); ++k) {
       if (lineKeys[k]) numbers[k].excerpt = capture_.takeLine(*lineKeys[k]);
       if (numbers[k].length == kMaxTokenLength && numbers[k].excerpt) {
@@ -152,6 +209,50 @@ class Recorder final : public RunObserver {
  private:
   static constexpr size_t kKeptLines = 8;
 
+  struct PendingNumber {
+    Field field;
+    int32_t value;
+    uint64_t offset;
+    uint32_t length;
+  };
+
+  // For the warnings, an edge line of the load whose numbers no warning can
+  // be about: four numbers of the usual fields, each a token of
+  // 1..kMaxTokenLength - 1 bytes, on one line of the file with nothing
+  // between them that ends a line or holds a "$". Such a line is kept as
+  // its named line alone, which spares the cost of every number's place.
+  // On false, nothing has moved but to its first number's place.
+  bool passPlain(const TextPosition& place) {
+    if (pendingCount_ != pending_.size()) return false;
+    for (size_t k = 0; k < pending_.size(); ++k) {
+      const PendingNumber& n = pending_[k];
+      if (n.field != kLineFields[k] || n.length == 0 || n.length >= kMaxTokenLength) return false;
+    }
+    const PendingNumber& last = pending_.back();
+    if (!capture_.passPlain(last.offset + last.length, '$')) return false;
+    plainLines.push_back(
+        {pendingLine_, place, pending_[0].value, pending_[1].value, std::nullopt});
+    return true;
+  }
+
+  // The edge line under way into plainLines, or its numbers into numbers;
+  // into numbers always when `whole`.
+  void flushPending(bool whole) {
+    if (pendingCount_ == 0) return;
+    const TextPosition place = capture_.placeOf(pending_[0].offset).position;
+    if (whole || !passPlain(place)) {
+      for (size_t k = 0; k < pendingCount_; ++k) {
+        const PendingNumber& n = pending_[k];
+        record(Reading::Load, n.field, pendingLine_, n.value, n.offset, n.length);
+      }
+    }
+    pendingCount_ = 0;
+  }
+
+  std::array<PendingNumber, 4> pending_{};
+  size_t pendingCount_ = 0;
+  uint32_t pendingLine_ = 0;
+
   void forget(size_t k) {
     const NumberRead& n = numbers[k];
     if (!lineKeys[k] || n.line == 0 || n.length == kMaxTokenLength) return;
@@ -160,6 +261,7 @@ class Recorder final : public RunObserver {
   }
 
   InputCapture& capture_;
+  Detail detail_;
 };
 
 bool isStatementSite(Site site) {
@@ -207,18 +309,19 @@ class NumberIndex {
     for (size_t k = 0; k < numbers.size(); ++k) {
       const NumberRead& n = numbers[k];
       auto& lines = lines_[static_cast<size_t>(n.reading)];
-      if (lines.size() <= n.line) lines.resize(n.line + 1);
+      if (lines.size() <= n.line) lines.resize(n.line + 1, Slots{kNone, kNone, kNone, kNone});
       auto& slot = lines[n.line][slotOf(n.field)];
-      if (!slot) slot = k;
+      if (slot == kNone) slot = static_cast<uint32_t>(k);
     }
   }
 
-  std::optional<NumberRead> find(Reading reading, Field field, uint32_t line) const {
+  // The first number of `field` on `line`, or nullptr.
+  const NumberRead* find(Reading reading, Field field, uint32_t line) const {
     const auto& lines = lines_[static_cast<size_t>(reading)];
-    if (line >= lines.size()) return std::nullopt;
-    const auto& slot = lines[line][slotOf(field)];
-    if (!slot) return std::nullopt;
-    return numbers_[*slot];
+    if (line >= lines.size()) return nullptr;
+    const uint32_t slot = lines[line][slotOf(field)];
+    if (slot == kNone) return nullptr;
+    return &numbers_[slot];
   }
 
  private:
@@ -228,9 +331,17 @@ class NumberIndex {
     return f >= static_cast<size_t>(Field::From) ? f - static_cast<size_t>(Field::From) : f;
   }
 
+  static constexpr uint32_t kNone = UINT32_MAX;
+  using Slots = std::array<uint32_t, 4>;
+
   const std::vector<NumberRead>& numbers_;
-  std::vector<std::array<std::optional<size_t>, 4>> lines_[2];
+  std::vector<Slots> lines_[2];
 };
+
+std::optional<NumberRead> copyOf(const NumberRead* n) {
+  if (n == nullptr) return std::nullopt;
+  return *n;
+}
 
 uint32_t lastLine(const std::vector<NumberRead>& numbers, Reading reading) {
   const auto last = std::find_if(numbers.rbegin(), numbers.rend(),
@@ -239,7 +350,7 @@ uint32_t lastLine(const std::vector<NumberRead>& numbers, Reading reading) {
 }
 
 void gatherHeader(Explanation& x, const NumberIndex& index) {
-  const auto inField = [](const std::optional<NumberRead>& n) {
+  const auto inField = [](const NumberRead* n) {
     return n && n->value >= 0 && n->value <= kUint16Max;
   };
   const auto nodes = index.find(Reading::Load, Field::NodeCount, 0);
@@ -248,18 +359,27 @@ void gatherHeader(Explanation& x, const NumberIndex& index) {
   if (inField(nodes) && inField(lines)) x.edgeLines = static_cast<uint16_t>(lines->value);
 }
 
-void gatherNamedLines(Explanation& x, const Recorder& recorder, const NumberIndex& index) {
+void gatherNamedLines(Explanation& x, Recorder& recorder, const NumberIndex& index) {
   // The last line read is whole unless the run stopped while reading it.
   const bool lastIsWhole = !x.outcome.stopped || !isLoadLineSite(x.outcome.stop.site);
   const uint32_t last = lastLine(x.numbers, Reading::Load);
-  for (uint32_t i = 1; i <= last; ++i) {
+  // The plain lines first, then the lines that have numbers, in file order.
+  x.namedLines = std::move(recorder.plainLines);
+  const size_t plain = x.namedLines.size();
+  for (const NumberRead& n : x.numbers) {
+    if (n.reading != Reading::Load || n.field != Field::From || n.line == 0) continue;
+    const uint32_t i = n.line;
     if (i == last && !lastIsWhole) break;
-    const auto from = index.find(Reading::Load, Field::From, i);
-    const auto to = index.find(Reading::Load, Field::To, i);
-    if (!from || !to) continue;
-    NamedLine line{i, from->position, from->value, to->value, std::nullopt};
-    if (i < recorder.weights.size()) line.weight = recorder.weights[i];
-    x.namedLines.push_back(line);
+    const NumberRead* from = index.find(Reading::Load, Field::From, i);
+    const NumberRead* to = index.find(Reading::Load, Field::To, i);
+    if (from != &n || to == nullptr) continue;
+    x.namedLines.push_back({i, from->position, from->value, to->value, std::nullopt});
+  }
+  std::inplace_merge(x.namedLines.begin(), x.namedLines.begin() + static_cast<ptrdiff_t>(plain),
+                     x.namedLines.end(),
+                     [](const NamedLine& a, const NamedLine& b) { return a.index < b.index; });
+  for (NamedLine& line : x.namedLines) {
+    if (line.index < recorder.weights.size()) line.weight = recorder.weights[line.index];
   }
 }
 
@@ -297,8 +417,10 @@ void gatherCharges(Explanation& x, const Recorder& recorder, const NumberIndex& 
   }
 }
 
-// Groups the nodes 1..NodeCount by the selected pairs, through any node.
-void gatherGroups(Explanation& x) {
+// Groups the nodes 1..NodeCount by the selected pairs, through any node:
+// the merging edges' pairs and the negative ones', which are the selected
+// pairs.
+void gatherGroups(Explanation& x, const Recorder& recorder) {
   if (x.outcome.stopped || !x.nodeCount || x.answer() == "NU") return;
   std::vector<uint32_t> root(kMaxNodes + 1);
   std::iota(root.begin(), root.end(), 0u);
@@ -306,7 +428,9 @@ void gatherGroups(Explanation& x) {
     while (root[n] != n) n = root[n] = root[root[n]];
     return n;
   };
-  for (const SelectedPair& p : x.selected) root[find(p.from)] = find(p.to);
+  for (const auto* marks : {&recorder.merges, &recorder.negatives}) {
+    for (const Mark& e : *marks) root[find(e.from)] = find(e.to);
+  }
   std::map<uint32_t, std::vector<uint32_t>> groups;
   const uint32_t nodes = std::min<uint32_t>(*x.nodeCount, kMaxNodes);
   for (uint32_t n = 1; n <= nodes; ++n) groups[find(n)].push_back(n);
@@ -342,16 +466,16 @@ void gatherStop(Explanation& x, const NumberIndex& index) {
       }
       break;
     case FaultToken::NodeCount:
-      facts.token = index.find(reading, Field::NodeCount, 0);
+      facts.token = copyOf(index.find(reading, Field::NodeCount, 0));
       break;
     case FaultToken::EdgeCount:
-      facts.token = index.find(reading, Field::EdgeCount, 0);
+      facts.token = copyOf(index.find(reading, Field::EdgeCount, 0));
       break;
     case FaultToken::From:
-      facts.token = index.find(reading, Field::From, facts.line);
+      facts.token = copyOf(index.find(reading, Field::From, facts.line));
       break;
     case FaultToken::To:
-      facts.token = index.find(reading, Field::To, facts.line);
+      facts.token = copyOf(index.find(reading, Field::To, facts.line));
       break;
   }
   std::optional<int32_t> value;
@@ -378,8 +502,6 @@ struct Resume {
 };
 
 constexpr Field kHeaderFields[] = {Field::NodeCount, Field::EdgeCount};
-constexpr Field kLineFields[] = {Field::From, Field::To, Field::SelectedCost,
-                                 Field::UnselectedCost};
 // At most this many other faults are told one by one.
 constexpr size_t kMostOtherFaults = 100;
 
@@ -490,19 +612,23 @@ std::string Explanation::answer() const {
   return {outcome.result, outcome.resultLength - 2};
 }
 
-Explanation explain(FileSystem& fileSystem, std::string path) {
+Explainer::Explainer() : state_(std::make_unique<RunState>()) {}
+
+Explainer::~Explainer() = default;
+
+Explanation Explainer::explain(FileSystem& fileSystem, std::string path, Detail detail) {
   Explanation x;
   x.path = std::move(path);
-  InputCapture capture(fileSystem);
-  Recorder recorder(capture);
-  x.outcome = runEngine(capture, &recorder);
+  InputCapture capture(fileSystem, ring_);
+  Recorder recorder(capture, detail);
+  x.outcome = runEngine(*state_, capture, &recorder);
   x.edgeLines.reset();
-  {
+  if (detail == Detail::Report) {
     // The header's counts as read, for the rest of the file.
     const NumberIndex early(recorder.numbers);
     gatherHeader(x, early);
+    findOtherFaults(x, capture, recorder);
   }
-  findOtherFaults(x, capture, recorder);
   recorder.finish();
   x.numbers = std::move(recorder.numbers);
   x.input = std::move(recorder.input);
@@ -518,12 +644,19 @@ Explanation explain(FileSystem& fileSystem, std::string path) {
   // A stop after the selection (an input that changed between the
   // readings) leaves no answer to take apart.
   if (!x.outcome.stopped) {
-    gatherSelection(x, recorder);
-    gatherCharges(x, recorder, index);
-    gatherGroups(x);
+    if (detail == Detail::Report) {
+      gatherSelection(x, recorder);
+      gatherCharges(x, recorder, index);
+    }
+    gatherGroups(x, recorder);
   }
   gatherStop(x, index);
   return x;
+}
+
+Explanation explain(FileSystem& fileSystem, std::string path) {
+  Explainer explainer;
+  return explainer.explain(fileSystem, std::move(path));
 }
 
 Explanation explainFile(const std::string& path) {

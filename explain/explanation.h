@@ -7,6 +7,7 @@
 #define PEXOLIN_EXPLAIN_EXPLANATION_H_
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "host/run_observer.h"
 
 namespace pexolin {
+
+struct RunState;
 
 // A number as the run read it, before its check.
 struct NumberRead {
@@ -124,6 +127,31 @@ struct Explanation {
 
   // The result line without its CR LF ("7", "NU"); empty on a stop.
   std::string answer() const;
+};
+
+// What a run is explained for. Warnings gathers only what findWarnings
+// reads, at a small part of the cost: the load's numbers (an excerpt only
+// where a token may be cut), the header, the named lines, the groups, what
+// the readings saw and the stop; of the second reading only the numbers
+// read anew, without their places; no selected pairs, no charges and no
+// other faults.
+enum class Detail { Report, Warnings };
+
+// Explains run after run on the same memory: the engine's state and the
+// capture's ring are allocated once. One per thread.
+class Explainer {
+ public:
+  Explainer();
+  ~Explainer();
+  Explainer(const Explainer&) = delete;
+  Explainer& operator=(const Explainer&) = delete;
+
+  // As explain() below, at `detail`.
+  Explanation explain(FileSystem& fileSystem, std::string path, Detail detail = Detail::Report);
+
+ private:
+  std::unique_ptr<RunState> state_;
+  std::vector<uint8_t> ring_;
 };
 
 // Runs pexolin's engine over `fileSystem`, which serves the input as pexolin

@@ -1,6 +1,7 @@
 #include "explain/input_capture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -9,14 +10,38 @@
 namespace pexolin {
 namespace {
 
-constexpr uint64_t kHashStart = 14695981039346656037ull;  // FNV-1a, 64 bits
-constexpr uint64_t kHashPrime = 1099511628211ull;
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+
+// One word of a reading into its fingerprint. Each step is one-to-one in the
+// hash, so two readings that differ in one word always differ; a word at a
+// time, not a byte, because the hash runs over every byte of both readings.
+uint64_t mixWord(uint64_t hash, uint64_t word) {
+  hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+  return hash ^ (hash >> 29);
+}
 
 bool endsLine(uint8_t byte) { return byte == kCarriageReturn || byte == kLineFeed; }
 
+// The bytes of `word` that may end a line or the file for the cursor, each
+// as its high bit: those below 14 (CR, LF and the other control bytes) and
+// the end-of-file mark. Bytes above the first such byte may be marked
+// without being one, but the first mark is always exact.
+uint64_t lineEndBytes(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const uint64_t marks = word ^ (kOnes * kEndOfFileMark);
+  const uint64_t below14 = (word - kOnes * (kCarriageReturn + 1)) & ~word & kHigh;
+  const uint64_t isMark = (marks - kOnes) & ~marks & kHigh;
+  return below14 | isMark;
+}
+
+
 }  // namespace
 
-InputCapture::InputCapture(FileSystem& host) : host_(host), kept_(kKept), hash_(kHashStart) {}
+InputCapture::InputCapture(FileSystem& host, std::vector<uint8_t>& ring)
+    : host_(host), kept_(ring), hash_(kHashStart) {
+  if (kept_.size() < kKept) kept_.resize(kKept);
+}
 
 int32_t InputCapture::openForReading(const char* name) {
   // A new reading starts at offset 0: what was kept is another reading's.
@@ -24,6 +49,7 @@ int32_t InputCapture::openForReading(const char* name) {
   read_ = 0;
   cursor_ = LineCursor();
   hash_ = kHashStart;
+  hashed_ = 0;
   for (const uint32_t key : open_) lines_[key].open = false;
   open_.clear();
   if (openings_ > 1) countLineFeeds_ = false;
@@ -79,7 +105,13 @@ int32_t InputCapture::read(int32_t handle, uint8_t* data, uint32_t size) {
   lastReadShort_ = static_cast<uint32_t>(n) < size;
   const auto count = static_cast<uint32_t>(n);
   // Lines are counted before their bytes are overwritten.
-  if (read_ + count > kKept) advanceTo(std::min(read_, read_ + count - kKept));
+  if (read_ + count > kKept) {
+    const uint64_t overwritten = std::min(read_, read_ + count - kKept);
+    // The word the first kept byte lies in is still whole: reads are far
+    // shorter than the ring.
+    hashTo((overwritten + 7) / 8 * 8);
+    advanceTo(overwritten);
+  }
   if (openings_ == 1 && head_.size() < kHead) {
     head_.append(reinterpret_cast<const char*>(data),
                  std::min<size_t>(count, kHead - head_.size()));
@@ -101,16 +133,46 @@ int32_t InputCapture::read(int32_t handle, uint8_t* data, uint32_t size) {
   return n;
 }
 
+uint64_t InputCapture::wordAt(uint64_t offset) const {
+  uint64_t word = 0;
+  std::memcpy(&word, kept_.data() + offset % kKept, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+void InputCapture::hashTo(uint64_t offset) {
+  for (; hashed_ + 8 <= offset; hashed_ += 8) hash_ = mixWord(hash_, wordAt(hashed_));
+}
+
+void InputCapture::takeByte(uint8_t byte) {
+  if (byte == kEndOfFileMark) countLineFeeds_ = false;
+  if (byte != kLineFeed || !countLineFeeds_) {
+    cursor_.take(byte);
+    return;
+  }
+  // Only the first lone LF's place is told.
+  const bool lone = !cursor_.afterCarriageReturn();
+  if (lone && !firstLoneLineFeed_) firstLoneLineFeed_ = cursor_.position(byte);
+  cursor_.take(byte);
+  if (lone) ++loneLineFeeds_;
+}
+
+
 void InputCapture::advanceTo(uint64_t offset) {
   while (cursor_.offset() < offset) {
-    const uint8_t byte = kept_[cursor_.offset() % kKept];
-    hash_ = (hash_ ^ byte) * kHashPrime;
-    if (byte == kEndOfFileMark) countLineFeeds_ = false;
-    const TextPosition here = cursor_.position(byte);
-    if (cursor_.take(byte) && countLineFeeds_) {
-      if (!firstLoneLineFeed_) firstLoneLineFeed_ = here;
-      ++loneLineFeeds_;
+    const uint64_t at = cursor_.offset();
+    // A line of text is mostly bytes that end nothing: eight at a time move
+    // the cursor on up to the first that may. Taking every byte alone is
+    // the reference this must match (input_capture_test.cpp).
+    if (offset - at >= 8 && at % kKept <= kKept - 8 && !cursor_.afterCarriageReturn()) {
+      const uint64_t ends = lineEndBytes(wordAt(at));
+      if (ends == 0) {
+        cursor_.skip(8);
+        continue;
+      }
+      cursor_.skip(static_cast<uint64_t>(std::countr_zero(ends)) / 8);
     }
+    takeByte(kept_[cursor_.offset() % kKept]);
   }
 }
 
@@ -124,11 +186,41 @@ std::optional<uint8_t> InputCapture::byteAt(uint64_t offset) const {
   return kept_[offset % kKept];
 }
 
+bool InputCapture::passPlain(uint64_t end, uint8_t also) {
+  const uint64_t begin = cursor_.offset();
+  if (end > read_ || read_ - begin > kKept || cursor_.afterCarriageReturn()) return false;
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const auto holdsAny = [&](uint64_t word) {
+    const uint64_t alsoBytes = word ^ (kOnes * also);
+    return (lineEndBytes(word) | ((alsoBytes - kOnes) & ~alsoBytes & kHigh)) != 0;
+  };
+  uint64_t at = begin;
+  if (end - begin >= 8 && begin % kKept + (end - begin) <= kKept) {
+    // Whole words, the last one ending at `end` over bytes already seen.
+    for (; at + 8 < end; at += 8) {
+      if (holdsAny(wordAt(at))) return false;
+    }
+    if (holdsAny(wordAt(end - 8))) return false;
+    at = end;
+  }
+  for (; at < end; ++at) {
+    const uint8_t byte = kept_[at % kKept];
+    if (byte == also || byte <= kCarriageReturn || byte == kEndOfFileMark) return false;
+  }
+  cursor_.skip(end - begin);
+  return true;
+}
+
 std::string InputCapture::bytesAt(uint64_t offset, uint64_t length) const {
   std::string bytes;
-  const uint64_t first = std::max(offset, read_ > kKept ? read_ - kKept : 0);
-  for (uint64_t at = first; at < offset + length && at < read_; ++at) {
-    bytes += static_cast<char>(kept_[at % kKept]);
+  uint64_t at = std::max(offset, read_ > kKept ? read_ - kKept : 0);
+  const uint64_t end = std::min(offset + length, read_);
+  while (at < end) {
+    // At most two pieces: up to the ring's end, and from its start.
+    const uint64_t piece = std::min(end - at, kKept - at % kKept);
+    bytes.append(reinterpret_cast<const char*>(kept_.data() + at % kKept), piece);
+    at += piece;
   }
   return bytes;
 }
@@ -170,8 +262,17 @@ Excerpt InputCapture::takeLine(uint32_t key) {
 }
 
 InputCapture::Fingerprint InputCapture::fingerprint(uint64_t offset) {
-  advanceTo(std::min(offset, read_));
-  return {cursor_.offset(), hash_};
+  const uint64_t end = std::min(offset, read_);
+  // The load's lines are counted to its end, for the bytes behind it; the
+  // charging's need counting no further than its numbers' places.
+  if (openings_ == 1) advanceTo(end);
+  hashTo(end);
+  // The bytes of a last word, as many for readings of one length.
+  uint64_t partial = 0;
+  for (uint64_t at = hashed_; at < end; ++at) {
+    partial |= uint64_t{kept_[at % kKept]} << (8 * (at - hashed_));
+  }
+  return {end, mixWord(hash_, partial)};
 }
 
 }  // namespace pexolin

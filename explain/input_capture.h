@@ -39,7 +39,10 @@ class InputCapture final : public FileSystem {
   static constexpr uint32_t kHead = 64;
 
   // `host` serves the input; the capture only watches what it serves.
-  explicit InputCapture(FileSystem& host);
+  // `ring` holds the kept bytes: made kKept long if it is shorter, its
+  // contents are not read before they are written, so that one ring can
+  // serve run after run without being cleared.
+  InputCapture(FileSystem& host, std::vector<uint8_t>& ring);
 
   int32_t openForReading(const char* name) override;
   int32_t create(const char* name) override { return host_.create(name); }
@@ -85,6 +88,11 @@ class InputCapture final : public FileSystem {
 
   // The byte at `offset` of this reading, if read and still kept.
   std::optional<uint8_t> byteAt(uint64_t offset) const;
+  // Moves the line count (at placeOf's last offset) on to `end` at once,
+  // and returns true, when the bytes up to there are read, still kept, and
+  // hold no byte that may end a line or the file and no `also`; otherwise
+  // returns false and moves nothing.
+  bool passPlain(uint64_t end, uint8_t also);
   // Bytes [offset, offset + length) of this reading, as far as read and kept.
   std::string bytesAt(uint64_t offset, uint64_t length) const;
 
@@ -126,6 +134,11 @@ class InputCapture final : public FileSystem {
   };
 
   void advanceTo(uint64_t offset);
+  void takeByte(uint8_t byte);
+  // The 8 bytes from `offset`, which lie before the ring's end (as every
+  // word at a multiple of 8 does), the first in the low end.
+  uint64_t wordAt(uint64_t offset) const;
+  void hashTo(uint64_t offset);
   void feed(Watch& watch);
 
   // Serves the rest of an abandoned first reading.
@@ -148,12 +161,13 @@ class InputCapture final : public FileSystem {
   };
 
   FileSystem& host_;
-  std::vector<uint8_t> kept_;  // byte i of the reading at kept_[i % kKept]
+  std::vector<uint8_t>& kept_;  // byte i of the reading at kept_[i % kKept]
   uint64_t read_ = 0;
   uint64_t firstRead_ = 0;
   uint32_t openings_ = 0;
   LineCursor cursor_;
-  uint64_t hash_ = 0;
+  uint64_t hash_ = 0;    // of the reading's whole words before hashed_
+  uint64_t hashed_ = 0;  // a multiple of 8
   std::string head_;
   uint64_t loneLineFeeds_ = 0;
   std::optional<TextPosition> firstLoneLineFeed_;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "textio/number_reader.h"
-
 namespace pexolin {
 namespace {
 
@@ -13,27 +11,6 @@ uint32_t clamped(uint64_t n) {
 }
 
 }  // namespace
-
-bool LineCursor::take(uint8_t byte) {
-  const uint64_t at = offset_++;
-  if (afterCarriageReturn_) {
-    afterCarriageReturn_ = false;
-    ++line_;
-    lineStart_ = byte == kLineFeed ? at + 1 : at;
-    if (byte == kLineFeed) return false;
-  }
-  if (byte == kCarriageReturn) {
-    ++carriageReturns_;
-    lastLineLength_ = at - lineStart_;
-    afterCarriageReturn_ = true;
-  } else if (byte == kLineFeed) {
-    lastLineLength_ = at - lineStart_;
-    ++line_;
-    lineStart_ = at + 1;
-    return true;
-  }
-  return false;
-}
 
 TextPosition LineCursor::position(std::optional<uint8_t> next) const {
   if (afterCarriageReturn_ && next != kLineFeed) return {clamped(line_ + 1), 1};

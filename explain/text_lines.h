@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "textio/number_reader.h"
+
 namespace pexolin {
 
 struct TextPosition {
@@ -20,7 +22,20 @@ class LineCursor {
  public:
   // Takes the next byte of the file. Returns true for an LF that ends a
   // line on its own, without a CR before it.
-  bool take(uint8_t byte);
+  bool take(uint8_t byte) {
+    // Most bytes neither end a line nor follow a CR: those only move on.
+    if (byte > kCarriageReturn && !afterCarriageReturn_) {
+      ++offset_;
+      return false;
+    }
+    return takeLineByte(byte);
+  }
+
+  // The last byte taken was a CR: the next one says where its line ended.
+  bool afterCarriageReturn() const { return afterCarriageReturn_; }
+  // Takes `count` bytes that are neither CR nor LF; the last byte taken was
+  // no CR.
+  void skip(uint64_t count) { offset_ += count; }
 
   // The file offset of the next byte to take.
   uint64_t offset() const { return offset_; }
@@ -37,6 +52,8 @@ class LineCursor {
   uint64_t lastLineLength() const { return lastLineLength_; }
 
  private:
+  bool takeLineByte(uint8_t byte);
+
   uint64_t offset_ = 0;
   uint64_t line_ = 1;
   uint64_t lineStart_ = 0;
@@ -44,6 +61,27 @@ class LineCursor {
   uint64_t carriageReturns_ = 0;
   bool afterCarriageReturn_ = false;  // the line's CR taken; an LF may follow
 };
+
+inline bool LineCursor::takeLineByte(uint8_t byte) {
+  const uint64_t at = offset_++;
+  if (afterCarriageReturn_) {
+    afterCarriageReturn_ = false;
+    ++line_;
+    lineStart_ = byte == kLineFeed ? at + 1 : at;
+    if (byte == kLineFeed) return false;
+  }
+  if (byte == kCarriageReturn) {
+    ++carriageReturns_;
+    lastLineLength_ = at - lineStart_;
+    afterCarriageReturn_ = true;
+  } else if (byte == kLineFeed) {
+    lastLineLength_ = at - lineStart_;
+    ++line_;
+    lineStart_ = at + 1;
+    return true;
+  }
+  return false;
+}
 
 }  // namespace pexolin
 

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <map>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -171,9 +170,9 @@ void longTokens(const Explanation& x, std::vector<Warning>& out) {
 void hexNumbers(const Explanation& x, std::vector<Warning>& out) {
   for (const NumberRead& n : x.numbers) {
     const std::string_view token = n.token;
-    if (n.reading != Reading::Load || token.empty() || !converts(token)) continue;
+    if (n.reading != Reading::Load || token.empty()) continue;
     const bool sign = token[0] == '+' || token[0] == '-';
-    if (token.find('$') != (sign ? 1u : 0u)) continue;
+    if (token.find('$') != (sign ? 1u : 0u) || !converts(token)) continue;
     out.push_back({"hex-number", n.position,
                    fmt::format("\"{}\" is read as hexadecimal, as {}; a \"$\" starts a "
                                "hexadecimal number.",
@@ -184,7 +183,10 @@ void hexNumbers(const Explanation& x, std::vector<Warning>& out) {
 
 void edgeLines(const Explanation& x, std::vector<Warning>& out) {
   std::vector<Warning> loops, repeats, above;
-  std::map<std::pair<int32_t, int32_t>, const NamedLine*> firstLine;
+  // Each pair's first line, as 1 + its place in namedLines (0: none yet),
+  // at pair.first * (kMaxNodes + 1) + pair.second: named lines hold nodes
+  // 1..kMaxNodes only, and a file has up to 32767 of them.
+  std::vector<uint16_t> firstLine((kMaxNodes + 1) * (kMaxNodes + 1));
   for (const NamedLine& line : x.namedLines) {
     if (line.from == line.to) {
       loops.push_back({"self-loop", line.place,
@@ -194,14 +196,17 @@ void edgeLines(const Explanation& x, std::vector<Warning>& out) {
                        false});
     }
     const auto pair = std::minmax(line.from, line.to);
-    const auto [earlier, isNew] = firstLine.emplace(pair, &line);
-    if (!isNew) {
+    uint16_t& first = firstLine[static_cast<size_t>(pair.first * (kMaxNodes + 1) + pair.second)];
+    if (first == 0) {
+      first = static_cast<uint16_t>(&line - x.namedLines.data() + 1);
+    } else {
+      const NamedLine& earlier = x.namedLines[first - 1u];
       repeats.push_back({"repeated-pair", line.place,
                          fmt::format("Edge line {} repeats the pair {}-{} of edge line {} (line "
                                      "{}): all lines of one pair are charged by the pair's one "
                                      "selection.",
-                                     line.index, pair.first, pair.second, earlier->second->index,
-                                     earlier->second->place.line),
+                                     line.index, pair.first, pair.second, earlier.index,
+                                     earlier.place.line),
                          false});
     }
     const int32_t highest = std::max(line.from, line.to);

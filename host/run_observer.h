@@ -33,6 +33,19 @@ class RunObserver {
   virtual void onNumber(Reading /*reading*/, Field /*field*/, uint32_t /*line*/, int32_t /*value*/,
                         uint64_t /*tokenOffset*/, uint32_t /*tokenLength*/) {}
 
+  // An edge line of the usual form (four tokens of at most 8 bytes apart by
+  // single spaces, then CR LF) was read in one go, before any check of its
+  // numbers; its tokens covered [starts[k], starts[k] + lengths[k]). Unless
+  // a listener takes the line whole, its four numbers are told one by one.
+  virtual void onLineOfFour(Reading reading, uint32_t line, const int32_t (&values)[4],
+                            const uint64_t (&starts)[4], const uint32_t (&lengths)[4]) {
+    constexpr Field kFields[4] = {Field::From, Field::To, Field::SelectedCost,
+                                  Field::UnselectedCost};
+    for (uint32_t k = 0; k < 4; ++k) {
+      onNumber(reading, kFields[k], line, values[k], starts[k], lengths[k]);
+    }
+  }
+
   // The second reading found the bytes of edge lines first .. first + count
   // - 1 as the first reading read them, up to and including the byte behind
   // each, and took their values from it: their tokens are the load's.

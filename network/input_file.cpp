@@ -49,9 +49,7 @@ uint32_t InputFile::tellLineOfFour(uint32_t line, uint64_t start, const int32_t 
   uint64_t starts[4];
   uint32_t lengths[4];
   const uint32_t length = reader_.tokensOfLineOfFour(start, starts, lengths);
-  for (uint32_t k = 0; k < 4; ++k) {
-    observer_->onNumber(reading_, kEdgeFields[k], line, values[k], starts[k], lengths[k]);
-  }
+  observer_->onLineOfFour(reading_, line, values, starts, lengths);
   return length;
 }
 
