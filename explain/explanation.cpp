@@ -186,6 +186,9 @@ class Recorder final : public RunObserver {
     charges.push_back({line, from, to, selectedCost, unselectedCost, selected});
   }
 
+  // After the run: the numbers of the edge line under way told in full.
+  void finishPending() { flushPending(true); }
+
   // After the run: the kept lines into their numbers, and what the first
   // reading saw as a whole.
   void finish() {
@@ -623,8 +626,11 @@ Explanation Explainer::explain(FileSystem& fileSystem, std::string path, Detail 
   Recorder recorder(capture, detail);
   x.outcome = runEngine(*state_, capture, &recorder);
   x.edgeLines.reset();
-  if (detail == Detail::Report) {
-    // The header's counts as read, for the rest of the file.
+  {
+    // The header's counts as read, for the rest of the file. What the rest
+    // holds counts for the warnings too (its line ends, a token cut at the
+    // stop), so both details read it.
+    recorder.finishPending();
     const NumberIndex early(recorder.numbers);
     gatherHeader(x, early);
     findOtherFaults(x, capture, recorder);

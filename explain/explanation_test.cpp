@@ -10,13 +10,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "explain/json_report.h"
+#include "explain/warnings.h"
 #include "network/input_file.h"
 #include "testing/fixtures.h"
 #include "testing/memory_file_system.h"
+#include "testing/random_inputs.h"
 #include "testing/stop_trap.h"
 
 namespace pexolin {
@@ -485,6 +488,108 @@ TEST(Explanation, ChargesOfEveryExampleAddUpToItsAnswer) {
     EXPECT_EQ(x.charges.size(), x.edgeLines.value_or(0)) << name;
   }
   EXPECT_GT(examples, 0);
+}
+
+}  // namespace
+}  // namespace pexolin
+
+namespace pexolin {
+namespace {
+
+// A random network whose lines now and then hold what a warning is about or
+// what reads them apart from the usual lines: hexadecimal and long tokens,
+// short and long lines, tabs, lone LFs and CRs, a mark, self-loops, repeats,
+// nodes above the count, a header count that is off. Long ones cross the
+// reader's 64 KB block.
+std::string spoiledNetwork(std::mt19937& random) {
+  const auto pick = [&random](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
+  const int nodes = pick(0, 100);
+  const int lines = pick(0, 9) == 0 ? pick(2000, 4000) : pick(0, 60);
+  const int spoilEvery = pick(2, 400);
+  std::string text = std::to_string(nodes) + " " +
+                     std::to_string(lines + (pick(0, 5) == 0 ? pick(-2, 2) : 0)) + "\r\n";
+  const auto node = [&] { return std::to_string(pick(1, std::max(1, nodes + 2))); };
+  const auto cost = [&] { return std::to_string(pick(-32768, 32767)); };
+  for (int i = 0; i < lines; ++i) {
+    std::string line = node() + " " + node() + " " + cost() + " " + cost() + "\r\n";
+    if (pick(1, spoilEvery) == 1) {
+      switch (pick(0, 11)) {
+        case 0: line = node() + " " + node() + " $1F " + cost() + "\r\n"; break;
+        case 1: line = node() + " " + node() + " -0000012 " + cost() + "\r\n"; break;
+        case 2: line = node() + " " + node() + " 000000000012 7\r\n"; break;
+        case 3: line = node() + " " + node() + " " + cost() + "\r\n"; break;
+        case 4: line = node() + "\t" + node() + "  " + cost() + " " + cost() + "\r\n"; break;
+        case 5: line = node() + " " + node() + " " + cost() + " " + cost() + "\n"; break;
+        case 6: line = node() + " " + node() + "\r" + cost() + " " + cost() + "\r\n"; break;
+        case 7: line = node() + " " + node() + " " + cost() + " " + cost() + " 9\r\n"; break;
+        case 8: line = "3 3 " + cost() + " " + cost() + "\r\n"; break;
+        case 9: line = "1 2 " + cost() + " " + cost() + "\r\n"; break;
+        case 10: line = "\x1A" + line; break;
+        case 11: line = "+" + node() + " " + node() + " " + cost() + " +" + cost() + "\r\n"; break;
+      }
+    }
+    text += line;
+  }
+  if (pick(0, 4) == 0) text += "1 2 3 4\r\nnotes\r\n";
+  return text;
+}
+
+std::string describe(const Warning& w) {
+  std::string place = w.place ? std::to_string(w.place->line) + ":" +
+                                    std::to_string(w.place->column)
+                              : "-";
+  return w.kind + " " + place + (w.cause ? " cause " : " ") + w.message;
+}
+
+std::vector<std::string> describeAll(const std::vector<Warning>& warnings) {
+  std::vector<std::string> all;
+  for (const Warning& w : warnings) all.push_back(describe(w));
+  return all;
+}
+
+std::vector<std::string> namedLinesOf(const Explanation& x) {
+  std::vector<std::string> lines;
+  for (const NamedLine& l : x.namedLines) {
+    lines.push_back(std::to_string(l.index) + "@" + std::to_string(l.place.line) + ":" +
+                    std::to_string(l.place.column) + " " + std::to_string(l.from) + "-" +
+                    std::to_string(l.to));
+  }
+  return lines;
+}
+
+// The warnings' own run gathers less, but what it gathers is what the full
+// one finds: the same outcome, warnings (places, texts and causes too),
+// named lines and groups, however the file comes and when it changes
+// between the readings.
+TEST(Explanation, TheWarningsRunFindsWhatTheFullRunFinds) {
+  std::mt19937 random(20261224);
+  Explainer full, lean;
+  for (int i = 0; i < 3000; ++i) {
+    SCOPED_TRACE(i);
+    const std::string input = i % 3 == 0 ? randomInputBytes(static_cast<InputFamily>(
+                                                                i / 3 % kInputFamilies),
+                                                            random)
+                                         : spoiledNetwork(random);
+    MemoryFileSystem files;
+    files.files[kInputFileName] = input;
+    if (i % 13 == 0) files.laterContents[kInputFileName] = {spoiledNetwork(random)};
+    files.readChunk = i % 4 == 0 ? 7 : 1u << 20;
+    MemoryFileSystem again = files;
+    const Explanation r = full.explain(files, "in", Detail::Report);
+    const Explanation w = lean.explain(again, "in", Detail::Warnings);
+    ASSERT_EQ(w.outcome.stopped, r.outcome.stopped);
+    ASSERT_EQ(w.answer(), r.answer());
+    if (r.outcome.stopped) {
+      ASSERT_EQ(w.stop->message, r.stop->message);
+    }
+    ASSERT_EQ(describeAll(findWarnings(w)), describeAll(findWarnings(r))) << input.substr(0, 400);
+    ASSERT_EQ(namedLinesOf(w), namedLinesOf(r));
+    ASSERT_EQ(w.groups, r.groups);
+    ASSERT_EQ(w.nodeCount, r.nodeCount);
+    ASSERT_EQ(w.edgeLines, r.edgeLines);
+  }
 }
 
 }  // namespace
