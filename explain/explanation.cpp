@@ -57,6 +57,9 @@ class Recorder final : public RunObserver {
       if (pendingCount_ != 0 && (reading != Reading::Load || line != pendingLine_)) {
         flushPending(false);
       }
+      if (reading == Reading::Load && field == Field::EdgeCount && value > 0) {
+        plainLines.reserve(std::min<size_t>(static_cast<size_t>(value), kMaxEdges));
+      }
       if (reading == Reading::Load && line != 0 && pendingCount_ < pending_.size()) {
         pending_[pendingCount_++] = {field, value, tokenOffset, tokenLength};
         pendingLine_ = line;
@@ -76,6 +79,7 @@ class Recorder final : public RunObserver {
     for (uint32_t k = 0; k < 4; ++k) pending_[k] = {kLineFields[k], values[k], starts[k], lengths[k]};
     pendingCount_ = 4;
     pendingLine_ = line;
+    pendingOfFour_ = true;
   }
 
   void record(Reading reading, Field field, uint32_t line, int32_t value, uint64_t tokenOffset,
@@ -225,17 +229,34 @@ class Recorder final : public RunObserver {
   // between them that ends a line or holds a "$". Such a line is kept as
   // its named line alone, which spares the cost of every number's place.
   // On false, nothing has moved but to its first number's place.
+  // A line of four is one by its form: digits and signs, single spaces, and
+  // no line end before its CR LF.
   bool passPlain(const TextPosition& place) {
+    const PendingNumber& last = pending_.back();
+    if (pendingOfFour_) {
+      capture_.passLineOfFour(last.offset + last.length + 2);
+      keepPlain(place);
+      return true;
+    }
     if (pendingCount_ != pending_.size()) return false;
     for (size_t k = 0; k < pending_.size(); ++k) {
       const PendingNumber& n = pending_[k];
       if (n.field != kLineFields[k] || n.length == 0 || n.length >= kMaxTokenLength) return false;
     }
-    const PendingNumber& last = pending_.back();
     if (!capture_.passPlain(last.offset + last.length, '$')) return false;
-    plainLines.push_back(
-        {pendingLine_, place, pending_[0].value, pending_[1].value, std::nullopt});
+    capture_.passLineEnd();
+    keepPlain(place);
     return true;
+  }
+
+  void keepPlain(const TextPosition& place) {
+    // Field by field: a line built whole on the stack first is read back
+    // before its stores are done.
+    NamedLine& line = plainLines.emplace_back();
+    line.index = pendingLine_;
+    line.place = place;
+    line.from = pending_[0].value;
+    line.to = pending_[1].value;
   }
 
   // The edge line under way into plainLines, or its numbers into numbers;
@@ -250,11 +271,13 @@ class Recorder final : public RunObserver {
       }
     }
     pendingCount_ = 0;
+    pendingOfFour_ = false;
   }
 
   std::array<PendingNumber, 4> pending_{};
   size_t pendingCount_ = 0;
   uint32_t pendingLine_ = 0;
+  bool pendingOfFour_ = false;  // told by onLineOfFour
 
   void forget(size_t k) {
     const NumberRead& n = numbers[k];

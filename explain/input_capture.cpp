@@ -39,7 +39,8 @@ uint64_t lineEndBytes(uint64_t word) {
 }  // namespace
 
 InputCapture::InputCapture(FileSystem& host, std::vector<uint8_t>& ring)
-    : host_(host), kept_(ring), hash_(kHashStart) {
+    : host_(host), kept_(ring) {
+  hash_.fill(kHashStart);
   if (kept_.size() < kKept) kept_.resize(kKept);
 }
 
@@ -48,7 +49,7 @@ int32_t InputCapture::openForReading(const char* name) {
   if (++openings_ == 2) firstRead_ = read_;
   read_ = 0;
   cursor_ = LineCursor();
-  hash_ = kHashStart;
+  hash_.fill(kHashStart);
   hashed_ = 0;
   for (const uint32_t key : open_) lines_[key].open = false;
   open_.clear();
@@ -141,7 +142,18 @@ uint64_t InputCapture::wordAt(uint64_t offset) const {
 }
 
 void InputCapture::hashTo(uint64_t offset) {
-  for (; hashed_ + 8 <= offset; hashed_ += 8) hash_ = mixWord(hash_, wordAt(hashed_));
+  const auto one = [this] {
+    uint64_t& lane = hash_[hashed_ / 8 % 4];
+    lane = mixWord(lane, wordAt(hashed_));
+    hashed_ += 8;
+  };
+  while (hashed_ % 32 != 0 && hashed_ + 8 <= offset) one();
+  // Four words at a time, none across the ring's end (kKept is a multiple
+  // of 32), each into its own lane.
+  for (; hashed_ + 32 <= offset; hashed_ += 32) {
+    for (uint32_t k = 0; k < 4; ++k) hash_[k] = mixWord(hash_[k], wordAt(hashed_ + 8 * k));
+  }
+  while (hashed_ + 8 <= offset) one();
 }
 
 void InputCapture::takeByte(uint8_t byte) {
@@ -184,6 +196,24 @@ InputCapture::Place InputCapture::placeOf(uint64_t offset) {
 std::optional<uint8_t> InputCapture::byteAt(uint64_t offset) const {
   if (offset >= read_ || read_ - offset > kKept) return std::nullopt;
   return kept_[offset % kKept];
+}
+
+void InputCapture::passLineOfFour(uint64_t end) {
+  const uint64_t begin = cursor_.offset();
+  if (end < begin + 2 || cursor_.afterCarriageReturn()) return;
+  cursor_.skip(end - 2 - begin);
+  passLineEnd();
+}
+
+void InputCapture::passLineEnd() {
+  const uint64_t at = cursor_.offset();
+  if (at + 2 > read_ || cursor_.afterCarriageReturn() || kept_[at % kKept] != kCarriageReturn ||
+      kept_[(at + 1) % kKept] != kLineFeed) {
+    return;
+  }
+  // An LF behind a CR is no lone one: takeByte would only take them.
+  cursor_.take(kCarriageReturn);
+  cursor_.take(kLineFeed);
 }
 
 bool InputCapture::passPlain(uint64_t end, uint8_t also) {
@@ -272,7 +302,9 @@ InputCapture::Fingerprint InputCapture::fingerprint(uint64_t offset) {
   for (uint64_t at = hashed_; at < end; ++at) {
     partial |= uint64_t{kept_[at % kKept]} << (8 * (at - hashed_));
   }
-  return {end, mixWord(hash_, partial)};
+  uint64_t hash = partial;
+  for (const uint64_t lane : hash_) hash = mixWord(hash, lane);
+  return {end, hash};
 }
 
 }  // namespace pexolin

@@ -7,6 +7,7 @@
 #ifndef PEXOLIN_EXPLAIN_INPUT_CAPTURE_H_
 #define PEXOLIN_EXPLAIN_INPUT_CAPTURE_H_
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -93,6 +94,13 @@ class InputCapture final : public FileSystem {
   // hold no byte that may end a line or the file and no `also`; otherwise
   // returns false and moves nothing.
   bool passPlain(uint64_t end, uint8_t also);
+  // Moves the line count on to `end` at once over a line the reader took as
+  // a line of four, which starts at the count's offset: its bytes before
+  // its final CR LF are digits, signs and single spaces.
+  void passLineOfFour(uint64_t end);
+  // Takes the CR LF at the line count's offset at once, when one is there
+  // (read and still kept).
+  void passLineEnd();
   // Bytes [offset, offset + length) of this reading, as far as read and kept.
   std::string bytesAt(uint64_t offset, uint64_t length) const;
 
@@ -166,8 +174,10 @@ class InputCapture final : public FileSystem {
   uint64_t firstRead_ = 0;
   uint32_t openings_ = 0;
   LineCursor cursor_;
-  uint64_t hash_ = 0;    // of the reading's whole words before hashed_
-  uint64_t hashed_ = 0;  // a multiple of 8
+  // Of the reading's whole words before hashed_ (a multiple of 8), word i
+  // in lane i % 4, which lets four words be mixed at once.
+  std::array<uint64_t, 4> hash_{};
+  uint64_t hashed_ = 0;
   std::string head_;
   uint64_t loneLineFeeds_ = 0;
   std::optional<TextPosition> firstLoneLineFeed_;

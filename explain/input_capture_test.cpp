@@ -110,9 +110,12 @@ TEST(InputCapture, APlainRunIsPassedAtOnce) {
       EXPECT_EQ(passed.passPlain(end, '$'), c.plain) << c.text;
       if (!c.plain) {
         EXPECT_EQ(passed.cursor().offset(), begin) << c.text;
+      } else {
+        passed.passLineEnd();
+        EXPECT_EQ(passed.cursor().offset(), end + 2) << c.text;
       }
       for (uint64_t at = begin; at <= text.size(); ++at) {
-        if (at < end && c.plain) continue;
+        if (at < end + 2 && c.plain) continue;
         const InputCapture::Place a = passed.placeOf(at);
         const InputCapture::Place b = taken.placeOf(at);
         ASSERT_EQ(a.position, b.position) << c.text << " at " << at;

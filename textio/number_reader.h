@@ -12,7 +12,9 @@
 #ifndef PEXOLIN_TEXTIO_NUMBER_READER_H_
 #define PEXOLIN_TEXTIO_NUMBER_READER_H_
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "host/file_system.h"
 #include "textio/line_kernel.h"
@@ -156,11 +158,9 @@ class NumberReader {
     const uint8_t* const line = buffer_ + (lineStart - blockOffset_);
     uint32_t at = 0;
     for (uint32_t k = 0; k < 4; ++k) {
-      uint32_t end = at;
-      while (line[end] != ' ' && line[end] != kCarriageReturn) ++end;
       starts[k] = lineStart + at;
-      lengths[k] = end - at;
-      at = end + 1;
+      lengths[k] = tokenOfFourLength(line + at);
+      at += lengths[k] + 1;
     }
     return at + 1;  // behind the CR and its LF
   }
@@ -185,6 +185,24 @@ class NumberReader {
 
  private:
   static constexpr uint32_t kBlockSize = 1u << 16;
+
+  // The length of a token of a line of four at `token`: 1..8 bytes up to a
+  // space or the CR, the first of which among the next eight bytes is found
+  // at once (none: the token has eight). The padding behind the buffer's
+  // data lets eight bytes be read behind any token of the block.
+  static uint32_t tokenOfFourLength(const uint8_t* token) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    uint64_t word = 0;
+    std::memcpy(&word, token, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const uint64_t spaces = word ^ (kOnes * ' ');
+    const uint64_t ends = word ^ (kOnes * kCarriageReturn);
+    // The lowest byte marked is the first that is one of the two.
+    const uint64_t marks = ((spaces - kOnes) & ~spaces) | ((ends - kOnes) & ~ends);
+    const uint64_t first = marks & kHigh;
+    return first == 0 ? 8 : static_cast<uint32_t>(std::countr_zero(first)) / 8;
+  }
 
   // Makes buffer_[position_] valid. False at the end of the file or after a
   // failed read (which sets the status).
