@@ -334,18 +334,33 @@ class NumberIndex {
   explicit NumberIndex(const std::vector<NumberRead>& numbers) : numbers_(numbers) {
     for (size_t k = 0; k < numbers.size(); ++k) {
       const NumberRead& n = numbers[k];
-      auto& lines = lines_[static_cast<size_t>(n.reading)];
-      if (lines.size() <= n.line) lines.resize(n.line + 1, Slots{kNone, kNone, kNone, kNone});
-      auto& slot = lines[n.line][slotOf(n.field)];
+      Lines& lines = lines_[static_cast<size_t>(n.reading)];
+      // A reading tells its lines in order, so a line is nearly always the
+      // last one listed or a new last one.
+      auto at = lines.lines.end();
+      if (lines.lines.empty() || lines.lines.back() < n.line) {
+        lines.lines.push_back(n.line);
+        lines.slots.push_back({kNone, kNone, kNone, kNone});
+        at = lines.lines.end() - 1;
+      } else {
+        at = std::lower_bound(lines.lines.begin(), lines.lines.end(), n.line);
+        if (*at != n.line) {
+          const auto i = at - lines.lines.begin();
+          lines.slots.insert(lines.slots.begin() + i, {kNone, kNone, kNone, kNone});
+          at = lines.lines.insert(at, n.line);
+        }
+      }
+      uint32_t& slot = lines.slots[static_cast<size_t>(at - lines.lines.begin())][slotOf(n.field)];
       if (slot == kNone) slot = static_cast<uint32_t>(k);
     }
   }
 
   // The first number of `field` on `line`, or nullptr.
   const NumberRead* find(Reading reading, Field field, uint32_t line) const {
-    const auto& lines = lines_[static_cast<size_t>(reading)];
-    if (line >= lines.size()) return nullptr;
-    const uint32_t slot = lines[line][slotOf(field)];
+    const Lines& lines = lines_[static_cast<size_t>(reading)];
+    const auto at = std::lower_bound(lines.lines.begin(), lines.lines.end(), line);
+    if (at == lines.lines.end() || *at != line) return nullptr;
+    const uint32_t slot = lines.slots[static_cast<size_t>(at - lines.lines.begin())][slotOf(field)];
     if (slot == kNone) return nullptr;
     return &numbers_[slot];
   }
@@ -360,8 +375,13 @@ class NumberIndex {
   static constexpr uint32_t kNone = UINT32_MAX;
   using Slots = std::array<uint32_t, 4>;
 
+  struct Lines {
+    std::vector<uint32_t> lines;  // ascending
+    std::vector<Slots> slots;     // of each
+  };
+
   const std::vector<NumberRead>& numbers_;
-  std::vector<Slots> lines_[2];
+  Lines lines_[2];
 };
 
 std::optional<NumberRead> copyOf(const NumberRead* n) {
@@ -457,10 +477,12 @@ void gatherGroups(Explanation& x, const Recorder& recorder) {
   for (const auto* marks : {&recorder.merges, &recorder.negatives}) {
     for (const Mark& e : *marks) root[find(e.from)] = find(e.to);
   }
-  std::map<uint32_t, std::vector<uint32_t>> groups;
+  std::vector<std::vector<uint32_t>> byRoot(kMaxNodes + 1);
   const uint32_t nodes = std::min<uint32_t>(*x.nodeCount, kMaxNodes);
-  for (uint32_t n = 1; n <= nodes; ++n) groups[find(n)].push_back(n);
-  for (auto& [root, members] : groups) x.groups.push_back(std::move(members));
+  for (uint32_t n = 1; n <= nodes; ++n) byRoot[find(n)].push_back(n);
+  for (auto& members : byRoot) {
+    if (!members.empty()) x.groups.push_back(std::move(members));
+  }
   std::sort(x.groups.begin(), x.groups.end());
 }
 

@@ -5,7 +5,9 @@
 #ifndef PEXOLIN_EXPLAIN_TEXT_LINES_H_
 #define PEXOLIN_EXPLAIN_TEXT_LINES_H_
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "textio/number_reader.h"
@@ -61,6 +63,16 @@ class LineCursor {
   uint64_t carriageReturns_ = 0;
   bool afterCarriageReturn_ = false;  // the line's CR taken; an LF may follow
 };
+
+// Lines and columns beyond 32 bits are shown as the largest.
+inline uint32_t clampedLine(uint64_t n) {
+  return static_cast<uint32_t>(std::min<uint64_t>(n, std::numeric_limits<uint32_t>::max()));
+}
+
+inline TextPosition LineCursor::position(std::optional<uint8_t> next) const {
+  if (afterCarriageReturn_ && next != kLineFeed) return {clampedLine(line_ + 1), 1};
+  return {clampedLine(line_), clampedLine(offset_ - lineStart_ + 1)};
+}
 
 inline bool LineCursor::takeLineByte(uint8_t byte) {
   const uint64_t at = offset_++;

@@ -22,7 +22,7 @@ sources=(
   solver/order_edges.cpp solver/fast_order_edges.cpp solver/select_pairs.cpp
   solver/result_file.cpp solver/charge_and_write.cpp
   frame/runtime_stop.cpp frame/program.cpp frame/engine.cpp
-  explain/text_lines.cpp explain/input_capture.cpp explain/byte_text.cpp
+  explain/input_capture.cpp explain/byte_text.cpp
   explain/site_texts.cpp explain/explanation.cpp explain/warnings.cpp
   explain/text_report.cpp explain/json_report.cpp explain/dot_report.cpp
 )
