@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -69,14 +70,16 @@ class Recorder final : public RunObserver {
     record(reading, field, line, value, tokenOffset, tokenLength);
   }
 
-  void onLineOfFour(Reading reading, uint32_t line, const int32_t (&values)[4],
-                    const uint64_t (&starts)[4], const uint32_t (&lengths)[4]) override {
+  void onLineOfFour(Reading reading, uint32_t line, const int32_t (&values)[4], uint64_t start,
+                    const uint8_t* bytes) override {
     if (detail_ == Detail::Report || reading != Reading::Load) {
-      RunObserver::onLineOfFour(reading, line, values, starts, lengths);
+      RunObserver::onLineOfFour(reading, line, values, start, bytes);
       return;
     }
-    flushPending(false);
-    for (uint32_t k = 0; k < 4; ++k) pending_[k] = {kLineFields[k], values[k], starts[k], lengths[k]};
+    // The line before ends where this one starts.
+    flushPending(false, start);
+    // Its tokens are found only if its numbers are told (tokensOf).
+    for (uint32_t k = 0; k < 4; ++k) pending_[k] = {kLineFields[k], values[k], start, 0};
     pendingCount_ = 4;
     pendingLine_ = line;
     pendingOfFour_ = true;
@@ -231,10 +234,11 @@ class Recorder final : public RunObserver {
   // On false, nothing has moved but to its first number's place.
   // A line of four is one by its form: digits and signs, single spaces, and
   // no line end before its CR LF.
-  bool passPlain(const TextPosition& place) {
+  bool passPlain(const TextPosition& place, std::optional<uint64_t> next) {
     const PendingNumber& last = pending_.back();
     if (pendingOfFour_) {
-      capture_.passLineOfFour(last.offset + last.length + 2);
+      // With no next line known, the cursor takes the line as it comes.
+      if (next) capture_.passLineOfFour(*next);
       keepPlain(place);
       return true;
     }
@@ -261,10 +265,12 @@ class Recorder final : public RunObserver {
 
   // The edge line under way into plainLines, or its numbers into numbers;
   // into numbers always when `whole`.
-  void flushPending(bool whole) {
+  // `next`: where the next edge line starts, when that is known.
+  void flushPending(bool whole, std::optional<uint64_t> next = std::nullopt) {
     if (pendingCount_ == 0) return;
     const TextPosition place = capture_.placeOf(pending_[0].offset).position;
-    if (whole || !passPlain(place)) {
+    if (whole || !passPlain(place, next)) {
+      if (pendingOfFour_) tokensOf();
       for (size_t k = 0; k < pendingCount_; ++k) {
         const PendingNumber& n = pending_[k];
         record(Reading::Load, n.field, pendingLine_, n.value, n.offset, n.length);
@@ -272,6 +278,21 @@ class Recorder final : public RunObserver {
     }
     pendingCount_ = 0;
     pendingOfFour_ = false;
+  }
+
+  // The tokens of the line of four under way, from the capture's copy of
+  // its bytes, which is still kept: it was read a moment ago.
+  void tokensOf() {
+    uint8_t bytes[48] = {};
+    const std::string kept = capture_.bytesAt(pending_[0].offset, 40);
+    std::memcpy(bytes, kept.data(), kept.size());
+    uint64_t starts[4];
+    uint32_t lengths[4];
+    tokensOfLineOfFour(bytes, pending_[0].offset, starts, lengths);
+    for (uint32_t k = 0; k < 4; ++k) {
+      pending_[k].offset = starts[k];
+      pending_[k].length = lengths[k];
+    }
   }
 
   std::array<PendingNumber, 4> pending_{};

@@ -45,12 +45,14 @@ int32_t InputFile::readChecked(Field field, uint32_t line, int32_t lo, int32_t h
   return value;
 }
 
-uint32_t InputFile::tellLineOfFour(uint32_t line, uint64_t start, const int32_t (&values)[4]) {
+uint64_t InputFile::tellLineOfFour(uint32_t line, uint64_t start, const LoadedLine& kept) {
+  const int32_t values[4] = {kept.from, kept.to, kept.selectedCost, kept.unselectedCost};
+  const uint8_t* const bytes = reader_.bytesAt(start);
+  observer_->onLineOfFour(reading_, line, values, start, bytes);
+  if (kept.end != FirstReading::kNotKept) return kept.end;
   uint64_t starts[4];
   uint32_t lengths[4];
-  const uint32_t length = reader_.tokensOfLineOfFour(start, starts, lengths);
-  observer_->onLineOfFour(reading_, line, values, starts, lengths);
-  return length;
+  return start + tokensOfLineOfFour(bytes, start, starts, lengths);
 }
 
 Header InputFile::openAndReadHeader(FileSystem& fileSystem, const HeaderSites& sites,
@@ -76,7 +78,7 @@ EdgeLine InputFile::readEdgeLine(const EdgeLineSites& sites, uint32_t line) {
       // Each value is told, then checked, as if read on its own.
       uint64_t starts[4];
       uint32_t lengths[4];
-      if (observer_ != nullptr) reader_.tokensOfLineOfFour(start, starts, lengths);
+      if (observer_ != nullptr) tokensOfLineOfFour(reader_.bytesAt(start), start, starts, lengths);
       const int32_t lo[4] = {0, 0, kInt16Min, kInt16Min};
       const int32_t hi[4] = {sites.nodeMax, sites.nodeMax, kInt16Max, kInt16Max};
       const Site site[4] = {sites.from, sites.to, sites.selectedCost, sites.unselectedCost};
@@ -114,11 +116,7 @@ uint32_t InputFile::readPlainEdgeLines(uint32_t line, uint32_t last, FirstReadin
   if (observer_ != nullptr) {
     // Each line starts where the one before it ended.
     uint64_t start = runStart;
-    for (uint32_t k = 0; k < n; ++k) {
-      const LoadedLine& l = lines[k];
-      const int32_t v[4] = {l.from, l.to, l.selectedCost, l.unselectedCost};
-      start += tellLineOfFour(line + k, start, v);
-    }
+    for (uint32_t k = 0; k < n; ++k) start = tellLineOfFour(line + k, start, lines[k]);
   }
   return n;
 }

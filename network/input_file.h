@@ -86,9 +86,9 @@ class InputFile {
 
  private:
   int32_t readChecked(Field field, uint32_t line, int32_t lo, int32_t hi, Site site);
-  // Tells the listener of the four tokens of a line of the common form that
-  // began at `start`; returns the line's length.
-  uint32_t tellLineOfFour(uint32_t line, uint64_t start, const int32_t (&values)[4]);
+  // Tells the listener of a line of the common form that began at `start`
+  // and that the load kept as `kept`; returns the file offset behind it.
+  uint64_t tellLineOfFour(uint32_t line, uint64_t start, const LoadedLine& kept);
 
   NumberReader reader_;
   RunObserver* observer_ = nullptr;

@@ -149,21 +149,11 @@ class NumberReader {
   // The file offset behind the bytes read so far.
   uint64_t bufferedEnd() const { return blockOffset_ + length_; }
 
-  // For a line of the common form that the lines of four just read, which
-  // began at file offset `lineStart`: where each of its tokens began and how
-  // long it is. Returns the line's length, CR LF included. The line is still
-  // in the buffer: a line of four never crosses a block's end.
-  uint32_t tokensOfLineOfFour(uint64_t lineStart, uint64_t (&starts)[4],
-                              uint32_t (&lengths)[4]) const {
-    const uint8_t* const line = buffer_ + (lineStart - blockOffset_);
-    uint32_t at = 0;
-    for (uint32_t k = 0; k < 4; ++k) {
-      starts[k] = lineStart + at;
-      lengths[k] = tokenOfFourLength(line + at);
-      at += lengths[k] + 1;
-    }
-    return at + 1;  // behind the CR and its LF
-  }
+  // The buffered bytes from file offset `offset`, which lies between the
+  // block's start and bufferedEnd(); 40 bytes from there are always
+  // readable, the padding behind the data included. Valid until the next
+  // read.
+  const uint8_t* bytesAt(uint64_t offset) const { return buffer_ + (offset - blockOffset_); }
 
   // Closes the file; a failure sets the status to its error number.
   void close();
@@ -186,23 +176,6 @@ class NumberReader {
  private:
   static constexpr uint32_t kBlockSize = 1u << 16;
 
-  // The length of a token of a line of four at `token`: 1..8 bytes up to a
-  // space or the CR, the first of which among the next eight bytes is found
-  // at once (none: the token has eight). The padding behind the buffer's
-  // data lets eight bytes be read behind any token of the block.
-  static uint32_t tokenOfFourLength(const uint8_t* token) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kHigh = 0x8080808080808080ull;
-    uint64_t word = 0;
-    std::memcpy(&word, token, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    const uint64_t spaces = word ^ (kOnes * ' ');
-    const uint64_t ends = word ^ (kOnes * kCarriageReturn);
-    // The lowest byte marked is the first that is one of the two.
-    const uint64_t marks = ((spaces - kOnes) & ~spaces) | ((ends - kOnes) & ~ends);
-    const uint64_t first = marks & kHigh;
-    return first == 0 ? 8 : static_cast<uint32_t>(std::countr_zero(first)) / 8;
-  }
 
   // Makes buffer_[position_] valid. False at the end of the file or after a
   // failed read (which sets the status).
@@ -240,6 +213,7 @@ class NumberReader {
   // loads is ever indeterminate; no initializer here, so that a static one
   // costs nothing at start.
   static constexpr uint32_t kPadding = 72;
+  static_assert(kPadding >= 40, "bytesAt promises 40 bytes");
   uint8_t buffer_[kBlockSize + kPadding];
 };
 
