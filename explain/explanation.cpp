@@ -209,7 +209,7 @@ class Recorder final : public RunObserver {
             behind < e.bytes.size() && static_cast<uint8_t>(e.bytes[behind]) > kLastBlank;
       }
     }
-    if (capture_.openings() == 1) capture_.countAllRead();
+    if (capture_.openings() == 1) capture_.countLoneLineFeeds();
     input.head = capture_.head();
     input.loadBytes = capture_.firstReadingBytes();
     input.loneLineFeeds = capture_.loneLineFeeds();
@@ -692,11 +692,12 @@ Explanation Explainer::explain(FileSystem& fileSystem, std::string path, Detail 
   Recorder recorder(capture, detail);
   x.outcome = runEngine(*state_, capture, &recorder);
   x.edgeLines.reset();
-  {
-    // The header's counts as read, for the rest of the file. What the rest
-    // holds counts for the warnings too (its line ends, a token cut at the
-    // stop), so both details read it.
-    recorder.finishPending();
+  recorder.finishPending();
+  // The warnings are about what pexolin read: after a stop in the load,
+  // not about the rest of the file, which a report reads on for its faults.
+  if (capture.openings() == 1) capture.countLineFeedsBefore(capture.bytesRead());
+  if (detail == Detail::Report) {
+    // The header's counts as read, for the rest of the file.
     const NumberIndex early(recorder.numbers);
     gatherHeader(x, early);
     findOtherFaults(x, capture, recorder);

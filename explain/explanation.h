@@ -132,9 +132,9 @@ struct Explanation {
 // What a run is explained for. Warnings gathers only what findWarnings
 // reads, at a small part of the cost: the load's numbers (an excerpt only
 // where a token may be cut), the header, the named lines, the groups, what
-// the readings saw, the stop and the other faults; of the second reading
-// only the numbers read anew, without their places; no selected pairs and
-// no charges.
+// the readings saw and the stop; of the second reading only the numbers
+// read anew, without their places; no selected pairs, no charges and no
+// other faults, for which a report reads on after a stop.
 enum class Detail { Report, Warnings };
 
 // Explains run after run on the same memory: the engine's state and the

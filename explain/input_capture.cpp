@@ -158,7 +158,7 @@ void InputCapture::hashTo(uint64_t offset) {
 
 void InputCapture::takeByte(uint8_t byte) {
   if (byte == kEndOfFileMark) countLineFeeds_ = false;
-  if (byte != kLineFeed || !countLineFeeds_) {
+  if (byte != kLineFeed || !countLineFeeds_ || cursor_.offset() >= lineFeedsBefore_) {
     cursor_.take(byte);
     return;
   }
@@ -183,8 +183,63 @@ void InputCapture::advanceTo(uint64_t offset) {
         continue;
       }
       cursor_.skip(static_cast<uint64_t>(std::countr_zero(ends)) / 8);
+      // The usual line end, a CR LF, at once.
+      if (offset - cursor_.offset() >= 2) {
+        const uint64_t before = cursor_.offset();
+        passLineEnd();
+        if (cursor_.offset() != before) continue;
+      }
     }
     takeByte(kept_[cursor_.offset() % kKept]);
+  }
+}
+
+void InputCapture::countLoneLineFeeds() {
+  const uint64_t end = std::min(read_, lineFeedsBefore_);
+  uint64_t at = cursor_.offset();
+  bool afterCarriageReturn = cursor_.afterCarriageReturn();
+  // One byte as takeByte would count it; false once counting ends.
+  const auto one = [&](uint64_t offset) {
+    const uint8_t byte = kept_[offset % kKept];
+    if (byte == kEndOfFileMark) {
+      countLineFeeds_ = false;
+      return false;
+    }
+    if (byte == kLineFeed && !afterCarriageReturn) {
+      if (firstLoneLineFeed_) {
+        ++loneLineFeeds_;
+      } else {
+        // The first one's place: the line count walks up to it.
+        advanceTo(offset + 1);
+      }
+    }
+    afterCarriageReturn = byte == kCarriageReturn;
+    return true;
+  };
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  // The high bit of each byte that is 0, exactly: no carry crosses bytes.
+  const auto zeros = [](uint64_t x) { return ~(((x & kLow7) + kLow7) | x) & ~kLow7; };
+  while (countLineFeeds_ && at < end) {
+    if (at % 8 == 0 && end - at >= 8) {
+      // A word without a mark: its lone LFs at once, an LF behind a CR
+      // (of this word or the one before) being none; the first lone LF of
+      // all goes byte by byte, for its place.
+      const uint64_t word = wordAt(at);
+      const uint64_t lineFeeds = zeros(word ^ (kOnes * kLineFeed));
+      const uint64_t returns = zeros(word ^ (kOnes * kCarriageReturn));
+      const uint64_t behindReturn = (returns << 8) | (afterCarriageReturn ? 0x80u : 0u);
+      const uint64_t lone = lineFeeds & ~behindReturn;
+      if (zeros(word ^ (kOnes * kEndOfFileMark)) == 0 && (lone == 0 || firstLoneLineFeed_)) {
+        // Rare in a file: counted only where there are some.
+        if (lone != 0) loneLineFeeds_ += static_cast<uint64_t>(std::popcount(lone));
+        afterCarriageReturn = (returns >> 63) != 0;
+        at += 8;
+        continue;
+      }
+    }
+    if (!one(at)) return;
+    ++at;
   }
 }
 

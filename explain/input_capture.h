@@ -7,6 +7,7 @@
 #ifndef PEXOLIN_EXPLAIN_INPUT_CAPTURE_H_
 #define PEXOLIN_EXPLAIN_INPUT_CAPTURE_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -122,14 +123,16 @@ class InputCapture final : public FileSystem {
   // The first reading's first bytes, at most kHead.
   const std::string& head() const { return head_; }
 
-  // Lone LFs of the first reading, up to an end-of-file mark and up to where
-  // stopCountingLineFeeds() is called (the load's end), and the first one's
-  // place.
+  // Lone LFs of the first reading, up to an end-of-file mark, up to where
+  // stopCountingLineFeeds() is called (the load's end) and before the
+  // offset countLineFeedsBefore() gives, and the first one's place.
   uint64_t loneLineFeeds() const { return loneLineFeeds_; }
   std::optional<TextPosition> firstLoneLineFeed() const { return firstLoneLineFeed_; }
   void stopCountingLineFeeds() { countLineFeeds_ = false; }
-  // Counts the lines of everything read so far.
-  void countAllRead() { advanceTo(read_); }
+  void countLineFeedsBefore(uint64_t offset) { lineFeedsBefore_ = offset; }
+  // Counts the lone LFs of everything read so far that are still to count
+  // (see loneLineFeeds), without moving the line count but to the first.
+  void countLoneLineFeeds();
 
   // The line count of this reading as it stands (placeOf's last offset).
   const LineCursor& cursor() const { return cursor_; }
@@ -182,6 +185,7 @@ class InputCapture final : public FileSystem {
   uint64_t loneLineFeeds_ = 0;
   std::optional<TextPosition> firstLoneLineFeed_;
   bool countLineFeeds_ = true;
+  uint64_t lineFeedsBefore_ = UINT64_MAX;
   std::map<uint32_t, Watch> lines_;
   std::vector<uint32_t> open_;  // keys of lines still coming
   uint32_t nextKey_ = 0;

@@ -22,10 +22,11 @@ void readAll(InputCapture& capture) {
   capture.readingEnded();
 }
 
-// Bytes of a text with lines of every end (CR LF, CR, LF), marks, tabs and
-// "$", words long and short, so that runs of eight plain bytes and bytes
-// that end lines come in every mix.
-std::string randomText(std::mt19937& random, size_t size) {
+// Bytes of a text with lines of every end (CR LF, CR, LF), marks (unless
+// `marks` is false: a mark ends the counting of lone LFs), tabs and "$",
+// words long and short, so that runs of eight plain bytes and bytes that
+// end lines come in every mix.
+std::string randomText(std::mt19937& random, size_t size, bool marks) {
   const std::string alphabet = "0123456789 -$+";
   std::string text;
   std::uniform_int_distribution<int> kind(0, 39);
@@ -36,7 +37,7 @@ std::string randomText(std::mt19937& random, size_t size) {
       case 1: text += '\r'; break;
       case 2: text += '\n'; break;
       case 3: text += '\t'; break;
-      case 4: text += '\x1A'; break;
+      case 4: text += marks ? '\x1A' : ' '; break;
       case 5: text += '\0'; break;
       default: text += alphabet[letter(random)];
     }
@@ -53,7 +54,7 @@ TEST(InputCapture, PlacesDoNotDependOnTheStrides) {
     SCOPED_TRACE(round);
     const size_t size = round % 10 == 0 ? 300000 : 1 + random() % 3000;
     MemoryFileSystem files;
-    files.files[kInputFileName] = randomText(random, size);
+    files.files[kInputFileName] = randomText(random, size, round % 2 == 0);
     if (round % 3 == 0) files.readChunk = 1 + random() % 100;
     std::vector<uint8_t> ringA, ringB;
     MemoryFileSystem filesB = files;
@@ -70,8 +71,18 @@ TEST(InputCapture, PlacesDoNotDependOnTheStrides) {
       ASSERT_EQ(places[at - from].position, b.position) << at;
       ASSERT_EQ(places[at - from].carriageReturns, b.carriageReturns) << at;
     }
+    strided.placeOf(read);
     EXPECT_EQ(byByte.loneLineFeeds(), strided.loneLineFeeds());
     EXPECT_EQ(byByte.firstLoneLineFeed(), strided.firstLoneLineFeed());
+    // Counted at once, from wherever the line count stands.
+    MemoryFileSystem filesC = files;
+    std::vector<uint8_t> ringC;
+    InputCapture counted(filesC, ringC);
+    readAll(counted);
+    counted.placeOf(from + (read - from) / 3);
+    counted.countLoneLineFeeds();
+    EXPECT_EQ(byByte.loneLineFeeds(), counted.loneLineFeeds());
+    EXPECT_EQ(byByte.firstLoneLineFeed(), counted.firstLoneLineFeed());
     EXPECT_EQ(byByte.fingerprint(read), strided.fingerprint(read));
   }
 }
