@@ -194,53 +194,62 @@ void InputCapture::advanceTo(uint64_t offset) {
   }
 }
 
-void InputCapture::countLoneLineFeeds() {
-  const uint64_t end = std::min(read_, lineFeedsBefore_);
-  uint64_t at = cursor_.offset();
-  bool afterCarriageReturn = cursor_.afterCarriageReturn();
-  // One byte as takeByte would count it; false once counting ends.
-  const auto one = [&](uint64_t offset) {
-    const uint8_t byte = kept_[offset % kKept];
-    if (byte == kEndOfFileMark) {
-      countLineFeeds_ = false;
-      return false;
+uint64_t InputCapture::findByte(uint64_t begin, uint64_t end, uint8_t byte) const {
+  // At most two pieces: up to the ring's end, and from its start.
+  for (uint64_t at = begin; at < end;) {
+    const uint64_t piece = std::min(end - at, kKept - at % kKept);
+    const void* found = std::memchr(kept_.data() + at % kKept, byte, piece);
+    if (found != nullptr) {
+      return at + static_cast<uint64_t>(static_cast<const uint8_t*>(found) -
+                                        (kept_.data() + at % kKept));
     }
-    if (byte == kLineFeed && !afterCarriageReturn) {
-      if (firstLoneLineFeed_) {
-        ++loneLineFeeds_;
-      } else {
-        // The first one's place: the line count walks up to it.
-        advanceTo(offset + 1);
-      }
-    }
-    afterCarriageReturn = byte == kCarriageReturn;
-    return true;
-  };
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  // The high bit of each byte that is 0, exactly: no carry crosses bytes.
-  const auto zeros = [](uint64_t x) { return ~(((x & kLow7) + kLow7) | x) & ~kLow7; };
-  while (countLineFeeds_ && at < end) {
-    if (at % 8 == 0 && end - at >= 8) {
-      // A word without a mark: its lone LFs at once, an LF behind a CR
-      // (of this word or the one before) being none; the first lone LF of
-      // all goes byte by byte, for its place.
-      const uint64_t word = wordAt(at);
-      const uint64_t lineFeeds = zeros(word ^ (kOnes * kLineFeed));
-      const uint64_t returns = zeros(word ^ (kOnes * kCarriageReturn));
-      const uint64_t behindReturn = (returns << 8) | (afterCarriageReturn ? 0x80u : 0u);
-      const uint64_t lone = lineFeeds & ~behindReturn;
-      if (zeros(word ^ (kOnes * kEndOfFileMark)) == 0 && (lone == 0 || firstLoneLineFeed_)) {
-        // Rare in a file: counted only where there are some.
-        if (lone != 0) loneLineFeeds_ += static_cast<uint64_t>(std::popcount(lone));
-        afterCarriageReturn = (returns >> 63) != 0;
-        at += 8;
-        continue;
-      }
-    }
-    if (!one(at)) return;
-    ++at;
+    at += piece;
   }
+  return end;
+}
+
+uint64_t InputCapture::loneLineFeedsIn(uint64_t begin, uint64_t end, bool afterCarriageReturn) const {
+  uint64_t count = 0;
+  for (uint64_t at = begin; at < end;) {
+    // At most two pieces: up to the ring's end, and from its start.
+    const uint8_t* const piece = kept_.data() + at % kKept;
+    const auto length = static_cast<uint32_t>(std::min(end - at, kKept - at % kKept));
+    const bool behindReturn = at == begin ? afterCarriageReturn
+                                          : kept_[(at - 1) % kKept] == kCarriageReturn;
+    uint32_t inPiece = piece[0] == kLineFeed && !behindReturn ? 1 : 0;
+    // A plain loop, which the compiler does 16 bytes at a time.
+    for (uint32_t i = 1; i < length; ++i) {
+      inPiece += static_cast<uint32_t>(piece[i] == kLineFeed) &
+                 static_cast<uint32_t>(piece[i - 1] != kCarriageReturn);
+    }
+    count += inPiece;
+    at += length;
+  }
+  return count;
+}
+
+void InputCapture::countLoneLineFeeds() {
+  if (!countLineFeeds_) return;
+  const uint64_t end = std::min(read_, lineFeedsBefore_);
+  uint64_t from = cursor_.offset();
+  // Counting ends at a mark.
+  const uint64_t mark = findByte(from, end, kEndOfFileMark);
+  if (!firstLoneLineFeed_ && loneLineFeedsIn(from, mark, cursor_.afterCarriageReturn()) != 0) {
+    // The first one's place: from LF to LF up to it, and the line count
+    // walks there.
+    for (uint64_t at = findByte(from, mark, kLineFeed); at < mark;
+         at = findByte(at + 1, mark, kLineFeed)) {
+      const bool behindReturn =
+          at == from ? cursor_.afterCarriageReturn() : kept_[(at - 1) % kKept] == kCarriageReturn;
+      if (!behindReturn) {
+        advanceTo(at + 1);
+        break;
+      }
+    }
+    from = cursor_.offset();
+  }
+  loneLineFeeds_ += loneLineFeedsIn(from, mark, cursor_.afterCarriageReturn());
+  if (mark < end) countLineFeeds_ = false;
 }
 
 InputCapture::Place InputCapture::placeOf(uint64_t offset) {

@@ -150,6 +150,12 @@ class InputCapture final : public FileSystem {
   // word at a multiple of 8 does), the first in the low end.
   uint64_t wordAt(uint64_t offset) const;
   void hashTo(uint64_t offset);
+  // The lone LFs among bytes [begin, end) of this reading, all kept; the
+  // byte before `begin` was a CR when `afterCarriageReturn`.
+  uint64_t loneLineFeedsIn(uint64_t begin, uint64_t end, bool afterCarriageReturn) const;
+  // The first offset in [begin, end) of this reading, all kept, that holds
+  // `byte`, or `end`.
+  uint64_t findByte(uint64_t begin, uint64_t end, uint8_t byte) const;
   void feed(Watch& watch);
 
   // Serves the rest of an abandoned first reading.
