@@ -285,9 +285,15 @@ bool InputCapture::passPlain(uint64_t end, uint8_t also) {
   if (end > read_ || read_ - begin > kKept || cursor_.afterCarriageReturn()) return false;
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHigh = 0x8080808080808080ull;
+  // Whether a word holds a CR, an LF, a mark or `also`: only those end a
+  // line or the counting for the cursor (a tab or another blank is no line
+  // end).
   const auto holdsAny = [&](uint64_t word) {
-    const uint64_t alsoBytes = word ^ (kOnes * also);
-    return (lineEndBytes(word) | ((alsoBytes - kOnes) & ~alsoBytes & kHigh)) != 0;
+    const auto holds = [word](uint8_t byte) {
+      const uint64_t x = word ^ (kOnes * byte);
+      return (x - kOnes) & ~x & kHigh;
+    };
+    return (holds(kCarriageReturn) | holds(kLineFeed) | holds(kEndOfFileMark) | holds(also)) != 0;
   };
   uint64_t at = begin;
   if (end - begin >= 8 && begin % kKept + (end - begin) <= kKept) {
@@ -300,7 +306,9 @@ bool InputCapture::passPlain(uint64_t end, uint8_t also) {
   }
   for (; at < end; ++at) {
     const uint8_t byte = kept_[at % kKept];
-    if (byte == also || byte <= kCarriageReturn || byte == kEndOfFileMark) return false;
+    if (byte == also || byte == kCarriageReturn || byte == kLineFeed || byte == kEndOfFileMark) {
+      return false;
+    }
   }
   cursor_.skip(end - begin);
   return true;

@@ -92,8 +92,8 @@ class InputCapture final : public FileSystem {
   std::optional<uint8_t> byteAt(uint64_t offset) const;
   // Moves the line count (at placeOf's last offset) on to `end` at once,
   // and returns true, when the bytes up to there are read, still kept, and
-  // hold no byte that may end a line or the file and no `also`; otherwise
-  // returns false and moves nothing.
+  // hold no CR, LF, end-of-file mark or `also`; otherwise returns false and
+  // moves nothing.
   bool passPlain(uint64_t end, uint8_t also);
   // Moves the line count on to `end` at once over a line the reader took as
   // a line of four, which starts at the count's offset: its bytes before

@@ -102,7 +102,8 @@ TEST(InputCapture, APlainRunIsPassedAtOnce) {
       {"12 3\n4", false},
       {"12345678\x1A", false},
       {"12 $3 4", false},
-      {"1\t2", false},
+      {"1\t2\t\t3 4", true},
+      {std::string("1\0 2", 4), true},
   };
   for (const auto& c : cases) {
     for (const size_t lead : {size_t{0}, size_t{3}, size_t{8}}) {
