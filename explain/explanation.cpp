@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -90,8 +89,7 @@ class Recorder final : public RunObserver {
     numbers.push_back(describe(reading, field, line, value, tokenOffset, tokenLength));
     // For the warnings, only a token that may be cut needs its line: what
     // follows it tells.
-    if (detail_ == Detail::Report ||
-        (reading == Reading::Load && tokenLength == kMaxTokenLength)) {
+    if (detail_ == Detail::Report || (reading == Reading::Load && tokenLength == kMaxTokenLength)) {
       lineKeys.emplace_back(capture_.watchLine(tokenOffset));
     } else {
       lineKeys.emplace_back();
@@ -283,12 +281,12 @@ class Recorder final : public RunObserver {
   // The tokens of the line of four under way, from the capture's copy of
   // its bytes, which is still kept: it was read a moment ago.
   void tokensOf() {
-    uint8_t bytes[48] = {};
+    std::array<uint8_t, 48> bytes{};
     const std::string kept = capture_.bytesAt(pending_[0].offset, 40);
-    std::memcpy(bytes, kept.data(), kept.size());
+    std::copy(kept.begin(), kept.end(), bytes.begin());
     uint64_t starts[4];
     uint32_t lengths[4];
-    tokensOfLineOfFour(bytes, pending_[0].offset, starts, lengths);
+    tokensOfLineOfFour(bytes.data(), pending_[0].offset, starts, lengths);
     for (uint32_t k = 0; k < 4; ++k) {
       pending_[k].offset = starts[k];
       pending_[k].length = lengths[k];

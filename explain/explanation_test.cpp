@@ -516,18 +516,42 @@ std::string spoiledNetwork(std::mt19937& random) {
     std::string line = node() + " " + node() + " " + cost() + " " + cost() + "\r\n";
     if (pick(1, spoilEvery) == 1) {
       switch (pick(0, 11)) {
-        case 0: line = node() + " " + node() + " $1F " + cost() + "\r\n"; break;
-        case 1: line = node() + " " + node() + " -0000012 " + cost() + "\r\n"; break;
-        case 2: line = node() + " " + node() + " 000000000012 7\r\n"; break;
-        case 3: line = node() + " " + node() + " " + cost() + "\r\n"; break;
-        case 4: line = node() + "\t" + node() + "  " + cost() + " " + cost() + "\r\n"; break;
-        case 5: line = node() + " " + node() + " " + cost() + " " + cost() + "\n"; break;
-        case 6: line = node() + " " + node() + "\r" + cost() + " " + cost() + "\r\n"; break;
-        case 7: line = node() + " " + node() + " " + cost() + " " + cost() + " 9\r\n"; break;
-        case 8: line = "3 3 " + cost() + " " + cost() + "\r\n"; break;
-        case 9: line = "1 2 " + cost() + " " + cost() + "\r\n"; break;
-        case 10: line = "\x1A" + line; break;
-        case 11: line = "+" + node() + " " + node() + " " + cost() + " +" + cost() + "\r\n"; break;
+        case 0:
+          line = node() + " " + node() + " $1F " + cost() + "\r\n";
+          break;
+        case 1:
+          line = node() + " " + node() + " -0000012 " + cost() + "\r\n";
+          break;
+        case 2:
+          line = node() + " " + node() + " 000000000012 7\r\n";
+          break;
+        case 3:
+          line = node() + " " + node() + " " + cost() + "\r\n";
+          break;
+        case 4:
+          line = node() + "\t" + node() + "  " + cost() + " " + cost() + "\r\n";
+          break;
+        case 5:
+          line = node() + " " + node() + " " + cost() + " " + cost() + "\n";
+          break;
+        case 6:
+          line = node() + " " + node() + "\r" + cost() + " " + cost() + "\r\n";
+          break;
+        case 7:
+          line = node() + " " + node() + " " + cost() + " " + cost() + " 9\r\n";
+          break;
+        case 8:
+          line = "3 3 " + cost() + " " + cost() + "\r\n";
+          break;
+        case 9:
+          line = "1 2 " + cost() + " " + cost() + "\r\n";
+          break;
+        case 10:
+          line = "\x1A" + line;
+          break;
+        case 11:
+          line = "+" + node() + " " + node() + " " + cost() + " +" + cost() + "\r\n";
+          break;
       }
     }
     text += line;
@@ -537,9 +561,8 @@ std::string spoiledNetwork(std::mt19937& random) {
 }
 
 std::string describe(const Warning& w) {
-  std::string place = w.place ? std::to_string(w.place->line) + ":" +
-                                    std::to_string(w.place->column)
-                              : "-";
+  std::string place =
+      w.place ? std::to_string(w.place->line) + ":" + std::to_string(w.place->column) : "-";
   return w.kind + " " + place + (w.cause ? " cause " : " ") + w.message;
 }
 
@@ -568,10 +591,9 @@ TEST(Explanation, TheWarningsRunFindsWhatTheFullRunFinds) {
   Explainer full, lean;
   for (int i = 0; i < 3000; ++i) {
     SCOPED_TRACE(i);
-    const std::string input = i % 3 == 0 ? randomInputBytes(static_cast<InputFamily>(
-                                                                i / 3 % kInputFamilies),
-                                                            random)
-                                         : spoiledNetwork(random);
+    const std::string input =
+        i % 3 == 0 ? randomInputBytes(static_cast<InputFamily>(i / 3 % kInputFamilies), random)
+                   : spoiledNetwork(random);
     MemoryFileSystem files;
     files.files[kInputFileName] = input;
     if (i % 13 == 0) files.laterContents[kInputFileName] = {spoiledNetwork(random)};

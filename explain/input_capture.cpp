@@ -35,7 +35,6 @@ uint64_t lineEndBytes(uint64_t word) {
   return below14 | isMark;
 }
 
-
 }  // namespace
 
 InputCapture::InputCapture(FileSystem& host, std::vector<uint8_t>& ring)
@@ -151,7 +150,7 @@ void InputCapture::hashTo(uint64_t offset) {
   // Four words at a time, none across the ring's end (kKept is a multiple
   // of 32), each into its own lane.
   for (; hashed_ + 32 <= offset; hashed_ += 32) {
-    for (uint32_t k = 0; k < 4; ++k) hash_[k] = mixWord(hash_[k], wordAt(hashed_ + 8 * k));
+    for (uint64_t k = 0; k < 4; ++k) hash_[k] = mixWord(hash_[k], wordAt(hashed_ + 8 * k));
   }
   while (hashed_ + 8 <= offset) one();
 }
@@ -168,7 +167,6 @@ void InputCapture::takeByte(uint8_t byte) {
   cursor_.take(byte);
   if (lone) ++loneLineFeeds_;
 }
-
 
 void InputCapture::advanceTo(uint64_t offset) {
   while (cursor_.offset() < offset) {
@@ -208,14 +206,15 @@ uint64_t InputCapture::findByte(uint64_t begin, uint64_t end, uint8_t byte) cons
   return end;
 }
 
-uint64_t InputCapture::loneLineFeedsIn(uint64_t begin, uint64_t end, bool afterCarriageReturn) const {
+uint64_t InputCapture::loneLineFeedsIn(uint64_t begin, uint64_t end,
+                                       bool afterCarriageReturn) const {
   uint64_t count = 0;
   for (uint64_t at = begin; at < end;) {
     // At most two pieces: up to the ring's end, and from its start.
     const uint8_t* const piece = kept_.data() + at % kKept;
     const auto length = static_cast<uint32_t>(std::min(end - at, kKept - at % kKept));
-    const bool behindReturn = at == begin ? afterCarriageReturn
-                                          : kept_[(at - 1) % kKept] == kCarriageReturn;
+    const bool behindReturn =
+        at == begin ? afterCarriageReturn : kept_[(at - 1) % kKept] == kCarriageReturn;
     uint32_t inPiece = piece[0] == kLineFeed && !behindReturn ? 1 : 0;
     // A plain loop, which the compiler does 16 bytes at a time.
     for (uint32_t i = 1; i < length; ++i) {

@@ -33,13 +33,26 @@ std::string randomText(std::mt19937& random, size_t size, bool marks) {
   std::uniform_int_distribution<size_t> letter(0, alphabet.size() - 1);
   while (text.size() < size) {
     switch (kind(random)) {
-      case 0: text += "\r\n"; break;
-      case 1: text += '\r'; break;
-      case 2: text += '\n'; break;
-      case 3: text += '\t'; break;
-      case 4: text += marks ? '\x1A' : ' '; break;
-      case 5: text += '\0'; break;
-      default: text += alphabet[letter(random)];
+      case 0:
+        text += "\r\n";
+        break;
+      case 1:
+        text += '\r';
+        break;
+      case 2:
+        text += '\n';
+        break;
+      case 3:
+        text += '\t';
+        break;
+      case 4:
+        text += marks ? '\x1A' : ' ';
+        break;
+      case 5:
+        text += '\0';
+        break;
+      default:
+        text += alphabet[letter(random)];
     }
   }
   return text;
@@ -95,15 +108,9 @@ TEST(InputCapture, APlainRunIsPassedAtOnce) {
     std::string text;
     bool plain;
   } cases[] = {
-      {"12 -345 6789 1", true},
-      {"12345678", true},
-      {"1234567812345678 1", true},
-      {"12 3\r4", false},
-      {"12 3\n4", false},
-      {"12345678\x1A", false},
-      {"12 $3 4", false},
-      {"1\t2\t\t3 4", true},
-      {std::string("1\0 2", 4), true},
+      {"12 -345 6789 1", true}, {"12345678", true},    {"1234567812345678 1", true},
+      {"12 3\r4", false},       {"12 3\n4", false},    {"12345678\x1A", false},
+      {"12 $3 4", false},       {"1\t2\t\t3 4", true}, {std::string("1\0 2", 4), true},
   };
   for (const auto& c : cases) {
     for (const size_t lead : {size_t{0}, size_t{3}, size_t{8}}) {

@@ -186,7 +186,8 @@ void edgeLines(const Explanation& x, std::vector<Warning>& out) {
   // Each pair's first line, as 1 + its place in namedLines (0: none yet),
   // at pair.first * (kMaxNodes + 1) + pair.second: named lines hold nodes
   // 1..kMaxNodes only, and a file has up to 32767 of them.
-  std::vector<uint16_t> firstLine((kMaxNodes + 1) * (kMaxNodes + 1));
+  constexpr size_t kRow = kMaxNodes + 1;
+  std::vector<uint16_t> firstLine(kRow * kRow);
   for (const NamedLine& line : x.namedLines) {
     if (line.from == line.to) {
       loops.push_back({"self-loop", line.place,
@@ -196,18 +197,19 @@ void edgeLines(const Explanation& x, std::vector<Warning>& out) {
                        false});
     }
     const auto pair = std::minmax(line.from, line.to);
-    uint16_t& first = firstLine[static_cast<size_t>(pair.first * (kMaxNodes + 1) + pair.second)];
+    uint16_t& first =
+        firstLine[static_cast<size_t>(pair.first) * kRow + static_cast<size_t>(pair.second)];
     if (first == 0) {
       first = static_cast<uint16_t>(&line - x.namedLines.data() + 1);
     } else {
       const NamedLine& earlier = x.namedLines[first - 1u];
-      repeats.push_back({"repeated-pair", line.place,
-                         fmt::format("Edge line {} repeats the pair {}-{} of edge line {} (line "
-                                     "{}): all lines of one pair are charged by the pair's one "
-                                     "selection.",
-                                     line.index, pair.first, pair.second, earlier.index,
-                                     earlier.place.line),
-                         false});
+      repeats.push_back(
+          {"repeated-pair", line.place,
+           fmt::format("Edge line {} repeats the pair {}-{} of edge line {} (line "
+                       "{}): all lines of one pair are charged by the pair's one "
+                       "selection.",
+                       line.index, pair.first, pair.second, earlier.index, earlier.place.line),
+           false});
     }
     const int32_t highest = std::max(line.from, line.to);
     if (x.nodeCount && highest > *x.nodeCount) {

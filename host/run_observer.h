@@ -104,8 +104,7 @@ inline uint32_t tokensOfLineOfFour(const uint8_t* line, uint64_t start, uint64_t
 
 inline void RunObserver::onLineOfFour(Reading reading, uint32_t line, const int32_t (&values)[4],
                                       uint64_t start, const uint8_t* bytes) {
-  constexpr Field kFields[4] = {Field::From, Field::To, Field::SelectedCost,
-                                Field::UnselectedCost};
+  constexpr Field kFields[4] = {Field::From, Field::To, Field::SelectedCost, Field::UnselectedCost};
   uint64_t starts[4];
   uint32_t lengths[4];
   tokensOfLineOfFour(bytes, start, starts, lengths);

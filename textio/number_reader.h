@@ -176,7 +176,6 @@ class NumberReader {
  private:
   static constexpr uint32_t kBlockSize = 1u << 16;
 
-
   // Makes buffer_[position_] valid. False at the end of the file or after a
   // failed read (which sets the status).
   bool refill();
