@@ -48,7 +48,7 @@ class Recorder final : public RunObserver {
   uint32_t freePairs = 0;
   std::vector<int32_t> weights;  // of the edge lines, by index from 1 (0 unused)
   // For the warnings: the load's plain edge lines, which have no numbers
-  // (see isPlain), in file order.
+  // (see passPlain), in file order.
   std::vector<NamedLine> plainLines;
 
   void onNumber(Reading reading, Field field, uint32_t line, int32_t value, uint64_t tokenOffset,
@@ -224,14 +224,14 @@ class Recorder final : public RunObserver {
     uint32_t length;
   };
 
-  // For the warnings, an edge line of the load whose numbers no warning can
-  // be about: four numbers of the usual fields, each a token of
-  // 1..kMaxTokenLength - 1 bytes, on one line of the file with nothing
-  // between them that ends a line or holds a "$". Such a line is kept as
-  // its named line alone, which spares the cost of every number's place.
-  // On false, nothing has moved but to its first number's place.
-  // A line of four is one by its form: digits and signs, single spaces, and
-  // no line end before its CR LF.
+  // For the warnings, keeps the edge line under way as its named line alone
+  // when no warning can be about its numbers, which spares the cost of
+  // every number's place, and moves the line count past it. Such a line
+  // is a line of four, by its form (digits and signs, single spaces, no
+  // line end before its CR LF), or four numbers of the usual fields, each
+  // a token of 1..kMaxTokenLength - 1 bytes, with nothing between them that
+  // ends a line or holds a "$". On false, nothing has moved but to its
+  // first number's place.
   bool passPlain(const TextPosition& place, std::optional<uint64_t> next) {
     const PendingNumber& last = pending_.back();
     if (pendingOfFour_) {
@@ -601,15 +601,17 @@ std::optional<Site> failedCheck(Field field, int32_t value) {
 // After a stop in the load: the rest of the file read on by the core's own
 // reader, statement by statement as the load reads it, each fault noted and
 // its line skipped, so that one run shows every one.
-void findOtherFaults(Explanation& x, InputCapture& capture, Recorder& recorder) {
-  if (!x.outcome.stopped || recorder.numbers.empty()) return;
+// Whether the load stopped on a token of the load's own, by a check of a
+// statement that findOtherFaults can read on from.
+bool readsOn(const Explanation& x, const Recorder& recorder) {
+  if (!x.outcome.stopped || recorder.numbers.empty()) return false;
   const uint8_t number = x.outcome.stop.number;
-  if (number != kBadNumber && number != kRangeError) return;
-  const NumberRead last = recorder.numbers.back();
+  if (number != kBadNumber && number != kRangeError) return false;
+  const NumberRead& last = recorder.numbers.back();
   const SiteText* text = siteText(x.outcome.stop.site);
   if (last.reading != Reading::Load || text == nullptr || text->reading != Reading::Load ||
       last.length == 0) {
-    return;
+    return false;
   }
   const Site site = x.outcome.stop.site;
   const bool lineSite = site == Site::LoadFrom || site == Site::LoadTo ||
@@ -618,7 +620,14 @@ void findOtherFaults(Explanation& x, InputCapture& capture, Recorder& recorder) 
                         site == Site::LoadMarkTo;
   const bool headerSite =
       site == Site::LoadNodeCount || site == Site::LoadEdgeCount || site == Site::LoadHeader;
-  if (!lineSite && !headerSite) return;
+  return lineSite || headerSite;
+}
+
+void findOtherFaults(Explanation& x, InputCapture& capture, Recorder& recorder) {
+  if (!readsOn(x, recorder)) return;
+  const uint8_t number = x.outcome.stop.number;
+  const NumberRead last = recorder.numbers.back();
+  const Site site = x.outcome.stop.site;
   // A range check stops before the statement's later numbers; any other
   // fault leaves its line done.
   const bool rangeInLine =
@@ -689,6 +698,7 @@ Explanation Explainer::explain(FileSystem& fileSystem, std::string path, Detail 
   InputCapture capture(fileSystem, ring_);
   Recorder recorder(capture, detail);
   x.outcome = runEngine(*state_, capture, &recorder);
+  capture.engineDone();
   x.edgeLines.reset();
   recorder.finishPending();
   // The warnings are about what pexolin read: after a stop in the load,
@@ -699,6 +709,10 @@ Explanation Explainer::explain(FileSystem& fileSystem, std::string path, Detail 
     const NumberIndex early(recorder.numbers);
     gatherHeader(x, early);
     findOtherFaults(x, capture, recorder);
+  } else if (readsOn(x, recorder)) {
+    // A token cut at the stop is told by the byte behind it, which pexolin
+    // may not have read, and which the report's faults read too.
+    capture.readWhileWatched();
   }
   recorder.finish();
   x.numbers = std::move(recorder.numbers);

@@ -520,10 +520,10 @@ std::string spoiledNetwork(std::mt19937& random) {
           line = node() + " " + node() + " $1F " + cost() + "\r\n";
           break;
         case 1:
-          line = node() + " " + node() + " -0000012 " + cost() + "\r\n";
+          line = node() + " " + node() + " -" + std::string(30, '0') + "12 " + cost() + "\r\n";
           break;
         case 2:
-          line = node() + " " + node() + " 000000000012 7\r\n";
+          line = node() + " " + node() + " " + std::string(38, '0') + "12 7\r\n";
           break;
         case 3:
           line = node() + " " + node() + " " + cost() + "\r\n";
@@ -587,17 +587,8 @@ std::vector<std::string> namedLinesOf(const Explanation& x) {
 // named lines and groups, however the file comes and when it changes
 // between the readings.
 TEST(Explanation, TheWarningsRunFindsWhatTheFullRunFinds) {
-  std::mt19937 random(20261224);
   Explainer full, lean;
-  for (int i = 0; i < 3000; ++i) {
-    SCOPED_TRACE(i);
-    const std::string input =
-        i % 3 == 0 ? randomInputBytes(static_cast<InputFamily>(i / 3 % kInputFamilies), random)
-                   : spoiledNetwork(random);
-    MemoryFileSystem files;
-    files.files[kInputFileName] = input;
-    if (i % 13 == 0) files.laterContents[kInputFileName] = {spoiledNetwork(random)};
-    files.readChunk = i % 4 == 0 ? 7 : 1u << 20;
+  const auto same = [&](MemoryFileSystem files) {
     MemoryFileSystem again = files;
     const Explanation r = full.explain(files, "in", Detail::Report);
     const Explanation w = lean.explain(again, "in", Detail::Warnings);
@@ -606,11 +597,38 @@ TEST(Explanation, TheWarningsRunFindsWhatTheFullRunFinds) {
     if (r.outcome.stopped) {
       ASSERT_EQ(w.stop->message, r.stop->message);
     }
-    ASSERT_EQ(describeAll(findWarnings(w)), describeAll(findWarnings(r))) << input.substr(0, 400);
+    ASSERT_EQ(describeAll(findWarnings(w)), describeAll(findWarnings(r)));
     ASSERT_EQ(namedLinesOf(w), namedLinesOf(r));
     ASSERT_EQ(w.groups, r.groups);
     ASSERT_EQ(w.nodeCount, r.nodeCount);
     ASSERT_EQ(w.edgeLines, r.edgeLines);
+  };
+  // A token cut at the stop, whose next byte pexolin has not read when the
+  // file comes in small pieces.
+  const std::string cases[] = {
+      std::string("2") + std::string(40, '\xCE') + " 1\n 2 3 4\n",
+      std::string("3 1\r\n1 2 ") + std::string(40, '7') + "\r\n",
+      "3 1\r\n1 2 9 5\n",
+  };
+  for (const std::string& input : cases) {
+    for (const uint32_t chunk : {1u, 7u, 1u << 20}) {
+      SCOPED_TRACE(input + " in pieces of " + std::to_string(chunk));
+      MemoryFileSystem files;
+      files.files[kInputFileName] = input;
+      files.readChunk = chunk;
+      same(files);
+    }
+  }
+  std::mt19937 random(20261224);
+  for (int i = 0; i < 3000; ++i) {
+    SCOPED_TRACE(i);
+    MemoryFileSystem files;
+    files.files[kInputFileName] =
+        i % 3 == 0 ? randomInputBytes(static_cast<InputFamily>(i / 3 % kInputFamilies), random)
+                   : spoiledNetwork(random);
+    if (i % 13 == 0) files.laterContents[kInputFileName] = {spoiledNetwork(random)};
+    files.readChunk = i % 4 == 0 ? 7 : 1u << 20;
+    same(files);
   }
 }
 

@@ -78,6 +78,14 @@ FileSystem* InputCapture::rest(uint64_t offset) {
   return &rest_;
 }
 
+void InputCapture::readWhileWatched() {
+  if (!left_) return;
+  std::array<uint8_t, 512> buffer{};
+  while (!open_.empty() && !atEnd_) {
+    if (read(*left_, buffer.data(), static_cast<uint32_t>(buffer.size())) <= 0) return;
+  }
+}
+
 int32_t InputCapture::Rest::openForReading(const char* /*name*/) {
   failed_ = false;
   return 0;
@@ -112,7 +120,7 @@ int32_t InputCapture::read(int32_t handle, uint8_t* data, uint32_t size) {
     hashTo((overwritten + 7) / 8 * 8);
     advanceTo(overwritten);
   }
-  if (openings_ == 1 && head_.size() < kHead) {
+  if (openings_ == 1 && !engineDone_ && head_.size() < kHead) {
     head_.append(reinterpret_cast<const char*>(data),
                  std::min<size_t>(count, kHead - head_.size()));
   }

@@ -61,6 +61,9 @@ class InputCapture final : public FileSystem {
 
   // The first reading ended as a reading ends, not by a stop.
   void readingEnded() { ended_ = true; }
+  // The engine's run is over: what is read from here on is explain's own
+  // reading on, which the head does not take.
+  void engineDone() { engineDone_ = true; }
 
   // After a stop in the first reading: its input from `offset` (at most
   // kKept / 2 behind what was read) to its end, as a file of its own whose
@@ -68,6 +71,10 @@ class InputCapture final : public FileSystem {
   // of its bytes go on counting (placeOf(offset + n)). Nothing, when the
   // reading was not left open.
   FileSystem* rest(uint64_t offset);
+
+  // After a stop in the first reading: reads on, as rest() would, only
+  // until every line watched (watchLine) has come as far as it is kept.
+  void readWhileWatched();
 
   // Openings of the input so far: 1 in the load's reading, 2 in the
   // charging's.
@@ -120,7 +127,7 @@ class InputCapture final : public FileSystem {
   };
   Fingerprint fingerprint(uint64_t offset);
 
-  // The first reading's first bytes, at most kHead.
+  // The first reading's first bytes that the engine read, at most kHead.
   const std::string& head() const { return head_; }
 
   // Lone LFs of the first reading, up to an end-of-file mark, up to where
@@ -198,6 +205,7 @@ class InputCapture final : public FileSystem {
   int32_t handle_ = -1;          // of the reading under way
   std::optional<int32_t> left_;  // an abandoned first reading, still open
   bool ended_ = false;
+  bool engineDone_ = false;
   bool atEnd_ = false;  // this reading read to the end of the file
   bool lastReadShort_ = false;
   Rest rest_{*this};

@@ -1,10 +1,11 @@
 // pexolin-explain's explanation on arbitrary bytes, over the in-memory file
 // system read in small pieces. It never crashes; its stop or answer is a
 // plain engine run's; a stop that a token caused names that token inside the
-// file; the charges add up to the answer; and every report is made, the JSON
-// one valid.
+// file; the charges add up to the answer; every report is made, the JSON
+// one valid; and the warnings' own run finds the same warnings.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,7 @@
 #include "explain/explanation.h"
 #include "explain/json_report.h"
 #include "explain/text_report.h"
+#include "explain/warnings.h"
 #include "frame/engine.h"
 #include "fuzz/fuzz_check.h"
 #include "host/host_errors.h"
@@ -69,5 +71,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_REQUIRE(json["status"] == plain.exitStatus(), "JSON status");
   FUZZ_REQUIRE(!pexolin::textReport(x).empty(), "text report");
   FUZZ_REQUIRE(pexolin::dotReport(x).starts_with("graph pexolin {"), "DOT report");
+
+  MemoryFileSystem leanFiles;
+  leanFiles.files[pexolin::kInputFileName] = input;
+  leanFiles.readChunk = files.readChunk;
+  pexolin::Explainer explainer;
+  const pexolin::Explanation lean =
+      explainer.explain(leanFiles, "fuzz.in", pexolin::Detail::Warnings);
+  const std::vector<pexolin::Warning> full = pexolin::findWarnings(x);
+  const std::vector<pexolin::Warning> found = pexolin::findWarnings(lean);
+  FUZZ_REQUIRE(lean.outcome.exitStatus() == plain.exitStatus(), "warnings' run status");
+  FUZZ_REQUIRE(found.size() == full.size(), "as many warnings");
+  for (size_t k = 0; k < full.size(); ++k) {
+    FUZZ_REQUIRE(found[k].kind == full[k].kind && found[k].place == full[k].place &&
+                     found[k].message == full[k].message && found[k].cause == full[k].cause,
+                 "the same warning");
+  }
   return 0;
 }
