@@ -31,8 +31,10 @@ int main(int argc, char** argv) {
   // A file's analysis (--warnings) frees what it allocated before the next
   // one starts: kept in the heap rather than given back, that memory serves
   // the next file without new pages to fault in.
-  static_cast<void>(mallopt(M_MMAP_THRESHOLD, 64 << 20));
-  static_cast<void>(mallopt(M_TRIM_THRESHOLD, 256 << 20));
+  if (line.options.warnings || line.options.strict) {
+    static_cast<void>(mallopt(M_MMAP_THRESHOLD, 64 << 20));
+    static_cast<void>(mallopt(M_TRIM_THRESHOLD, 256 << 20));
+  }
   // As in pexolin: a host that refuses a handler still runs the batch.
   static_cast<void>(pexolin::installSignalHandlers());
 

@@ -35,7 +35,7 @@ constexpr Field kLineFields[] = {Field::From, Field::To, Field::SelectedCost,
 
 // Writes down what the run reports, with what the capture saw of each
 // token's bytes and place.
-class Recorder final : public RunObserver {
+class Recorder final : public RunObserver, InputCapture::Holder {
  public:
   Recorder(InputCapture& capture, Detail detail) : capture_(capture), detail_(detail) {}
 
@@ -61,6 +61,9 @@ class Recorder final : public RunObserver {
         plainLines.reserve(std::min<size_t>(static_cast<size_t>(value), kMaxEdges));
       }
       if (reading == Reading::Load && line != 0 && pendingCount_ < pending_.size()) {
+        // A line's numbers may lie far apart: should the capture come to
+        // let go of the first, they are told at once, as a report does.
+        if (pendingCount_ == 0) capture_.hold(tokenOffset, *this);
         pending_[pendingCount_++] = {field, value, tokenOffset, tokenLength};
         pendingLine_ = line;
         return;
@@ -79,6 +82,7 @@ class Recorder final : public RunObserver {
     flushPending(false, start);
     // Its tokens are found only if its numbers are told (tokensOf).
     for (uint32_t k = 0; k < 4; ++k) pending_[k] = {kLineFields[k], values[k], start, 0};
+    capture_.hold(start, *this);
     pendingCount_ = 4;
     pendingLine_ = line;
     pendingOfFour_ = true;
@@ -193,6 +197,7 @@ class Recorder final : public RunObserver {
 
   // After the run: the numbers of the edge line under way told in full.
   void finishPending() { flushPending(true); }
+  void releaseHold() override { flushPending(true); }
 
   // After the run: the kept lines into their numbers, and what the first
   // reading saw as a whole.
@@ -276,6 +281,7 @@ class Recorder final : public RunObserver {
     }
     pendingCount_ = 0;
     pendingOfFour_ = false;
+    capture_.letGo();
   }
 
   // The tokens of the line of four under way, from the capture's copy of
@@ -424,10 +430,11 @@ void gatherHeader(Explanation& x, const NumberIndex& index) {
   if (inField(nodes) && inField(lines)) x.edgeLines = static_cast<uint16_t>(lines->value);
 }
 
-void gatherNamedLines(Explanation& x, Recorder& recorder, const NumberIndex& index) {
+// `last`: the load's last line, as far as it was read (before a failed
+// read's numbers were dropped).
+void gatherNamedLines(Explanation& x, Recorder& recorder, const NumberIndex& index, uint32_t last) {
   // The last line read is whole unless the run stopped while reading it.
   const bool lastIsWhole = !x.outcome.stopped || !isLoadLineSite(x.outcome.stop.site);
-  const uint32_t last = lastLine(x.numbers, Reading::Load);
   // The plain lines first, then the lines that have numbers, in file order.
   x.namedLines = std::move(recorder.plainLines);
   const size_t plain = x.namedLines.size();
@@ -719,13 +726,14 @@ Explanation Explainer::explain(FileSystem& fileSystem, std::string path, Detail 
   x.input = std::move(recorder.input);
   if (x.input.loadRead) x.loadEnd = x.input.loadRead->length;
   x.loaded = recorder.loaded;
+  const uint32_t lastLoadLine = lastLine(x.numbers, Reading::Load);
   dropFailedStatement(x);
   const NumberIndex index(x.numbers);
   x.nodeCount.reset();
   x.edgeLines.reset();
   gatherHeader(x, index);
   if (x.loaded) x.freePairs = recorder.freePairs;
-  gatherNamedLines(x, recorder, index);
+  gatherNamedLines(x, recorder, index, lastLoadLine);
   // A stop after the selection (an input that changed between the
   // readings) leaves no answer to take apart.
   if (!x.outcome.stopped) {

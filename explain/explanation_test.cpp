@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -618,6 +619,29 @@ TEST(Explanation, TheWarningsRunFindsWhatTheFullRunFinds) {
       files.readChunk = chunk;
       same(files);
     }
+  }
+  // Lines whose numbers, or a line and the next, lie more than the
+  // capture's ring apart.
+  const std::string farApart[] = {
+      "3 2\r\n1 1 5 5\r\n" + repeated("\r\n", 150000) + "1 2 3 4\r\n",
+      "3 2\r\n2 2 " + std::string(300000, ' ') + "5 5\r\n1 2 3 4\r\n",
+      "3 2\r\n1 2 $5 5" + std::string(5, '\n') + std::string(300000, ' ') + "\r\n1 2 3 4\r\n",
+      "3 3\r\n1 2\t3 4\r\n" + std::string(300000, '\t') + "1 3 3 4\r\n2 2 1 1\r\n",
+  };
+  for (const std::string& input : farApart) {
+    SCOPED_TRACE(input.substr(0, 20));
+    MemoryFileSystem files;
+    files.files[kInputFileName] = input;
+    same(files);
+  }
+  // A read that fails within an edge line, at every read of a file.
+  for (uint32_t nth = 1; nth <= 12; ++nth) {
+    SCOPED_TRACE("read " + std::to_string(nth) + " fails");
+    MemoryFileSystem files;
+    files.files[kInputFileName] = "5 4\r\n1 9 3 4\r\n2 3 1 1\r\n3\t4 1 1\r\n4 5 2 2\r\n";
+    files.readChunk = 7;
+    files.failCall(MemoryFileSystem::Operation::Read, nth, EIO);
+    same(files);
   }
   std::mt19937 random(20261224);
   for (int i = 0; i < 3000; ++i) {

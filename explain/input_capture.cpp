@@ -115,6 +115,11 @@ int32_t InputCapture::read(int32_t handle, uint8_t* data, uint32_t size) {
   // Lines are counted before their bytes are overwritten.
   if (read_ + count > kKept) {
     const uint64_t overwritten = std::min(read_, read_ + count - kKept);
+    if (holder_ != nullptr && overwritten > holdFrom_) {
+      Holder* const holder = holder_;
+      holder_ = nullptr;
+      holder->releaseHold();
+    }
     // The word the first kept byte lies in is still whole: reads are far
     // shorter than the ring.
     hashTo((overwritten + 7) / 8 * 8);
@@ -289,7 +294,8 @@ void InputCapture::passLineEnd() {
 
 bool InputCapture::passPlain(uint64_t end, uint8_t also) {
   const uint64_t begin = cursor_.offset();
-  if (end > read_ || read_ - begin > kKept || cursor_.afterCarriageReturn()) return false;
+  if (end < begin || end > read_ || read_ - begin > kKept || cursor_.afterCarriageReturn())
+    return false;
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHigh = 0x8080808080808080ull;
   // Whether a word holds a CR, an LF, a mark or `also`: only those end a

@@ -34,6 +34,16 @@ struct Excerpt {
 
 class InputCapture final : public FileSystem {
  public:
+  // Who holds tokens the capture must still place and show: told before
+  // the capture lets go of them.
+  class Holder {
+   public:
+    virtual void releaseHold() = 0;
+
+   protected:
+    ~Holder() = default;
+  };
+
   // The last bytes read, kept: more than twice the reader's block, so that
   // every token the reader tells of is still there.
   static constexpr uint32_t kKept = 1u << 18;
@@ -58,6 +68,15 @@ class InputCapture final : public FileSystem {
   ~InputCapture() override;
   InputCapture(const InputCapture&) = delete;
   InputCapture& operator=(const InputCapture&) = delete;
+
+  // Asks to be told (holder.releaseHold()) before the bytes from `offset`
+  // on are overwritten or passed by the line count; one hold at a time,
+  // given up by letGo().
+  void hold(uint64_t offset, Holder& holder) {
+    holdFrom_ = offset;
+    holder_ = &holder;
+  }
+  void letGo() { holder_ = nullptr; }
 
   // The first reading ended as a reading ends, not by a stop.
   void readingEnded() { ended_ = true; }
@@ -206,6 +225,8 @@ class InputCapture final : public FileSystem {
   std::optional<int32_t> left_;  // an abandoned first reading, still open
   bool ended_ = false;
   bool engineDone_ = false;
+  uint64_t holdFrom_ = 0;
+  Holder* holder_ = nullptr;
   bool atEnd_ = false;  // this reading read to the end of the file
   bool lastReadShort_ = false;
   Rest rest_{*this};

@@ -70,7 +70,9 @@ TEST(InputCapture, PlacesDoNotDependOnTheStrides) {
     files.files[kInputFileName] = randomText(random, size, round % 2 == 0);
     if (round % 3 == 0) files.readChunk = 1 + random() % 100;
     std::vector<uint8_t> ringA, ringB;
+    // The same bytes in other pieces.
     MemoryFileSystem filesB = files;
+    filesB.readChunk = files.readChunk == 1u << 20 ? 1 + random() % 50 : 1u << 20;
     InputCapture byByte(files, ringA), strided(filesB, ringB);
     readAll(byByte);
     readAll(strided);
@@ -97,6 +99,14 @@ TEST(InputCapture, PlacesDoNotDependOnTheStrides) {
     EXPECT_EQ(byByte.loneLineFeeds(), counted.loneLineFeeds());
     EXPECT_EQ(byByte.firstLoneLineFeed(), counted.firstLoneLineFeed());
     EXPECT_EQ(byByte.fingerprint(read), strided.fingerprint(read));
+    // One byte other, anywhere, is another fingerprint.
+    MemoryFileSystem changed = files;
+    std::string& bytes = changed.files[kInputFileName];
+    bytes[random() % bytes.size()] ^= 0x40;
+    std::vector<uint8_t> ringD;
+    InputCapture other(changed, ringD);
+    readAll(other);
+    EXPECT_NE(other.fingerprint(read), byByte.fingerprint(read));
   }
 }
 

@@ -185,7 +185,8 @@ void edgeLines(const Explanation& x, std::vector<Warning>& out) {
   std::vector<Warning> loops, repeats, above;
   // Each pair's first line, as 1 + its place in namedLines (0: none yet),
   // at pair.first * (kMaxNodes + 1) + pair.second: named lines hold nodes
-  // 1..kMaxNodes only, and a file has up to 32767 of them.
+  // 1..kMaxNodes only, and a file has up to kMaxEdges of them.
+  static_assert(kMaxEdges < UINT16_MAX);
   constexpr size_t kRow = kMaxNodes + 1;
   std::vector<uint16_t> firstLine(kRow * kRow);
   for (const NamedLine& line : x.namedLines) {

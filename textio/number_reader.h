@@ -12,9 +12,7 @@
 #ifndef PEXOLIN_TEXTIO_NUMBER_READER_H_
 #define PEXOLIN_TEXTIO_NUMBER_READER_H_
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "host/file_system.h"
 #include "textio/line_kernel.h"
