@@ -34,7 +34,6 @@ timed() {
   end=$EPOCHREALTIME
   awk -v s="$start" -v e="$end" -v t="$task" 'BEGIN { printf "%.6f %.6f\n", e - s, t }'
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 read -ra shapes <<<"${SHAPES:-distinct few-weights small few-nodes no-nodes}"
 echo "| shape | bytes per file | A wall, µs | B wall, µs | B / A wall | A cpu, µs | B cpu, µs | B / A cpu |"

@@ -26,16 +26,6 @@ batch="$(realpath "$batch")"
 # Built as a plain C program would be: system gcc, -O2, glibc's stdio.
 gcc -O2 -o "$work/batch_floor" "$here/batch_floor.c"
 
-# Seconds, with microseconds, that "$@" takes with its output thrown away.
-seconds() {
-  local start end
-  start=$EPOCHREALTIME
-  "$@" > /dev/null
-  end=$EPOCHREALTIME
-  echo "$start $end" | awk '{ printf "%.6f", $2 - $1 }'
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
 shapes=(distinct few-weights small few-nodes)
 echo "| shape | bytes per file | pexolin-batch --jobs 1, us per file | floor, us per file | ratio |"
 echo "| --- | ---: | ---: | ---: | ---: |"

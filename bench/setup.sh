@@ -11,6 +11,19 @@ use_scratch() {
   mkdir -p "$work"
 }
 
+# Seconds, with microseconds, that "$@" takes with its output thrown away;
+# a failing status is the timed program's own answer, not the script's.
+seconds() {
+  local start end
+  start=$EPOCHREALTIME
+  "$@" > /dev/null || true
+  end=$EPOCHREALTIME
+  echo "$start $end" | awk '{ printf "%.6f", $2 - $1 }'
+}
+
+# The median of the numbers on standard input, one a line.
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
 # Builds the release preset into $root/build-release; only a failure speaks,
 # so that the script's own output stays a table.
 build_release() {

@@ -86,14 +86,13 @@ gcc -O2 -o "$work/batch_floor" "$here/batch_floor.c"
 
 # Seconds, with microseconds, that "$@" takes on core $cpu with its output
 # thrown away.
-seconds() {
+pinned_seconds() {
   local start end
   start=$EPOCHREALTIME
   taskset -c "$cpu" "$@" > /dev/null
   end=$EPOCHREALTIME
   echo "$start $end" | awk '{ printf "%.6f\n", $2 - $1 }'
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 echo "A: $1 ($batch_a)"
 echo "B: $2 ($batch_b)"
@@ -137,8 +136,8 @@ for entry in "${shapes[@]}"; do
     # list, gives its time for them once.
     : > "$dir/empty.list"
     cat "$dir/once" "$dir/once" "$dir/once" > "$dir/thrice"
-    idle="$(seconds "$batch_a" --jobs 1 --files-from "$dir/empty.list")"
-    thrice="$(seconds "$batch_a" --jobs 1 --files-from "$dir/thrice")"
+    idle="$(pinned_seconds "$batch_a" --jobs 1 --files-from "$dir/empty.list")"
+    thrice="$(pinned_seconds "$batch_a" --jobs 1 --files-from "$dir/thrice")"
     repeat="$(awk -v run="$run" -v idle="$idle" -v thrice="$thrice" 'BEGIN {
       per = (thrice - idle) / 3; if (per < 1e-4) per = 1e-4
       r = int(run / per + 0.999); print r < 1 ? 1 : r }')"
@@ -154,9 +153,9 @@ for entry in "${shapes[@]}"; do
     declare -A took=()
     for who in "${order[@]}"; do
       case "$who" in
-        a) took[a]="$(seconds "$batch_a" --jobs 1 --files-from "$dir/list")" ;;
-        b) took[b]="$(seconds "$batch_b" --jobs 1 --files-from "$dir/list")" ;;
-        floor) took[floor]="$(seconds "$work/batch_floor" "$dir/list")" ;;
+        a) took[a]="$(pinned_seconds "$batch_a" --jobs 1 --files-from "$dir/list")" ;;
+        b) took[b]="$(pinned_seconds "$batch_b" --jobs 1 --files-from "$dir/list")" ;;
+        floor) took[floor]="$(pinned_seconds "$work/batch_floor" "$dir/list")" ;;
       esac
     done
     echo "${took[a]} ${took[b]} ${took[floor]}" >> "$dir/times"

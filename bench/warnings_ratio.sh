@@ -27,15 +27,6 @@ if [ -z "$batch" ]; then
 fi
 batch="$(realpath "$batch")"
 
-# Seconds, with microseconds, that "$@" takes with its output thrown away.
-seconds() {
-  local start end
-  start=$EPOCHREALTIME
-  "$@" > /dev/null || true
-  end=$EPOCHREALTIME
-  echo "$start $end" | awk '{ printf "%.6f", $2 - $1 }'
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 echo "| shape | plain, us per file | --warnings, us per file | ratio |"
 echo "| --- | ---: | ---: | ---: |"

@@ -199,10 +199,9 @@ class Recorder final : public RunObserver, InputCapture::Holder {
   void finishPending() { flushPending(true); }
   void releaseHold() override { flushPending(true); }
 
-  // After the run: the kept lines into their numbers, and what the first
-  // reading saw as a whole.
+  // After the run and finishPending: the kept lines into their numbers,
+  // and what the first reading saw as a whole.
   void finish() {
-    flushPending(true);
     for (size_t k = 0; k < numbers.size(); ++k) {
       if (lineKeys[k]) numbers[k].excerpt = capture_.takeLine(*lineKeys[k]);
       if (numbers[k].length == kMaxTokenLength && numbers[k].excerpt) {
