@@ -47,6 +47,8 @@ class Recorder final : public RunObserver, InputCapture::Holder {
   bool loaded = false;
   uint32_t freePairs = 0;
   std::vector<int32_t> weights;  // of the edge lines, by index from 1 (0 unused)
+  // The last of the second reading's lines taken from the first, unread.
+  uint32_t lastTakenLine = 0;
   // For the warnings: the load's plain edge lines, which have no numbers
   // (see passPlain), in file order.
   std::vector<NamedLine> plainLines;
@@ -90,6 +92,14 @@ class Recorder final : public RunObserver, InputCapture::Holder {
 
   void record(Reading reading, Field field, uint32_t line, int32_t value, uint64_t tokenOffset,
               uint32_t tokenLength) {
+    if (detail_ == Detail::Report && reading == Reading::Load && field == Field::EdgeCount &&
+        value > 0) {
+      // Every line's four numbers, and the second reading's header: grown
+      // by doubling instead, the list would take twice the memory.
+      const size_t expected = 4 + 4 * std::min<size_t>(static_cast<size_t>(value), kMaxEdges);
+      numbers.reserve(expected);
+      lineKeys.reserve(expected);
+    }
     numbers.push_back(describe(reading, field, line, value, tokenOffset, tokenLength));
     // For the warnings, only a token that may be cut needs its line: what
     // follows it tells.
@@ -134,20 +144,11 @@ class Recorder final : public RunObserver, InputCapture::Holder {
     return n;
   }
   void onLinesTaken(uint32_t first, uint32_t count) override {
-    // The same bytes as the load's lines: the same tokens. A stop of the
-    // second reading comes later, on a line read anew.
+    // The same bytes as the load's lines: the same tokens, which stay the
+    // load's (gatherCharges). A stop of the second reading comes later, on
+    // a line read anew.
     if (detail_ == Detail::Warnings) return;
-    const size_t known = numbers.size();
-    for (size_t k = 0; k < known; ++k) {
-      const NumberRead& n = numbers[k];
-      if (n.reading == Reading::Load && n.line >= first && n.line - first < count) {
-        NumberRead copy = n;
-        copy.reading = Reading::Charge;
-        copy.excerpt.reset();
-        numbers.push_back(std::move(copy));
-        lineKeys.emplace_back();
-      }
-    }
+    lastTakenLine = first + count - 1;
   }
   void onReadingEnd(Reading reading, uint64_t offset) override {
     // The load's last line is told in full: a stop after the reading may
@@ -481,7 +482,9 @@ void gatherSelection(Explanation& x, const Recorder& recorder) {
 
 void gatherCharges(Explanation& x, const Recorder& recorder, const NumberIndex& index) {
   for (const Charge& c : recorder.charges) {
-    const auto from = index.find(Reading::Charge, Field::From, c.line);
+    // A line taken from the first reading lies where the load found it.
+    const NumberRead* from = index.find(Reading::Charge, Field::From, c.line);
+    if (from == nullptr) from = index.find(Reading::Load, Field::From, c.line);
     const uint32_t fileLine = from ? from->position.line : 0;
     x.charges.push_back({c.line, fileLine, c.from, c.to, c.selectedCost, c.unselectedCost,
                          c.selected, c.selected ? c.selectedCost : c.unselectedCost});
@@ -511,7 +514,8 @@ void gatherGroups(Explanation& x, const Recorder& recorder) {
   std::sort(x.groups.begin(), x.groups.end());
 }
 
-void gatherStop(Explanation& x, const NumberIndex& index) {
+// `lastTaken`: the last line the second reading took from the first.
+void gatherStop(Explanation& x, const NumberIndex& index, uint32_t lastTaken) {
   if (!x.outcome.stopped) return;
   StopFacts facts{};
   facts.stop = x.outcome.stop;
@@ -524,6 +528,8 @@ void gatherStop(Explanation& x, const NumberIndex& index) {
   }
   const Reading reading = facts.text->reading;
   facts.line = lastLine(x.numbers, reading);
+  // Lines are read and taken in order: the later of the two is the last.
+  if (reading == Reading::Charge) facts.line = std::max(facts.line, lastTaken);
   if (facts.stop.site == Site::LoadSlot) facts.line = kMaxEdges + 1u;
   switch (facts.text->fault) {
     case FaultToken::None:
@@ -742,7 +748,7 @@ Explanation Explainer::explain(FileSystem& fileSystem, std::string path, Detail 
     }
     gatherGroups(x, recorder);
   }
-  gatherStop(x, index);
+  gatherStop(x, index, recorder.lastTakenLine);
   return x;
 }
 
