@@ -362,20 +362,21 @@ class NumberIndex {
       Lines& lines = lines_[static_cast<size_t>(n.reading)];
       // A reading tells its lines in order, so a line is nearly always the
       // last one listed or a new last one.
-      auto at = lines.lines.end();
       if (lines.lines.empty() || lines.lines.back() < n.line) {
         lines.lines.push_back(n.line);
         lines.slots.push_back({kNone, kNone, kNone, kNone});
-        at = lines.lines.end() - 1;
-      } else {
-        at = std::lower_bound(lines.lines.begin(), lines.lines.end(), n.line);
-        if (*at != n.line) {
-          const auto i = at - lines.lines.begin();
-          lines.slots.insert(lines.slots.begin() + i, {kNone, kNone, kNone, kNone});
-          at = lines.lines.insert(at, n.line);
+      }
+      size_t at = lines.lines.size() - 1;
+      if (lines.lines[at] != n.line) {
+        const auto found = std::lower_bound(lines.lines.begin(), lines.lines.end(), n.line);
+        at = static_cast<size_t>(found - lines.lines.begin());
+        if (*found != n.line) {
+          lines.slots.insert(lines.slots.begin() + static_cast<ptrdiff_t>(at),
+                             {kNone, kNone, kNone, kNone});
+          lines.lines.insert(found, n.line);
         }
       }
-      uint32_t& slot = lines.slots[static_cast<size_t>(at - lines.lines.begin())][slotOf(n.field)];
+      uint32_t& slot = lines.slots[at][slotOf(n.field)];
       if (slot == kNone) slot = static_cast<uint32_t>(k);
     }
   }
