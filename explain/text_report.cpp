@@ -110,7 +110,9 @@ std::string otherFaultsPart(const Explanation& x) {
 }
 
 // A pair as "from-to", for a column of its own.
-std::string pairName(int32_t from, int32_t to) { return fmt::format(FMT_COMPILE("{}-{}"), from, to); }
+std::string pairName(int32_t from, int32_t to) {
+  return fmt::format(FMT_COMPILE("{}-{}"), from, to);
+}
 
 std::string why(const SelectedPair& p) {
   std::string joined = "joined two groups";
@@ -131,27 +133,28 @@ std::string answerPart(const Explanation& x) {
     return out + "No node at all, so nothing is selected or charged.\n";
   }
   out += "\nSelected pairs, in the order taken:\n";
-  // Each line is written into `out` itself, not made as a string of its own
+  // The lines are written into one buffer, not made as strings of their own
   // and copied in: a file can have thousands of lines to charge.
-  const auto to = std::back_inserter(out);
+  fmt::memory_buffer lines;
+  const auto to = std::back_inserter(lines);
   for (size_t i = 0; i < x.selected.size(); ++i) {
     const SelectedPair& p = x.selected[i];
-    fmt::format_to(to, FMT_COMPILE("  {:>2}. {:<7} weight {:>6}  {}\n"), i + 1, pairName(p.from, p.to),
-                   p.weight, why(p));
+    fmt::format_to(to, FMT_COMPILE("  {:>2}. {:<7} weight {:>6}  {}\n"), i + 1,
+                   pairName(p.from, p.to), p.weight, why(p));
   }
-  if (x.selected.empty()) out += "  none\n";
-  out += "\nCharges, one for each edge line:\n";
+  if (x.selected.empty()) fmt::format_to(to, "  none\n");
+  fmt::format_to(to, "\nCharges, one for each edge line:\n");
   std::vector<int32_t> terms;
   int64_t total = 0;
   for (const ChargedLine& c : x.charges) {
     fmt::format_to(to, FMT_COMPILE("  line {:>4}: {:<7} costs {:>6} / {:<6} {:<12}  charged {}\n"),
-                   c.fileLine,
-                   pairName(c.from, c.to), c.selectedCost, c.unselectedCost,
+                   c.fileLine, pairName(c.from, c.to), c.selectedCost, c.unselectedCost,
                    c.selected ? "selected" : "not selected", c.charge);
     terms.push_back(c.charge);
     total += c.charge;
   }
-  if (x.charges.empty()) out += "  none\n";
+  if (x.charges.empty()) fmt::format_to(to, "  none\n");
+  out.append(lines.data(), lines.size());
   std::string sum;
   if (terms.size() > kSumTerms) {
     sum = fmt::format("the sum of {} charges", terms.size());
@@ -163,8 +166,7 @@ std::string answerPart(const Explanation& x) {
     }
   }
   if (terms.empty()) return out + "Total: 0, no edge line to charge\n";
-  fmt::format_to(to, "Total: {} = {}\n", sum, total);
-  return out;
+  return out + fmt::format("Total: {} = {}\n", sum, total);
 }
 
 }  // namespace
