@@ -94,11 +94,13 @@ class Recorder final : public RunObserver, InputCapture::Holder {
               uint32_t tokenLength) {
     if (detail_ == Detail::Report && reading == Reading::Load && field == Field::EdgeCount &&
         value > 0) {
-      // Every line's four numbers, and the second reading's header: grown
-      // by doubling instead, the list would take twice the memory.
-      const size_t expected = 4 + 4 * std::min<size_t>(static_cast<size_t>(value), kMaxEdges);
-      numbers.reserve(expected);
-      lineKeys.reserve(expected);
+      // Room for the header and every line in both readings: grown by
+      // doubling instead, the list would be copied and take twice the
+      // memory it needs. The second reading reads few lines anew (most are
+      // taken from the first), and memory never written costs nothing.
+      const size_t reading = 2 + 4 * std::min<size_t>(static_cast<size_t>(value), kMaxEdges);
+      numbers.reserve(2 * reading);
+      lineKeys.reserve(2 * reading);
     }
     numbers.push_back(describe(reading, field, line, value, tokenOffset, tokenLength));
     // For the warnings, only a token that may be cut needs its line: what
@@ -459,8 +461,15 @@ void gatherNamedLines(Explanation& x, Recorder& recorder, const NumberIndex& ind
 std::pair<int, int> pairOf(int a, int b) { return {std::min(a, b), std::max(a, b)}; }
 
 void gatherSelection(Explanation& x, const Recorder& recorder) {
-  std::map<std::pair<int, int>, bool> named;
-  for (const NamedLine& line : x.namedLines) named[pairOf(line.from, line.to)] = true;
+  // By pair, lower node first, for every node an edge can hold (named
+  // lines' nodes are in 1..kMaxNodes). A table, not a map: a file can name
+  // thousands of pairs.
+  constexpr size_t kNodes = UINT8_MAX + 1;
+  std::vector<bool> named(kNodes * kNodes);
+  const auto slot = [](std::pair<int, int> pair) {
+    return static_cast<size_t>(pair.first) * kNodes + static_cast<size_t>(pair.second);
+  };
+  for (const NamedLine& line : x.namedLines) named[slot(pairOf(line.from, line.to))] = true;
   std::map<std::pair<int, int>, size_t> taken;
   const auto take = [&](const Mark& e, bool merged) {
     const auto pair = pairOf(e.from, e.to);
@@ -468,7 +477,7 @@ void gatherSelection(Explanation& x, const Recorder& recorder) {
     if (found == taken.end()) {
       taken[pair] = x.selected.size();
       x.selected.push_back(
-          {e.from, e.to, e.weight, merged, merged ? 1u : 0u, !merged, !named.contains(pair)});
+          {e.from, e.to, e.weight, merged, merged ? 1u : 0u, !merged, !named[slot(pair)]});
       return;
     }
     SelectedPair& p = x.selected[found->second];
