@@ -24,11 +24,6 @@ struct LineMasks {
   uint64_t spaces, signs, lineBytes;
 };
 
-// Entry n moves a token of n bytes, read from its first byte into a 64-bit
-// word, to the top of the word: 256 to the power 8 - n.
-inline constexpr uint64_t kTokenScale[9] = {
-    0, 1ull << 56, 1ull << 48, 1ull << 40, 1ull << 32, 1ull << 24, 1ull << 16, 1ull << 8, 1};
-
 inline LineMasks lineMasks(const uint8_t* window) {
   LineMasks masks{0, 0, 0};
   for (size_t k = 0; k < 4; ++k) {

@@ -16,6 +16,7 @@
 
 #include "host/file_system.h"
 #include "textio/line_kernel.h"
+#include "textio/text_bytes.h"
 
 namespace pexolin {
 
@@ -23,9 +24,6 @@ inline constexpr uint8_t kEndOfFileMark = 26;
 inline constexpr uint32_t kMaxTokenLength = 32;
 // Every byte up to this one is blank, but for the end-of-file mark.
 inline constexpr uint8_t kLastBlank = 32;
-// skipLine's line end: a CR, with an LF right behind it taken along.
-inline constexpr uint8_t kCarriageReturn = 13;
-inline constexpr uint8_t kLineFeed = 10;
 
 class NumberReader {
  public:
