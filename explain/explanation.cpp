@@ -598,9 +598,6 @@ std::optional<Site> failedCheck(Field field, int32_t value) {
   return failed;
 }
 
-// After a stop in the load: the rest of the file read on by the core's own
-// reader, statement by statement as the load reads it, each fault noted and
-// its line skipped, so that one run shows every one.
 // Whether the load stopped on a token of the load's own, by a check of a
 // statement that findOtherFaults can read on from.
 bool readsOn(const Explanation& x, const Recorder& recorder) {
@@ -613,6 +610,9 @@ bool readsOn(const Explanation& x, const Recorder& recorder) {
   return isLoadStatementSite(site, Part::EdgeLine) || isLoadStatementSite(site, Part::Header);
 }
 
+// After a stop in the load: the rest of the file read on by the core's own
+// reader, statement by statement as the load reads it, each fault noted and
+// its line skipped, so that one run shows every one.
 void findOtherFaults(Explanation& x, InputCapture& capture, Recorder& recorder) {
   if (!readsOn(x, recorder)) return;
   const uint8_t number = x.outcome.stop.number;

@@ -19,9 +19,8 @@ constexpr Field kEdgeFields[4] = {Field::From, Field::To, Field::SelectedCost,
 // Keeps a line whose values pass every check of the load, nodes 1..kMaxNodes
 // among them, in `kept`; false, and nothing kept, for any other.
 bool keepPlainLine(const int32_t (&v)[4], uint64_t end, LoadedLine& kept) {
-  // Tested together and, 16-bit as they then are, stored as one word:
-  // tested and stored one value at a time, they make the load about 8%
-  // slower.
+  // Tested together and, 16-bit as they then are, stored as one word,
+  // which is measurably faster than one value at a time (doc/performance.md).
   static_assert(offsetof(LoadedLine, from) == 0 && offsetof(LoadedLine, to) == 2 &&
                 offsetof(LoadedLine, selectedCost) == 4 &&
                 offsetof(LoadedLine, unselectedCost) == 6);

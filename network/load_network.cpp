@@ -163,7 +163,7 @@ Loaded loadNetwork(FileSystem& fileSystem, InputFile& input, FirstReading& first
     }
     observer->onCompletion(pairs);
   }
-  return Loaded{header.edgeCount, pairs};
+  return Loaded{pairs};
 }
 
 }  // namespace pexolin
