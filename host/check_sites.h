@@ -173,9 +173,9 @@ constexpr const CheckSite* findCheckSite(Site site) {
   return nullptr;
 }
 
-// The range of `site`, which must be a site of pexolin's; evaluated where
-// it is written, so a check costs what a literal range costs.
-consteval Range rangeOf(Site site) { return findCheckSite(site)->range; }
+// The range of `site`, which must be a site of pexolin's. The phases take it
+// into constexpr values, so a check costs what a literal range costs.
+constexpr Range rangeOf(Site site) { return findCheckSite(site)->range; }
 
 }  // namespace pexolin
 

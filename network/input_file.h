@@ -34,12 +34,12 @@ struct EdgeLineSites {
   Range ranges[4];  // of from, to, selectedCost, unselectedCost
 };
 
-consteval HeaderSites headerSites(Reading reading, Site open, Site nodeCount, Site edgeCount,
+constexpr HeaderSites headerSites(Reading reading, Site open, Site nodeCount, Site edgeCount,
                                   Site header) {
   return {reading, open, nodeCount, edgeCount, header, rangeOf(nodeCount), rangeOf(edgeCount)};
 }
 
-consteval EdgeLineSites edgeLineSites(Reading reading, Site from, Site to, Site selectedCost,
+constexpr EdgeLineSites edgeLineSites(Reading reading, Site from, Site to, Site selectedCost,
                                       Site unselectedCost, Site line) {
   return {reading,
           from,
