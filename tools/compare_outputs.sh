@@ -28,7 +28,7 @@
 # It prints, per form, how many files (or messages, or command lines) were
 # compared and how many differ, and the first differing paths; all of them
 # are in $WORK/mismatches. Exits 1 when anything differs. PARALLEL (default
-# 4) runs of each side at once; JOBS (default 4) for the builds; scratch
+# 4) programs run at once; JOBS (default 4) for the builds; scratch
 # files go to $WORK (default: a new temporary folder, removed when all
 # agree). Needs git, cmake, a C++ compiler and what the build needs.
 set -uo pipefail
@@ -106,48 +106,58 @@ agree() {
   done
   cmp -s "$t/a.status" "$t/b.status" && cmp -s "$t/a.out" "$t/b.out" && cmp -s "$t/a.err" "$t/b.err"
 }
-# pexolin of side $1 in a folder of its own, with $2 (a file, a folder or
-# nothing) as its input: its stop line, status, pexolin.out and the
-# folder's names, in $t/$1.*.
-run_pexolin() {
-  local side="$1" file="$2" bin
-  if [ "$side" = a ]; then bin="$base_bin"; else bin="$head_bin"; fi
-  rm -rf "$t/run" && mkdir "$t/run"
-  if [ -e "$file" ]; then cp -R "$file" "$t/run/8-pexo~1.in"; fi
-  (cd "$t/run" && exec "$bin/pexolin" < /dev/null > "$t/$side.out" 2> "$t/$side.err")
-  echo $? > "$t/$side.status"
-  {
-    ls -A "$t/run"
-    if [ -f "$t/run/pexolin.out" ]; then cat "$t/run/pexolin.out"; fi
-  } > "$t/$side.files"
-}
-# Every form of one file after another, one line per file and form: FORM
-# ok, or FORM bad PATH.
+# Every form of the files given, both sides, each output into a folder of
+# the side's (SIDE/INDEX.FORM.out, .err with the status last, and pexolin's
+# .result), then one diff of the two folders; one line per file and form:
+# FORM ok, or FORM bad PATH. Few processes but the programs' own: the time
+# goes into the runs compared.
 compare_files() {
-  local t file form
+  local t side bin i o form line name file
+  local -a given=("$@") names
+  local -A bad=()
+  shopt -s nullglob
   t="$(mktemp -d "$work/worker.XXXXXX")"
-  for file in "$@"; do
-    for form in text json dot dot-all; do
-      case "$form" in
-        text) agree BIN/pexolin-explain "$file" ;;
-        json) agree BIN/pexolin-explain --json "$file" ;;
-        dot) agree BIN/pexolin-explain --dot "$file" ;;
-        dot-all) agree BIN/pexolin-explain --dot=all "$file" ;;
-      esac && echo "explain-$form ok" || echo "explain-$form bad $file"
+  mkdir "$t/a" "$t/b" "$t/run"
+  for side in a b; do
+    if [ "$side" = a ]; then bin="$base_bin"; else bin="$head_bin"; fi
+    for i in "${!given[@]}"; do
+      file="${given[i]}"
+      o="$t/$side/$i"
+      for form in text json dot dot-all; do
+        case "$form" in
+          text) "$bin/pexolin-explain" "$file" ;;
+          json) "$bin/pexolin-explain" --json "$file" ;;
+          dot) "$bin/pexolin-explain" --dot "$file" ;;
+          dot-all) "$bin/pexolin-explain" --dot=all "$file" ;;
+        esac < /dev/null > "$o.explain-$form.out" 2> "$o.explain-$form.err"
+        echo "status $?" >> "$o.explain-$form.err"
+      done
+      # pexolin in a folder of its own, the file (or folder, or nothing)
+      # as its input: its stop line, status, pexolin.out and the names
+      # it leaves.
+      if [ -e "$file" ]; then cp -R "$file" "$t/run/8-pexo~1.in"; fi
+      (cd "$t/run" && exec "$bin/pexolin" < /dev/null > "$o.pexolin.out" 2> "$o.pexolin.err")
+      echo "status $?" >> "$o.pexolin.err"
+      names=("$t/run"/* "$t/run"/.[!.]*)
+      echo "left ${names[*]#"$t/run/"}" >> "$o.pexolin.err"
+      if [ -f "$t/run/pexolin.out" ]; then mv "$t/run/pexolin.out" "$o.pexolin.result"; fi
+      rm -rf "$t/run" && mkdir "$t/run"
     done
-    run_pexolin a "$file"
-    run_pexolin b "$file"
-    if cmp -s "$t/a.status" "$t/b.status" && cmp -s "$t/a.out" "$t/b.out" &&
-       cmp -s "$t/a.err" "$t/b.err" && cmp -s "$t/a.files" "$t/b.files"; then
-      echo "pexolin ok"
-    else
-      echo "pexolin bad $file"
-    fi
+  done
+  while IFS= read -r line; do
+    if [[ "$line" == "Only in "* ]]; then name="${line##*: }"; else name="${line#Files "$t"/a/}"; fi
+    name="${name%% *}"
+    bad["${name%.*}"]=1
+  done < <(diff -rq "$t/a" "$t/b")
+  for i in "${!given[@]}"; do
+    for form in explain-text explain-json explain-dot explain-dot-all pexolin; do
+      if [ -n "${bad["$i.$form"]:-}" ]; then echo "$form bad ${given[i]}"; else echo "$form ok"; fi
+    done
   done
   rm -rf "$t"
 }
 export work
-export -f agree run_pexolin compare_files
+export -f compare_files
 
 start=$EPOCHREALTIME
 tr '\n' '\0' < "$work/list" |
@@ -207,6 +217,11 @@ BIN/pexolin-batch --jobs 0 $root/examples/ring.in
 EOF
 seconds="$(awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.0f", e - s }')"
 
+# A worker that died leaves files uncompared: each is a mismatch too.
+for form in explain-text explain-json explain-dot explain-dot-all pexolin batch batch-warnings; do
+  done_files="$(awk -v form="$form" '$1 == form' "$work/results" | wc -l)"
+  for ((k = done_files; k < files; ++k)); do echo "$form bad (a file left uncompared)"; done
+done >> "$work/results"
 grep ' bad' "$work/results" > "$work/mismatches"
 echo
 echo "| form | compared | mismatches |"
