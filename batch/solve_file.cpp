@@ -18,6 +18,9 @@ namespace pexolin::batch {
 
 namespace {
 
+// doc/pexolin-batch.schema.json describes this version of a --json line.
+constexpr int kJsonVersion = 1;
+
 std::string outcomeBytes(const RunOutcome& outcome) {
   if (!outcome.stopped) return {outcome.result, outcome.resultLength};
   char message[kStopMessageLength];
@@ -39,6 +42,7 @@ std::string jsonLine(const char* path, const Options& options, const RunOutcome&
   using Json = nlohmann::ordered_json;
   const std::string line = bytes.substr(0, bytes.size() - 2);  // both kinds end in CR LF
   Json out;
+  out["version"] = kJsonVersion;
   out["path"] = utf8FromBytes(path);
   out["status"] = outcome.exitStatus();
   out["answer"] = outcome.stopped ? Json(nullptr) : Json(line);

@@ -19,6 +19,7 @@
 #include "testing/binary_run.h"
 #include "testing/fixtures.h"
 #include "testing/random_inputs.h"
+#include "testing/terminal_run.h"
 
 namespace pexolin {
 namespace {
@@ -318,34 +319,34 @@ TEST(ExplainBinary, WarningsOfOneKindAreCappedAtTen) {
   EXPECT_EQ(count(whole, "[repeated-pair]"), all);
 }
 
-// Colour as gcc gives it: on a terminal unless NO_COLOR or a dumb TERM says
-// otherwise, always or never when asked.
+// Colour as gcc gives it: on a terminal (a pseudo terminal here) unless
+// NO_COLOR or a dumb TERM says otherwise, always or never when asked.
 TEST(ExplainBinary, ColourOnATerminal) {
   TempDir dir;
-  ASSERT_EQ(shell(dir, "command -v script").status, 0) << "script (util-linux) is needed";
   writeFile(dir.file("typo.in"), "3 1\r\n1 2 x 5\r\n");
   const std::string red = "\x1b[1;31merror:";
+  const std::string explain = "'" + kExplain + "' ";
   const struct {
     const char* name;
     std::string command;
     bool coloured;
   } cases[] = {
-      {"a terminal", "TERM=xterm script -qec \"'" + kExplain + "' typo.in\" /dev/null", true},
-      {"a terminal, NO_COLOR",
-       "TERM=xterm NO_COLOR=1 script -qec \"'" + kExplain + "' typo.in\" /dev/null", false},
-      {"a terminal, a dumb one", "TERM=dumb script -qec \"'" + kExplain + "' typo.in\" /dev/null",
-       false},
-      {"a terminal, never",
-       "TERM=xterm script -qec \"'" + kExplain + "' --color=never typo.in\" /dev/null", false},
-      {"a pipe", "TERM=xterm '" + kExplain + "' typo.in | cat", false},
-      {"a pipe, always", "'" + kExplain + "' --color=always typo.in | cat", true},
-      {"a pipe, --color", "'" + kExplain + "' --color typo.in | cat", true},
+      {"a terminal", "TERM=xterm " + explain + "typo.in", true},
+      {"a terminal, NO_COLOR", "TERM=xterm NO_COLOR=1 " + explain + "typo.in", false},
+      {"a terminal, NO_COLOR empty", "TERM=xterm NO_COLOR= " + explain + "typo.in", true},
+      {"a terminal, a dumb one", "TERM=dumb " + explain + "typo.in", false},
+      {"a terminal, never", "TERM=xterm " + explain + "--color=never typo.in", false},
+      {"a pipe", "TERM=xterm " + explain + "typo.in | cat", false},
+      {"a pipe, always", explain + "--color=always typo.in | cat", true},
+      {"a pipe, --color", explain + "--color typo.in | cat", true},
   };
   for (const auto& c : cases) {
-    const ShellOutcome outcome = shell(dir, "(" + c.command + ")");
-    EXPECT_NE(outcome.output.find("typo.in:2:5:"), std::string::npos) << c.name << outcome.errors;
-    EXPECT_EQ(outcome.output.find(red) != std::string::npos, c.coloured)
-        << c.name << ": " << outcome.output;
+    const TerminalRun run = runOnTerminal(dir.path(), c.command, true);
+    // A pipe's status is cat's.
+    EXPECT_EQ(run.status, c.command.ends_with("| cat") ? 0 : 106) << c.name;
+    EXPECT_NE(run.terminal.find("typo.in:2:5:"), std::string::npos) << c.name << run.terminal;
+    EXPECT_EQ(run.terminal.find(red) != std::string::npos, c.coloured)
+        << c.name << ": " << run.terminal;
   }
 }
 
