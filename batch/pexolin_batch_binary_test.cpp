@@ -1291,5 +1291,23 @@ TEST(PexolinBatchBinary, ProgressOnATerminal) {
   EXPECT_NE(both.terminal.find(erase + "a.in\t7", drawn), std::string::npos) << both.terminal;
 }
 
+// Every option is told of in --help, in the manual page and in README.
+TEST(PexolinBatchBinary, EveryOptionIsDocumented) {
+  TempDir dir;
+  const std::string help = runBatch(dir, {"--help"}).output;
+  const std::string manual = readFile(std::string(PEXOLIN_DOC) + "/pexolin-batch.1").value_or("");
+  const std::string readme = readFile(std::string(PEXOLIN_DOC) + "/../README.md").value_or("");
+  for (const std::string option :
+       {"--jobs", "--check", "--warnings", "--strict", "--null", "--shard", "--files-from",
+        "--record", "--overwrite", "--json", "--ext", "--all-files", "--progress",
+        "--no-progress"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+    std::string escaped;  // as roff writes a dash
+    for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(manual.find(escaped), std::string::npos) << option;
+    EXPECT_NE(readme.find("`" + option), std::string::npos) << option;
+  }
+}
+
 }  // namespace
 }  // namespace pexolin
