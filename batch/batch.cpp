@@ -49,8 +49,7 @@ struct StopTally {
 // as long as the next record is not there yet.
 class PrintLines final : public RecordSink {
  public:
-  PrintLines(const FileList& files, LineOutput& output, const Options& options,
-             Progress* progress)
+  PrintLines(const FileList& files, LineOutput& output, const Options& options, Progress* progress)
       : files_(files), output_(output), options_(options), progress_(progress) {}
 
   bool take(size_t index, const FileRecord& record) override {
@@ -109,8 +108,8 @@ void hintAtCommonStop(const StopTally& tally, size_t files, bool warnings) {
   if (most == tally.stops.end() || most->second.files * 2 <= files) return;
   const std::string& message = most->first;
   const StopTally::Stop& stop = most->second;
-  std::string hint = groupedNumber(stop.files) + " of " + groupedNumber(files) +
-                     " files stopped with " + message;
+  std::string hint =
+      groupedNumber(stop.files) + " of " + groupedNumber(files) + " files stopped with " + message;
   if (warnings) {
     const auto cause = std::ranges::max_element(
         stop.causes, [](const auto& a, const auto& b) { return a.second < b.second; });

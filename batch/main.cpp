@@ -76,11 +76,11 @@ int main(int argc, char** argv) {
   }
   // A find that matched nothing is as much a mistake as no FILE at all.
   if (files.size() == 0 && directories > 0) {
-    static_cast<void>(std::fprintf(
-        stderr, "pexolin-batch: no input files: %s\n",
-        line.options.walk.allFiles ? "the directories hold no regular file"
-                                   : "no file in the directories has the ending (--ext and "
-                                     "--all-files take others)"));
+    static_cast<void>(std::fprintf(stderr, "pexolin-batch: no input files: %s\n",
+                                   line.options.walk.allFiles
+                                       ? "the directories hold no regular file"
+                                       : "no file in the directories has the ending (--ext and "
+                                         "--all-files take others)"));
     return unreadDirectory ? kNoInputStatus : kUsageStatus;
   }
   if (files.size() == 0) {

@@ -7,16 +7,15 @@
 
 namespace pexolin::batch {
 
-#define PEXOLIN_BATCH_USAGE                                                        \
-  "usage: pexolin-batch [--jobs N] [--check | --record [--overwrite]] [--json]\n"  \
-  "                     [--warnings] [--strict] [--null] [--shard K/N]\n"          \
-  "                     [--ext EXT | --all-files] [--progress | --no-progress]\n"  \
+#define PEXOLIN_BATCH_USAGE                                                       \
+  "usage: pexolin-batch [--jobs N] [--check | --record [--overwrite]] [--json]\n" \
+  "                     [--warnings] [--strict] [--null] [--shard K/N]\n"         \
+  "                     [--ext EXT | --all-files] [--progress | --no-progress]\n" \
   "                     [--files-from LIST] FILE...\n"
 
 const char kUsage[] = PEXOLIN_BATCH_USAGE "       pexolin-batch --help | --version\n";
 
-const char kHelp[] =
-    PEXOLIN_BATCH_USAGE
+const char kHelp[] = PEXOLIN_BATCH_USAGE
     "Solves every input FILE as pexolin would and prints one line per file, in\n"
     "the order given: the path, a tab, and the answer or the stop message. A\n"
     "FILE that is a directory is searched recursively for files whose names end\n"
@@ -115,14 +114,22 @@ CommandLine usageError(std::string error) {
 
 CommandLine parseCommandLine(int argc, char** argv) {
   static const option kLongOptions[] = {
-      {"jobs", required_argument, nullptr, 'j'},       {"check", no_argument, nullptr, 'c'},
-      {"files-from", required_argument, nullptr, 'f'}, {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},          {"null", no_argument, nullptr, '0'},
-      {"warnings", no_argument, nullptr, kWarnings},   {"strict", no_argument, nullptr, kStrict},
-      {"shard", required_argument, nullptr, kShard},   {"record", no_argument, nullptr, kRecord},
-      {"overwrite", no_argument, nullptr, kOverwrite}, {"json", no_argument, nullptr, kJson},
-      {"ext", required_argument, nullptr, kExt},       {"all-files", no_argument, nullptr, kAllFiles},
-      {"progress", no_argument, nullptr, kProgress},   {"no-progress", no_argument, nullptr, kNoProgress},
+      {"jobs", required_argument, nullptr, 'j'},
+      {"check", no_argument, nullptr, 'c'},
+      {"files-from", required_argument, nullptr, 'f'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {"null", no_argument, nullptr, '0'},
+      {"warnings", no_argument, nullptr, kWarnings},
+      {"strict", no_argument, nullptr, kStrict},
+      {"shard", required_argument, nullptr, kShard},
+      {"record", no_argument, nullptr, kRecord},
+      {"overwrite", no_argument, nullptr, kOverwrite},
+      {"json", no_argument, nullptr, kJson},
+      {"ext", required_argument, nullptr, kExt},
+      {"all-files", no_argument, nullptr, kAllFiles},
+      {"progress", no_argument, nullptr, kProgress},
+      {"no-progress", no_argument, nullptr, kNoProgress},
       {nullptr, 0, nullptr, 0},
   };
   std::vector<std::string> endings;

@@ -957,7 +957,6 @@ TEST(PexolinBatchBinary, AFileRewrittenInPlaceBetweenTheReadingsIsReadAnewAsInPe
   EXPECT_EQ(answers[1], std::string(kInput) + "\t8\n");
 }
 
-
 const std::string kBatch = PEXOLIN_BATCH_BINARY;
 
 // Runs `command` with sh in `dir`, standard output and error kept apart.
@@ -981,7 +980,8 @@ std::optional<std::string> setprivPath() {
 std::vector<std::string> pathsOf(const std::string& output) {
   std::vector<std::string> paths;
   std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) paths.push_back(line.substr(0, line.find('\t')));
+  for (std::string line; std::getline(lines, line);)
+    paths.push_back(line.substr(0, line.find('\t')));
   return paths;
 }
 
@@ -1004,8 +1004,8 @@ TEST(PexolinBatchBinary, ADirectoryIsSearchedForItsInputFiles) {
       "&& chmod -R a+rX d && chmod 0 d/locked");
   ASSERT_EQ(made.status, 0) << made.errors;
   const auto batch = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), {*setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                               kBatch});
+    args.insert(args.begin(),
+                {*setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--", kBatch});
     TempDir errors;
     const std::string errorFile = errors.file("stderr");
     const Outcome outcome = run(dir, args, [&] {
@@ -1015,8 +1015,8 @@ TEST(PexolinBatchBinary, ADirectoryIsSearchedForItsInputFiles) {
     });
     return BatchRun{outcome.status, outcome.output, readFile(errorFile).value_or("")};
   };
-  const std::vector<std::string> found = {"d/B.IN",      "d/a.in",        "d/link.in",
-                                          "d/other/x.in", "d/sub-z.in",   "d/sub/d.in",
+  const std::vector<std::string> found = {"d/B.IN",           "d/a.in",     "d/link.in",
+                                          "d/other/x.in",     "d/sub-z.in", "d/sub/d.in",
                                           "d/sub/deeper/e.In"};
   const BatchRun walked = batch({"d"});
   EXPECT_EQ(walked.status, 66);
@@ -1093,8 +1093,9 @@ TEST(PexolinBatchBinary, RecordWritesTheAnswersCheckReads) {
   // An answer there stays unless --overwrite; the status says so.
   const BatchRun again = runBatch(dir, {"--record", "set/17.in", "set/18.in"});
   EXPECT_EQ(again.status, 73);
-  EXPECT_EQ(again.errors, "pexolin-batch: set/17.out exists (--overwrite replaces it)\n"
-                          "pexolin-batch: set/18.out exists (--overwrite replaces it)\n");
+  EXPECT_EQ(again.errors,
+            "pexolin-batch: set/17.out exists (--overwrite replaces it)\n"
+            "pexolin-batch: set/18.out exists (--overwrite replaces it)\n");
   EXPECT_EQ(readFile(dir.file("set/17.out")), "12345\r\n");
   EXPECT_EQ(runBatch(dir, {"--record", "--overwrite", "set/17.in"}).errors, "");
   EXPECT_EQ(runBatch(dir, {"--check", "-f", "list"}).status, 0);
@@ -1106,7 +1107,8 @@ TEST(PexolinBatchBinary, RecordWritesTheAnswersCheckReads) {
   }
   EXPECT_EQ(runBatch(examples, {"--record", "."}).status, 0);
   for (const std::string& input : exampleInputs(PEXOLIN_EXAMPLES)) {
-    const std::string name = input.substr(input.rfind('/') + 1, input.size() - input.rfind('/') - 4);
+    const std::string name =
+        input.substr(input.rfind('/') + 1, input.size() - input.rfind('/') - 4);
     EXPECT_EQ(readFile(examples.path() + "/" + name + ".out"),
               readFile(std::string(PEXOLIN_EXAMPLES) + "/" + name + ".out"))
         << name;
@@ -1119,8 +1121,9 @@ TEST(PexolinBatchBinary, RecordNamesAnAnswerItCannotWrite) {
   ASSERT_TRUE(setpriv) << "setpriv is needed to run as an unprivileged user";
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-  ASSERT_EQ(shellIn(dir, "mkdir ro rw && printf '3 0\\r\\n' > ro/a.in && cp ro/a.in rw/b.in && "
-                         "chmod 0555 ro && chmod 0777 rw && chmod a+r ro/a.in rw/b.in")
+  ASSERT_EQ(shellIn(dir,
+                    "mkdir ro rw && printf '3 0\\r\\n' > ro/a.in && cp ro/a.in rw/b.in && "
+                    "chmod 0555 ro && chmod 0777 rw && chmod a+r ro/a.in rw/b.in")
                 .status,
             0);
   const Outcome outcome = run(dir, {*setpriv, "--reuid=65534", "--regid=65534", "--clear-groups",
@@ -1167,9 +1170,10 @@ TEST(PexolinBatchBinary, JsonLinesFollowTheSchema) {
                                           "odd\t\x1b\xe9.in"};
   std::string lines;
   size_t count = 0;
-  for (const std::vector<std::string>& options :
-       {std::vector<std::string>{"--json"}, {"--json", "--warnings"}, {"--json", "--check"},
-        {"--json", "--strict", "--check"}}) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"--json"},
+                                                  {"--json", "--warnings"},
+                                                  {"--json", "--check"},
+                                                  {"--json", "--strict", "--check"}}) {
     std::vector<std::string> args = options;
     args.insert(args.end(), files.begin(), files.end());
     const BatchRun batch = runBatch(dir, args);
@@ -1205,8 +1209,9 @@ TEST(PexolinBatchBinary, JsonLinesFollowTheSchema) {
             std::string::npos)
       << recorded.output;
   EXPECT_EQ(validated(dir, lines), "valid " + std::to_string(count));
-  EXPECT_NE(validated(dir, "{\"version\":1,\"path\":\"a\",\"status\":0,\"answer\":\"7\","
-                           "\"stop\":null,\"good\":true,\"warnings\":[\"lf\"]}\n"),
+  EXPECT_NE(validated(dir,
+                      "{\"version\":1,\"path\":\"a\",\"status\":0,\"answer\":\"7\","
+                      "\"stop\":null,\"good\":true,\"warnings\":[\"lf\"]}\n"),
             "valid 1");
 }
 
@@ -1219,12 +1224,18 @@ TEST(PexolinBatchBinary, AHintWhenMostFilesStopAlike) {
     std::vector<std::string> options;
     std::string hint;  // empty: none
   } cases[] = {
-      {"most stop", 11, 1, {},
+      {"most stop",
+       11,
+       1,
+       {},
        "pexolin-batch: 11 of 12 files stopped with Runtime error 201 at 0001:000C.; its usual "
        "causes: node 0 or a node above 100; a missing edge line reads as 0 0, as do the edge "
        "lines of a file whose lines end in LF alone. Run with --warnings, or pexolin-explain "
        "FILE, to see which\n"},
-      {"with warnings", 11, 1, {"--warnings"},
+      {"with warnings",
+       11,
+       1,
+       {"--warnings"},
        "pexolin-batch: 11 of 12 files stopped with Runtime error 201 at 0001:000C., 11 of them "
        "with the warning lf-line-ends, which explains it: pexolin-explain FILE says how to mend "
        "it\n"},
@@ -1297,10 +1308,9 @@ TEST(PexolinBatchBinary, EveryOptionIsDocumented) {
   const std::string help = runBatch(dir, {"--help"}).output;
   const std::string manual = readFile(std::string(PEXOLIN_DOC) + "/pexolin-batch.1").value_or("");
   const std::string readme = readFile(std::string(PEXOLIN_DOC) + "/../README.md").value_or("");
-  for (const std::string option :
-       {"--jobs", "--check", "--warnings", "--strict", "--null", "--shard", "--files-from",
-        "--record", "--overwrite", "--json", "--ext", "--all-files", "--progress",
-        "--no-progress"}) {
+  for (const std::string option : {"--jobs", "--check", "--warnings", "--strict", "--null",
+                                   "--shard", "--files-from", "--record", "--overwrite", "--json",
+                                   "--ext", "--all-files", "--progress", "--no-progress"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
     std::string escaped;  // as roff writes a dash
     for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);

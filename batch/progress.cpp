@@ -1,7 +1,7 @@
 #include "batch/progress.h"
 
-#include <time.h>
 #include <unistd.h>
+#include <ctime>
 
 #include <cmath>
 
@@ -34,7 +34,7 @@ void writeAll(int fd, const std::string& text) {
 Progress::Progress(int fd, size_t files)
     : fd_(fd), files_(files), startNs_(nowNs()), nextNs_(startNs_ + kFirstDrawingNs) {}
 
-bool Progress::due() { return nowNs() >= nextNs_; }
+bool Progress::due() const { return nowNs() >= nextNs_; }
 
 std::string Progress::text(size_t done, size_t files, double seconds) {
   std::string out = "pexolin-batch: ";

@@ -17,7 +17,7 @@ class Progress {
 
   // Whether a new drawing is due: the run has lasted a second, and the last
   // drawing is a quarter of a second old. Costs one look at the clock.
-  bool due();
+  bool due() const;
   // Draws "pexolin-batch: DONE of FILES files, RATE files/s, SECONDS s left".
   void draw(size_t done);
   // Erases the line drawn, if any.

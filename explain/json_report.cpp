@@ -102,8 +102,8 @@ std::string jsonReport(const Explanation& x) {
     counts[w.kind] = counts.value(w.kind, 0) + 1;
   }
   // The warning that explains the stop, which every surface shows first.
-  out["stopCause"] = x.stop && !warnings.empty() && warnings[0].cause ? Json(warnings[0].kind)
-                                                                      : Json(nullptr);
+  out["stopCause"] =
+      x.stop && !warnings.empty() && warnings[0].cause ? Json(warnings[0].kind) : Json(nullptr);
   // The text shows the first few of a kind; these count them all.
   out["warningCounts"] = counts;
   return out.dump();

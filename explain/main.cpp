@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -226,6 +226,9 @@ int main(int argc, char** argv) {
   }
   if (args.empty()) args.emplace_back(pexolin::kInputFileName);
   textOptions.color = color == "always" || (color == "auto" && colorForTerminal());
-  return explainFiles(args, json ? Form::Json : dot ? Form::Dot : Form::Text, dotPairs,
-                      textOptions);
+  return explainFiles(args,
+                      json  ? Form::Json
+                      : dot ? Form::Dot
+                            : Form::Text,
+                      dotPairs, textOptions);
 }

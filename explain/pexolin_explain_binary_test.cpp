@@ -183,7 +183,8 @@ TEST(ExplainBinary, CommandLine) {
   } cases[] = {
       {"unknown option", "--bogus", 64, "", "pexolin-explain: unknown option --bogus\nusage:"},
       {"two outputs", "--json --dot", 64, "", "pexolin-explain: --json and --dot exclude"},
-      {"two drawings", "--dot a b", 64, "", "pexolin-explain: --dot draws one FILE, not 2 (a, b)\n"},
+      {"two drawings", "--dot a b", 64, "",
+       "pexolin-explain: --dot draws one FILE, not 2 (a, b)\n"},
       {"standard input twice", "- -", 64, "", "pexolin-explain: - (standard input) can be read"},
       {"a colour of something else", "--color=sometimes", 64, "",
        "pexolin-explain: --color takes auto, always or never, not \"sometimes\""},
@@ -253,8 +254,9 @@ TEST(ExplainBinary, SeveralFilesAsACompilerTakesThem) {
   const ShellOutcome one = shell(dir, "'" + kExplain + "' lf.in");
   EXPECT_EQ(one.status, 201);
   EXPECT_EQ(one.output.rfind("lf.in:1:4: warning:", 0), 0u) << one.output;
-  EXPECT_TRUE(one.output.ends_with("Mend what the warning above says first.\n\n"
-                                   "lf.in: 1 error, 1 warning\n"))
+  EXPECT_TRUE(
+      one.output.ends_with("Mend what the warning above says first.\n\n"
+                           "lf.in: 1 error, 1 warning\n"))
       << one.output;
   // JSON lines: one object per file, in order; no summary.
   const ShellOutcome json = shell(dir, "'" + kExplain + "' --json typo.in a.in lf.in");
@@ -287,8 +289,7 @@ TEST(ExplainBinary, DashReadsStandardInput) {
   EXPECT_NE(typo.output.find("\n<stdin>:2:5: error: "), std::string::npos) << typo.output;
   // A file given as standard input can be read twice, as pexolin reads it.
   const ShellOutcome redirected = shell(dir, "'" + kExplain + "' --json - < a.in");
-  EXPECT_EQ(nlohmann::json::parse(redirected.output)["warnings"].size(), 0u)
-      << redirected.output;
+  EXPECT_EQ(nlohmann::json::parse(redirected.output)["warnings"].size(), 0u) << redirected.output;
 }
 
 // A file that repeats one pair on every line: the text shows ten of those

@@ -117,8 +117,8 @@ std::string otherFaultsPart(const Explanation& x, const Style& style) {
     if (!namesItsToken(words)) {
       words += fmt::format(" The token: \"{}\".", escapedBytes(fault.token.token));
     }
-    out += diagnostic(x.path, fault.token.position, true, words, style) +
-           excerpt(fault.token, style);
+    out +=
+        diagnostic(x.path, fault.token.position, true, words, style) + excerpt(fault.token, style);
   }
   if (x.moreOtherFaults > 0) {
     out += fmt::format("{}: and {} more such faults.\n", x.path, x.moreOtherFaults);
