@@ -20,11 +20,12 @@ WarnedOutcome solveWithWarnings(const char* path) {
   const std::vector<Warning> warnings = findWarnings(explanation);
   // Explain lists the warning that explains a stop first.
   if (explanation.stop && !warnings.empty() && warnings[0].cause) {
-    warned.stopCause = warnings[0].kind;
+    warned.stopCause = kindName(warnings[0].kind);
   }
   for (const Warning& warning : warnings) {
-    if (std::ranges::find(warned.kinds, warning.kind) == warned.kinds.end()) {
-      warned.kinds.push_back(warning.kind);
+    const std::string kind = kindName(warning.kind);
+    if (std::ranges::find(warned.kinds, kind) == warned.kinds.end()) {
+      warned.kinds.push_back(kind);
     }
   }
   return warned;

@@ -94,16 +94,18 @@ std::string jsonReport(const Explanation& x) {
   for (const Warning& w : warnings) {
     const auto line = w.place ? Json(w.place->line) : Json(nullptr);
     const auto column = w.place ? Json(w.place->column) : Json(nullptr);
-    out["warnings"].push_back({{"kind", w.kind},
+    const char* kind = kindName(w.kind);
+    out["warnings"].push_back({{"kind", kind},
                                {"line", line},
                                {"column", column},
                                {"message", utf8FromBytes(w.message)},
                                {"cause", w.cause}});
-    counts[w.kind] = counts.value(w.kind, 0) + 1;
+    counts[kind] = counts.value(kind, 0) + 1;
   }
   // The warning that explains the stop, which every surface shows first.
-  out["stopCause"] =
-      x.stop && !warnings.empty() && warnings[0].cause ? Json(warnings[0].kind) : Json(nullptr);
+  out["stopCause"] = x.stop && !warnings.empty() && warnings[0].cause
+                         ? Json(kindName(warnings[0].kind))
+                         : Json(nullptr);
   // The text shows the first few of a kind; these count them all.
   out["warningCounts"] = counts;
   return out.dump();

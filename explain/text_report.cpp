@@ -61,7 +61,8 @@ std::string diagnostic(const std::string& path, const std::optional<TextPosition
 }
 
 std::string warningLine(const Explanation& x, const Warning& w, const Style& style) {
-  return diagnostic(x.path, w.place, false, fmt::format("{} [{}]", w.message, w.kind), style);
+  return diagnostic(x.path, w.place, false, fmt::format("{} [{}]", w.message, kindName(w.kind)),
+                    style);
 }
 
 std::string stopPart(const Explanation& x, bool caused, const Style& style) {
@@ -182,7 +183,7 @@ std::string textReport(const Explanation& x, const TextOptions& options) {
 std::string textReport(const Explanation& x, const std::vector<Warning>& warnings,
                        const TextOptions& options) {
   const Style style = styleFor(options);
-  std::map<std::string_view, uint64_t> ofKind, shown;
+  std::map<WarningKind, uint64_t> ofKind, shown;
   for (const Warning& w : warnings) ++ofKind[w.kind];
   // The first few of a kind, and after the last of them a line that counts
   // the rest. The cause comes first and is always shown.
@@ -195,7 +196,7 @@ std::string textReport(const Explanation& x, const std::vector<Warning>& warning
     const uint64_t all = ofKind[w.kind];
     if (cap != 0 && count == cap && all > cap) {
       out += fmt::format("{}: and {} more {} warnings (--all-warnings lists them)\n", x.path,
-                         groupedNumber(all - cap), w.kind);
+                         groupedNumber(all - cap), kindName(w.kind));
     }
     return out;
   };
