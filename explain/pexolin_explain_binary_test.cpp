@@ -267,6 +267,15 @@ TEST(ExplainBinary, SeveralFilesAsACompilerTakesThem) {
     files.push_back(nlohmann::json::parse(line)["file"]);
   }
   EXPECT_EQ(files, (std::vector<std::string>{"typo.in", "a.in", "lf.in"})) << json.output;
+  // One quickfix list for all the files: vim jumps to each file's faults.
+  writeFile(dir.file("report.txt"), text.output);
+  const ShellOutcome vim =
+      shell(dir,
+            "vim -es -u NONE -i NONE -c 'cgetfile report.txt' -c 'call writefile(map(filter("
+            "getqflist(), \"v:val.valid\"), \"bufname(v:val.bufnr) . \\\" \\\" . v:val.lnum\"), "
+            "\"qf.txt\")' -c 'qa!'");
+  ASSERT_EQ(vim.status, 0) << vim.errors;
+  EXPECT_EQ(readFile(dir.file("qf.txt")), "lf.in 1\nlf.in 3\ntypo.in 2\n");
   // An answer after a stop leaves the status the stop's.
   EXPECT_EQ(shell(dir, "'" + kExplain + "' typo.in a.in").status, 106);
   EXPECT_EQ(shell(dir, "'" + kExplain + "' a.in a.in").status, 0);
