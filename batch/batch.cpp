@@ -4,46 +4,131 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "batch/line_output.h"
+#include "batch/progress.h"
 #include "batch/shown_path.h"
 #include "batch/solve_file.h"
 #include "batch/workers.h"
+#include "explain/site_texts.h"
+#include "explain/stop_lookup.h"
+#include "explain/text_report.h"
 
 namespace pexolin::batch {
 namespace {
+
+// The fewest files for which a common stop is worth a hint.
+constexpr size_t kHintFiles = 10;
+
+// How the files stopped: each stop message, how many files gave it, and of
+// those, the warnings that explain it.
+struct StopTally {
+  struct Stop {
+    size_t files = 0;
+    std::map<std::string, size_t> causes;  // with --warnings: kind, files
+  };
+  std::map<std::string, Stop> stops;
+
+  void add(const FileNotes& notes) {
+    if (notes.stop.empty()) return;
+    Stop& stop = stops[notes.stop];
+    ++stop.files;
+    if (!notes.stopCause.empty()) ++stop.causes[notes.stopCause];
+  }
+};
 
 // Prints each record's line as it comes, and holds the lines back only for
 // as long as the next record is not there yet.
 class PrintLines final : public RecordSink {
  public:
-  PrintLines(const FileList& files, LineOutput& output) : files_(files), output_(output) {}
+  PrintLines(const FileList& files, LineOutput& output, const Options& options, Progress* progress)
+      : files_(files), output_(output), options_(options), progress_(progress) {}
 
   bool take(size_t index, const FileRecord& record) override {
     (record.good ? passed_ : failed_) += 1;
-    line_.assign(shownPath(files_.path(index)));
-    line_ += '\t';
-    line_ += record.text;
+    const FileNotes notes = notesOf(record);
+    tally_.add(notes);
+    if (!notes.unrecorded.empty()) {
+      ++unrecorded_;
+      if (progress_ != nullptr) progress_->erase();
+      static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s\n", notes.unrecorded.c_str()));
+    }
+    if (options_.json) {
+      line_.assign(lineOf(record));
+    } else {
+      line_.assign(shownPath(files_.path(index)));
+      line_ += '\t';
+      line_ += lineOf(record);
+    }
     line_ += '\n';
-    return output_.addLine(line_);
+    return output_.addLine(line_) && drawProgress();
   }
 
-  bool idle() override { return output_.flush(); }
+  bool idle() override { return output_.flush() && drawProgress(); }
 
   size_t passed() const { return passed_; }
   size_t failed() const { return failed_; }
+  size_t unrecorded() const { return unrecorded_; }
+  const StopTally& tally() const { return tally_; }
 
  private:
+  // The lines so far go out before the progress line is drawn anew.
+  bool drawProgress() {
+    if (progress_ == nullptr || !progress_->due()) return true;
+    if (!output_.flush()) return false;
+    progress_->draw(passed_ + failed_);
+    return true;
+  }
+
   const FileList& files_;
   LineOutput& output_;
+  const Options& options_;
+  Progress* progress_;
   std::string line_;
   size_t passed_ = 0;
   size_t failed_ = 0;
+  size_t unrecorded_ = 0;
+  StopTally tally_;
 };
+
+// When most files stop alike, the likely cause is rarely in the file and
+// often in how the files were made: one line on standard error says so.
+void hintAtCommonStop(const StopTally& tally, size_t files, bool warnings) {
+  if (files < kHintFiles) return;
+  const auto most = std::ranges::max_element(
+      tally.stops, [](const auto& a, const auto& b) { return a.second.files < b.second.files; });
+  if (most == tally.stops.end() || most->second.files * 2 <= files) return;
+  const std::string& message = most->first;
+  const StopTally::Stop& stop = most->second;
+  std::string hint =
+      groupedNumber(stop.files) + " of " + groupedNumber(files) + " files stopped with " + message;
+  if (warnings) {
+    const auto cause = std::ranges::max_element(
+        stop.causes, [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (cause == stop.causes.end()) {
+      hint += ", which no warning explains: pexolin-explain FILE says what is wrong";
+    } else {
+      hint += ", " + groupedNumber(cause->second) + " of them with the warning " + cause->first +
+              ", which explains it: pexolin-explain FILE says how to mend it";
+    }
+  } else {
+    const std::optional<Stopped> parsed = parseStopMessage(message);
+    const SiteText* text = parsed ? siteText(parsed->site) : nullptr;
+    if (text != nullptr) {
+      hint += std::string("; its usual causes: ") + adviceFor(*text, parsed->number).causes;
+    }
+    hint += ". Run with --warnings, or pexolin-explain FILE, to see which";
+  }
+  static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s\n", hint.c_str()));
+}
 
 // Opening a regular file or a directory, or failing to open a path, never
 // waits; opening anything else (a FIFO, a device) may.
@@ -74,14 +159,23 @@ int defaultJobs() {
 }
 
 int runBatch(const Options& options, const FileList& files) {
-  LineOutput output(STDOUT_FILENO);
-  PrintLines lines(files, output);
+  const bool showProgress =
+      options.progress == Options::Progress::On ||
+      (options.progress == Options::Progress::Auto && isatty(STDERR_FILENO) == 1);
+  std::optional<Progress> progress;
+  if (showProgress) progress.emplace(STDERR_FILENO, files.size());
+  // Lines for a terminal would land on the progress line: it goes first.
+  std::function<void()> clearProgress;
+  if (progress && isatty(STDOUT_FILENO) == 1) clearProgress = [&] { progress->erase(); };
+  LineOutput output(STDOUT_FILENO, clearProgress);
+  PrintLines lines(files, output, options, progress ? &*progress : nullptr);
   const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
   const WorkersOutcome outcome = runWorkers(
       files.size(), jobs, [&](size_t index) { return solveFile(files.path(index), options); },
       [&](size_t index) { return openMayWait(files.path(index)); }, lines);
 
-  if (outcome.end == WorkersEnd::Finished && options.check) {
+  if (progress) progress->erase();
+  if (outcome.end == WorkersEnd::Finished && options.check && !options.json) {
     output.addLine(std::to_string(lines.passed()) + " passed, " + std::to_string(lines.failed()) +
                    " failed\n");
   }
@@ -106,6 +200,8 @@ int runBatch(const Options& options, const FileList& files) {
     reportOutputError(output.error());
     return kOutputStatus;
   }
+  hintAtCommonStop(lines.tally(), files.size(), options.warnings || options.strict);
+  if (lines.unrecorded() > 0) return kUnrecordedStatus;
   return lines.failed() == 0 ? 0 : 1;
 }
 

@@ -14,12 +14,14 @@ inline constexpr int kListDataStatus = 65;    // a list of lines holds a NUL
 inline constexpr int kNoInputStatus = 66;     // a --files-from list cannot be read
 inline constexpr int kLostWorkerStatus = 70;  // a worker died
 inline constexpr int kNoWorkerStatus = 71;    // no pipe or worker could be made
+inline constexpr int kUnrecordedStatus = 73;  // --record could not write an answer
 inline constexpr int kOutputStatus = 74;      // standard output cannot be written
 
 // Solves `files` as `options` say, writing to standard output and any error
 // of the batch itself to standard error. Returns the exit status: 0 when
 // every file ended normally (with --check: matched its answer), 1 when any
-// did not, or one of the statuses above.
+// did not, or one of the statuses above. After the lines, a hint on standard
+// error when most files stopped alike.
 int runBatch(const Options& options, const FileList& files);
 
 // The workers a batch runs without --jobs: one per core this process may run

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "explain/explanation.h"
 #include "explain/warnings.h"
@@ -15,8 +16,13 @@ WarnedOutcome solveWithWarnings(const char* path) {
   static const auto explainer = std::make_unique<Explainer>();
   PathFileSystem fileSystem(path);
   const Explanation explanation = explainer->explain(fileSystem, path, Detail::Warnings);
-  WarnedOutcome warned{explanation.outcome, {}};
-  for (const Warning& warning : findWarnings(explanation)) {
+  WarnedOutcome warned{explanation.outcome, {}, {}};
+  const std::vector<Warning> warnings = findWarnings(explanation);
+  // Explain lists the warning that explains a stop first.
+  if (explanation.stop && !warnings.empty() && warnings[0].cause) {
+    warned.stopCause = kindName(warnings[0].kind);
+  }
+  for (const Warning& warning : warnings) {
     const std::string kind = kindName(warning.kind);
     if (std::ranges::find(warned.kinds, kind) == warned.kinds.end()) {
       warned.kinds.push_back(kind);

@@ -15,6 +15,7 @@ namespace pexolin::batch {
 struct WarnedOutcome {
   RunOutcome outcome;              // pexolin's, as runEngine gives it
   std::vector<std::string> kinds;  // each kind once, in the order explain lists them
+  std::string stopCause;           // the kind of the warning that explains a stop, if any
 };
 
 // One run over the file at `path`, read as pexolin reads its input.

@@ -16,6 +16,7 @@ bool LineOutput::addLine(std::string_view line) {
 
 bool LineOutput::flush() {
   if (error_ != 0) return false;
+  if (!pending_.empty() && beforeWrite_) beforeWrite_();
   size_t done = 0;
   while (done < pending_.size()) {
     const std::string_view rest = std::string_view(pending_).substr(done);

@@ -8,15 +8,19 @@
 #ifndef PEXOLIN_BATCH_LINE_OUTPUT_H_
 #define PEXOLIN_BATCH_LINE_OUTPUT_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pexolin::batch {
 
 class LineOutput {
  public:
-  // Writes to `fd`, which stays open.
-  explicit LineOutput(int fd) : fd_(fd) {}
+  // Writes to `fd`, which stays open; `beforeWrite`, when set, runs before
+  // each write of lines (to clear a progress line on the same terminal).
+  explicit LineOutput(int fd, std::function<void()> beforeWrite = {})
+      : fd_(fd), beforeWrite_(std::move(beforeWrite)) {}
 
   // Adds one whole line, LF included; writes the block once it is large.
   // Returns false when a write failed (see error()).
@@ -32,6 +36,7 @@ class LineOutput {
   static constexpr size_t kBlock = 1 << 16;
 
   int fd_;
+  std::function<void()> beforeWrite_;
   std::string pending_;
   int error_ = 0;
 };

@@ -1,6 +1,7 @@
 // pexolin-batch: solves many input files in one run, on every core, with
 // answers byte for byte pexolin's.
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "batch/batch.h"
 #include "batch/file_list.h"
+#include "batch/file_walk.h"
 #include "batch/options.h"
 #include "batch/shown_path.h"
 #include "frame/program.h"
@@ -39,7 +41,23 @@ int main(int argc, char** argv) {
   static_cast<void>(pexolin::installSignalHandlers());
 
   FileList files;
-  for (const std::string& file : line.options.files) files.add(file);
+  // A directory is searched; anything else, a missing path too, is solved
+  // as given, and gets the stop pexolin would give it.
+  bool unreadDirectory = false;
+  size_t directories = 0;
+  for (const std::string& file : line.options.files) {
+    struct stat status = {};
+    if (::stat(file.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+      files.add(file);
+      continue;
+    }
+    ++directories;
+    for (const WalkError& error : addDirectory(file, line.options.walk, files)) {
+      static_cast<void>(std::fprintf(stderr, "pexolin-batch: cannot read %s: %s\n",
+                                     shownPath(error.path).c_str(), std::strerror(error.error)));
+      unreadDirectory = true;
+    }
+  }
   for (const std::string& list : line.options.lists) {
     const FileList::ListRead read = files.addListOf(list, line.options.nulSeparated);
     if (read.error != 0) {
@@ -57,6 +75,14 @@ int main(int argc, char** argv) {
     }
   }
   // A find that matched nothing is as much a mistake as no FILE at all.
+  if (files.size() == 0 && directories > 0) {
+    static_cast<void>(std::fprintf(stderr, "pexolin-batch: no input files: %s\n",
+                                   line.options.walk.allFiles
+                                       ? "the directories hold no regular file"
+                                       : "no file in the directories has the ending (--ext and "
+                                         "--all-files take others)"));
+    return unreadDirectory ? kNoInputStatus : kUsageStatus;
+  }
   if (files.size() == 0) {
     static_cast<void>(std::fprintf(
         stderr, "pexolin-batch: no input files: %s\n",
@@ -74,5 +100,8 @@ int main(int argc, char** argv) {
     }
     files = std::move(share);
   }
-  return runBatch(line.options, files);
+  const int status = runBatch(line.options, files);
+  // The files were solved; the ones that could not be found are told.
+  if (unreadDirectory && (status == 0 || status == 1)) return kNoInputStatus;
+  return status;
 }

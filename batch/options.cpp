@@ -7,16 +7,20 @@
 
 namespace pexolin::batch {
 
-const char kUsage[] =
-    "usage: pexolin-batch [--jobs N] [--check] [--warnings] [--strict] [--null]\n"
-    "                     [--shard K/N] [--files-from LIST] FILE...\n"
-    "       pexolin-batch --help | --version\n";
+#define PEXOLIN_BATCH_USAGE                                                       \
+  "usage: pexolin-batch [--jobs N] [--check | --record [--overwrite]] [--json]\n" \
+  "                     [--warnings] [--strict] [--null] [--shard K/N]\n"         \
+  "                     [--ext EXT | --all-files] [--progress | --no-progress]\n" \
+  "                     [--files-from LIST] FILE...\n"
 
-const char kHelp[] =
-    "usage: pexolin-batch [--jobs N] [--check] [--warnings] [--strict] [--null]\n"
-    "                     [--shard K/N] [--files-from LIST] FILE...\n"
+const char kUsage[] = PEXOLIN_BATCH_USAGE "       pexolin-batch --help | --version\n";
+
+const char kHelp[] = PEXOLIN_BATCH_USAGE
     "Solves every input FILE as pexolin would and prints one line per file, in\n"
-    "the order given: the path, a tab, and the answer or the stop message.\n"
+    "the order given: the path, a tab, and the answer or the stop message. A\n"
+    "FILE that is a directory is searched recursively for files whose names end\n"
+    "in .in (any case), taken in byte order of their paths; links to files are\n"
+    "followed, links to directories are not.\n"
     "\n"
     "  -j, --jobs N           solve on N worker processes (1 to 1024; default:\n"
     "                         one per core)\n"
@@ -26,6 +30,18 @@ const char kHelp[] =
     "                         gives for the file, by commas, or - for none\n"
     "      --strict           count a file with a warning as failed (FAIL warned\n"
     "                         with --check); adds the column of --warnings\n"
+    "      --record           write each NAME.out that --check reads: what pexolin\n"
+    "                         would write, CR LF included, through a temporary file\n"
+    "                         and a rename; an existing one is kept\n"
+    "      --overwrite        with --record: replace existing answer files\n"
+    "      --json             one JSON object per file, one a line, instead of\n"
+    "                         the tab lines (no summary line with --check)\n"
+    "      --ext EXT          a directory gives the files ending in EXT (any case)\n"
+    "                         instead of .in; may be given more than once\n"
+    "      --all-files        a directory gives every regular file\n"
+    "      --progress         show progress on standard error even when it is no\n"
+    "                         terminal\n"
+    "      --no-progress      never show progress (the default off a terminal)\n"
     "  -f, --files-from LIST  also solve the paths in LIST, one a line (LF or\n"
     "                         CR LF), after the FILEs (- for standard input)\n"
     "  -0, --null             the paths in each LIST end in NUL, not a line end\n"
@@ -39,8 +55,13 @@ const char kHelp[] =
     "Exit status: 0 when every file ended normally (with --check: matched; with\n"
     "--strict: and had no warning), 1 when any did not, 64 on a usage error or\n"
     "when no LIST holds a path, 65 when a LIST of lines holds a NUL, 66 when a\n"
-    "LIST cannot be read, 70 when a worker died, 71 when no worker could be\n"
-    "started, 74 when standard output cannot be written, 255 on a user break.\n"
+    "LIST cannot be read, or (after the run) a directory could not be read, 70\n"
+    "when a worker died, 71 when no worker could be started, 73 when --record\n"
+    "could not write an answer file (after the run), 74 when standard output\n"
+    "cannot be written, 255 on a user break.\n"
+    "\n"
+    "When at least 10 files ran and over half of them stopped alike, a hint on\n"
+    "standard error says so and names the likely cause.\n"
     "\n"
     "A path holding a control character, a byte that is not UTF-8, a backslash\n"
     "or a double quote is printed in double quotes with C escapes.\n";
@@ -51,6 +72,13 @@ namespace {
 constexpr int kWarnings = 256;
 constexpr int kStrict = 257;
 constexpr int kShard = 258;
+constexpr int kRecord = 259;
+constexpr int kOverwrite = 260;
+constexpr int kJson = 261;
+constexpr int kExt = 262;
+constexpr int kAllFiles = 263;
+constexpr int kProgress = 264;
+constexpr int kNoProgress = 265;
 constexpr size_t kMaxShards = 1000000000;
 
 bool parseJobs(const char* text, int* jobs) {
@@ -86,12 +114,25 @@ CommandLine usageError(std::string error) {
 
 CommandLine parseCommandLine(int argc, char** argv) {
   static const option kLongOptions[] = {
-      {"jobs", required_argument, nullptr, 'j'},       {"check", no_argument, nullptr, 'c'},
-      {"files-from", required_argument, nullptr, 'f'}, {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},          {"null", no_argument, nullptr, '0'},
-      {"warnings", no_argument, nullptr, kWarnings},   {"strict", no_argument, nullptr, kStrict},
-      {"shard", required_argument, nullptr, kShard},   {nullptr, 0, nullptr, 0},
+      {"jobs", required_argument, nullptr, 'j'},
+      {"check", no_argument, nullptr, 'c'},
+      {"files-from", required_argument, nullptr, 'f'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {"null", no_argument, nullptr, '0'},
+      {"warnings", no_argument, nullptr, kWarnings},
+      {"strict", no_argument, nullptr, kStrict},
+      {"shard", required_argument, nullptr, kShard},
+      {"record", no_argument, nullptr, kRecord},
+      {"overwrite", no_argument, nullptr, kOverwrite},
+      {"json", no_argument, nullptr, kJson},
+      {"ext", required_argument, nullptr, kExt},
+      {"all-files", no_argument, nullptr, kAllFiles},
+      {"progress", no_argument, nullptr, kProgress},
+      {"no-progress", no_argument, nullptr, kNoProgress},
+      {nullptr, 0, nullptr, 0},
   };
+  std::vector<std::string> endings;
   CommandLine line;
   // 0, not 1: getopt_long then starts over, as every call here must.
   optind = 0;
@@ -122,6 +163,34 @@ CommandLine parseCommandLine(int argc, char** argv) {
       case '0':
         line.options.nulSeparated = true;
         break;
+      case kRecord:
+        line.options.record = true;
+        break;
+      case kOverwrite:
+        line.options.overwrite = true;
+        break;
+      case kJson:
+        line.options.json = true;
+        break;
+      case kExt: {
+        // "txt" and ".txt" name the same ending.
+        std::string ending = optarg;
+        if (!ending.starts_with('.')) ending.insert(ending.begin(), '.');
+        if (ending == "." || ending.find('/') != std::string::npos) {
+          return usageError(std::string("--ext takes a file name ending, not '") + optarg + "'");
+        }
+        endings.push_back(std::move(ending));
+        break;
+      }
+      case kAllFiles:
+        line.options.walk.allFiles = true;
+        break;
+      case kProgress:
+        line.options.progress = Options::Progress::On;
+        break;
+      case kNoProgress:
+        line.options.progress = Options::Progress::Off;
+        break;
       case 'f':
         line.options.lists.emplace_back(optarg);
         break;
@@ -141,6 +210,17 @@ CommandLine parseCommandLine(int argc, char** argv) {
     }
   }
   for (int i = optind; i < argc; ++i) line.options.files.emplace_back(argv[i]);
+  if (!endings.empty() && line.options.walk.allFiles) {
+    return usageError("--ext and --all-files exclude each other: give one");
+  }
+  if (!endings.empty()) line.options.walk.endings = std::move(endings);
+  if (line.options.record && line.options.check) {
+    return usageError("--record writes the answers --check reads: give one of them");
+  }
+  if (line.options.overwrite && !line.options.record) {
+    return usageError("--overwrite needs --record");
+  }
+
   if (line.options.files.empty() && line.options.lists.empty()) {
     return usageError("no input files");
   }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/file_walk.h"
+
 namespace pexolin::batch {
 
 inline constexpr int kMaxJobs = 1024;
@@ -16,6 +18,12 @@ struct Options {
   bool nulSeparated = false;  // --null: the lists' paths end in NUL
   bool warnings = false;      // --warnings: a column of warning kinds
   bool strict = false;        // --strict: a warning fails the file
+  bool record = false;        // --record: write each NAME.out that --check reads
+  bool overwrite = false;     // --overwrite: --record replaces answers already there
+  bool json = false;          // --json: one JSON object per file, per line
+  // --progress / --no-progress; unset: when standard error is a terminal.
+  enum class Progress { Auto, On, Off } progress = Progress::Auto;
+  WalkFilter walk;  // --ext, --all-files: what a directory FILE gives
   // --shard K/N: only the files K, K + N, K + 2N, ... of the list (from 0).
   size_t shard = 0;
   size_t shards = 1;

@@ -104,3 +104,44 @@ TEST(Options, UsageErrorsSayWhatWasWrong) {
 
 }  // namespace
 }  // namespace pexolin::batch
+
+namespace pexolin::batch {
+namespace {
+
+// The options of a walk, of --record and of the output, and the pairs that
+// cannot go together.
+TEST(Options, WalkRecordJsonAndProgress) {
+  const CommandLine plain = parse({"dir"});
+  EXPECT_EQ(plain.options.walk.endings, std::vector<std::string>{".in"});
+  EXPECT_FALSE(plain.options.walk.allFiles);
+  EXPECT_EQ(plain.options.progress, Options::Progress::Auto);
+  const CommandLine ext = parse({"--ext", "txt", "--ext=.DAT", "dir"});
+  ASSERT_EQ(ext.action, Action::Run) << ext.error;
+  EXPECT_EQ(ext.options.walk.endings, (std::vector<std::string>{".txt", ".DAT"}));
+  const CommandLine all = parse({"--all-files", "--record", "--overwrite", "--json", "dir"});
+  ASSERT_EQ(all.action, Action::Run) << all.error;
+  EXPECT_TRUE(all.options.walk.allFiles);
+  EXPECT_TRUE(all.options.record);
+  EXPECT_TRUE(all.options.overwrite);
+  EXPECT_TRUE(all.options.json);
+  EXPECT_EQ(parse({"--progress", "a"}).options.progress, Options::Progress::On);
+  EXPECT_EQ(parse({"--progress", "--no-progress", "a"}).options.progress, Options::Progress::Off);
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } wrong[] = {
+      {{"--record", "--check", "a"}, "--record writes the answers --check reads: give one of them"},
+      {{"--overwrite", "a"}, "--overwrite needs --record"},
+      {{"--ext", "in", "--all-files", "a"}, "--ext and --all-files exclude each other: give one"},
+      {{"--ext", ".", "a"}, "--ext takes a file name ending, not '.'"},
+      {{"--ext", "a/b", "a"}, "--ext takes a file name ending, not 'a/b'"},
+  };
+  for (const auto& c : wrong) {
+    const CommandLine line = parse(c.args);
+    EXPECT_EQ(line.action, Action::UsageError) << c.error;
+    EXPECT_EQ(line.error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace pexolin::batch

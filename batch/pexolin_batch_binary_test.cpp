@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <random>
@@ -29,6 +32,7 @@
 #include "testing/fixtures.h"
 #include "testing/network_text.h"
 #include "testing/random_inputs.h"
+#include "testing/terminal_run.h"
 
 namespace pexolin {
 namespace {
@@ -951,6 +955,368 @@ TEST(PexolinBatchBinary, AFileRewrittenInPlaceBetweenTheReadingsIsReadAnewAsInPe
   }
   EXPECT_EQ(answers[0], "8\r\n");
   EXPECT_EQ(answers[1], std::string(kInput) + "\t8\n");
+}
+
+const std::string kBatch = PEXOLIN_BATCH_BINARY;
+
+// Runs `command` with sh in `dir`, standard output and error kept apart.
+BatchRun shellIn(const TempDir& dir, const std::string& command) {
+  TempDir caught;
+  const std::string out = caught.file("out"), err = caught.file("err");
+  const int wait = std::system(
+      ("cd '" + dir.path() + "' && (" + command + ") >'" + out + "' 2>'" + err + "'").c_str());
+  return BatchRun{WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, readFile(out).value_or(""),
+                  readFile(err).value_or("")};
+}
+
+std::optional<std::string> setprivPath() {
+  for (const char* path : {"/usr/bin/setpriv", "/bin/setpriv"}) {
+    if (access(path, X_OK) == 0) return path;
+  }
+  return std::nullopt;
+}
+
+// The paths of the tab lines of `output`, in order.
+std::vector<std::string> pathsOf(const std::string& output) {
+  std::vector<std::string> paths;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);)
+    paths.push_back(line.substr(0, line.find('\t')));
+  return paths;
+}
+
+// A directory is searched as a search tool does: its files that end in .in
+// in any case, beneath it too, in byte order; a link to a file is taken and
+// one to a directory is not walked into; what cannot be read is told and the
+// rest is solved.
+TEST(PexolinBatchBinary, ADirectoryIsSearchedForItsInputFiles) {
+  const std::optional<std::string> setpriv = setprivPath();
+  ASSERT_TRUE(setpriv) << "setpriv is needed to run as an unprivileged user";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const BatchRun made = shellIn(
+      dir,
+      "mkdir -p d/sub/deeper d/other d/locked && "
+      "printf '3 2\\r\\n1 2 9 5\\r\\n2 3 2 5\\r\\n' > d/a.in && cp d/a.in d/B.IN && "
+      "cp d/a.in d/c.txt && cp d/a.in d/sub/d.in && cp d/a.in d/sub/deeper/e.In && "
+      "cp d/a.in d/other/x.in && cp d/a.in d/locked/hidden.in && cp d/a.in d/sub-z.in && "
+      "ln -s ../d/a.in d/link.in && ln -s other d/linked-dir && ln -s nowhere.in d/dangling.in "
+      "&& chmod -R a+rX d && chmod 0 d/locked");
+  ASSERT_EQ(made.status, 0) << made.errors;
+  const auto batch = [&](std::vector<std::string> args) {
+    args.insert(args.begin(),
+                {*setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--", kBatch});
+    TempDir errors;
+    const std::string errorFile = errors.file("stderr");
+    const Outcome outcome = run(dir, args, [&] {
+      const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, STDERR_FILENO);
+      close(fd);
+    });
+    return BatchRun{outcome.status, outcome.output, readFile(errorFile).value_or("")};
+  };
+  const std::vector<std::string> found = {"d/B.IN",           "d/a.in",     "d/link.in",
+                                          "d/other/x.in",     "d/sub-z.in", "d/sub/d.in",
+                                          "d/sub/deeper/e.In"};
+  const BatchRun walked = batch({"d"});
+  EXPECT_EQ(walked.status, 66);
+  EXPECT_EQ(pathsOf(walked.output), found) << walked.output;
+  EXPECT_EQ(walked.output.find("\tRuntime error"), std::string::npos) << walked.output;
+  EXPECT_EQ(walked.errors, "pexolin-batch: cannot read d/locked: Permission denied\n");
+  // A trailing slash is not doubled; other endings, or every file.
+  EXPECT_EQ(pathsOf(batch({"d/other/"}).output), std::vector<std::string>{"d/other/x.in"});
+  EXPECT_EQ(pathsOf(batch({"--ext", "TXT", "d"}).output), std::vector<std::string>{"d/c.txt"});
+  const BatchRun all = batch({"--all-files", "d/sub", "d/c.txt"});
+  EXPECT_EQ(all.status, 0) << all.errors;
+  EXPECT_EQ(pathsOf(all.output),
+            (std::vector<std::string>{"d/sub/d.in", "d/sub/deeper/e.In", "d/c.txt"}));
+  // A shard counts the files the walk gives; a list adds its own paths.
+  const BatchRun shard = batch({"--shard", "1/2", "d/sub", "d/other"});
+  EXPECT_EQ(pathsOf(shard.output), (std::vector<std::string>{"d/sub/deeper/e.In"}));
+  writeFile(dir.file("list0"), std::string("d/c.txt\0", 8));
+  chmod(dir.file("list0").c_str(), 0644);
+  EXPECT_EQ(pathsOf(batch({"--null", "-f", "list0", "d/other"}).output),
+            (std::vector<std::string>{"d/other/x.in", "d/c.txt"}));
+  // Nothing to solve is a usage error.
+  const BatchRun none = batch({"--ext", "dat", "d/sub"});
+  EXPECT_EQ(none.status, 64);
+  EXPECT_EQ(none.output, "");
+  EXPECT_NE(none.errors.find("no input files"), std::string::npos) << none.errors;
+  chmod(dir.file("d/locked").c_str(), 0755);
+}
+
+// Random inputs of every family (a few of them directories or missing),
+// each set/NAME.in in `dir`, and a list of them in `dir`/list.
+void placeRandomFiles(const TempDir& dir, int count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string list;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "set/" + std::to_string(i) + ".in";
+    ASSERT_TRUE(placeRandomInput(static_cast<InputFamily>(i % kInputFamilies), random,
+                                 dir.path() + "/" + name));
+    list += name + "\n";
+  }
+  writeFile(dir.file("list"), list);
+}
+
+// --record writes what --check reads: pexolin's own bytes, the stored
+// answers of the examples too; it keeps an answer already there, and a
+// changed answer fails --check on that file alone.
+TEST(PexolinBatchBinary, RecordWritesTheAnswersCheckReads) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("set").c_str(), 0755), 0);
+  placeRandomFiles(dir, 3000, 23);
+  const BatchRun recorded = runBatch(dir, {"--record", "-f", "list"});
+  EXPECT_EQ(recorded.status, 1) << recorded.errors;  // some of them stop
+  EXPECT_EQ(recorded.errors.find("cannot"), std::string::npos) << recorded.errors;
+  const BatchRun checked = runBatch(dir, {"--check", "-f", "list"});
+  EXPECT_EQ(checked.status, 0) << checked.output.substr(0, 500);
+  EXPECT_TRUE(checked.output.ends_with("\n3000 passed, 0 failed\n"));
+  // Nothing but the answers is left: no temporary file.
+  size_t answers = 0;
+  for (const auto& [name, bytes] : snapshot(dir.file("set"))) {
+    EXPECT_TRUE(name.ends_with(".in") || name.ends_with(".in/") || name.ends_with(".out")) << name;
+    answers += name.ends_with(".out");
+  }
+  EXPECT_EQ(answers, 3000u);
+  // One answer changed: that file fails, and only that one.
+  writeFile(dir.file("set/17.out"), "12345\r\n");
+  const BatchRun changed = runBatch(dir, {"--check", "-f", "list"});
+  EXPECT_EQ(changed.status, 1);
+  std::istringstream lines(changed.output);
+  std::vector<std::string> failures;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("\tFAIL") != std::string::npos) failures.push_back(line);
+  }
+  ASSERT_EQ(failures.size(), 1u) << changed.output.substr(0, 500);
+  EXPECT_EQ(failures[0].rfind("set/17.in\tFAIL expected 12345, found ", 0), 0u) << failures[0];
+  // An answer there stays unless --overwrite; the status says so.
+  const BatchRun again = runBatch(dir, {"--record", "set/17.in", "set/18.in"});
+  EXPECT_EQ(again.status, 73);
+  EXPECT_EQ(again.errors,
+            "pexolin-batch: set/17.out exists (--overwrite replaces it)\n"
+            "pexolin-batch: set/18.out exists (--overwrite replaces it)\n");
+  EXPECT_EQ(readFile(dir.file("set/17.out")), "12345\r\n");
+  EXPECT_EQ(runBatch(dir, {"--record", "--overwrite", "set/17.in"}).errors, "");
+  EXPECT_EQ(runBatch(dir, {"--check", "-f", "list"}).status, 0);
+  // The examples' stored answers are pexolin's: recorded anew, they match.
+  TempDir examples;
+  for (const std::string& input : exampleInputs(PEXOLIN_EXAMPLES)) {
+    const std::string name = input.substr(input.rfind('/') + 1);
+    writeFile(examples.path() + "/" + name, *readFile(input));
+  }
+  EXPECT_EQ(runBatch(examples, {"--record", "."}).status, 0);
+  for (const std::string& input : exampleInputs(PEXOLIN_EXAMPLES)) {
+    const std::string name =
+        input.substr(input.rfind('/') + 1, input.size() - input.rfind('/') - 4);
+    EXPECT_EQ(readFile(examples.path() + "/" + name + ".out"),
+              readFile(std::string(PEXOLIN_EXAMPLES) + "/" + name + ".out"))
+        << name;
+  }
+}
+
+// A folder the batch may not write in: the answer is named, the rest goes on.
+TEST(PexolinBatchBinary, RecordNamesAnAnswerItCannotWrite) {
+  const std::optional<std::string> setpriv = setprivPath();
+  ASSERT_TRUE(setpriv) << "setpriv is needed to run as an unprivileged user";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(shellIn(dir,
+                    "mkdir ro rw && printf '3 0\\r\\n' > ro/a.in && cp ro/a.in rw/b.in && "
+                    "chmod 0555 ro && chmod 0777 rw && chmod a+r ro/a.in rw/b.in")
+                .status,
+            0);
+  const Outcome outcome = run(dir, {*setpriv, "--reuid=65534", "--regid=65534", "--clear-groups",
+                                    "--", kBatch, "--record", "ro/a.in", "rw/b.in"});
+  EXPECT_EQ(outcome.status, 73);
+  EXPECT_EQ(outcome.output, "ro/a.in\t0\nrw/b.in\t0\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ro/a.out")));
+  EXPECT_EQ(readFile(dir.file("rw/b.out")), "0\r\n");
+  chmod(dir.file("ro").c_str(), 0755);
+}
+
+// Every line of `lines` against doc/pexolin-batch.schema.json (which takes
+// the kinds of warnings from pexolin-explain's), with python3-jsonschema:
+// "valid N" when all are.
+std::string validated(const TempDir& dir, const std::string& lines) {
+  writeFile(dir.file("lines.json"), lines);
+  const BatchRun check = shellIn(
+      dir, std::string("python3 -c 'import json, sys, warnings, jsonschema\n"
+                       "warnings.simplefilter(\"ignore\", DeprecationWarning)\n"
+                       "doc = sys.argv[1]\n"
+                       "batch = json.load(open(doc + \"/pexolin-batch.schema.json\"))\n"
+                       "explain = json.load(open(doc + \"/pexolin-explain.schema.json\"))\n"
+                       "jsonschema.Draft7Validator.check_schema(batch)\n"
+                       "store = {explain[\"$id\"]: explain, batch[\"$id\"]: batch}\n"
+                       "resolver = jsonschema.RefResolver.from_schema(batch, store=store)\n"
+                       "v = jsonschema.Draft7Validator(batch, resolver=resolver)\n"
+                       "lines = open(\"lines.json\").read().splitlines()\n"
+                       "bad = [e.message for l in lines for e in v.iter_errors(json.loads(l))]\n"
+                       "print(\"; \".join(bad) if bad else \"valid %d\" % len(lines))' '") +
+               PEXOLIN_DOC + "'");
+  std::string verdict = check.output + check.errors;
+  while (!verdict.empty() && verdict.back() == '\n') verdict.pop_back();
+  return verdict;
+}
+
+// --json: one object per file and line, with what the options add, valid
+// against the schema; a path of any bytes stays one valid JSON string.
+TEST(PexolinBatchBinary, JsonLinesFollowTheSchema) {
+  TempDir dir;
+  copyExamples(dir);
+  writeFile(dir.file("lf.in"), "3 2\n1 2 9 5\n2 3 2 5\n");
+  writeFile(dir.file("odd\t\x1b\xe9.in"), kThreeNodes);
+  const std::vector<std::string> files = {"three-nodes.in", "lf.in", "missing.in",
+                                          "odd\t\x1b\xe9.in"};
+  std::string lines;
+  size_t count = 0;
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"--json"},
+                                                  {"--json", "--warnings"},
+                                                  {"--json", "--check"},
+                                                  {"--json", "--strict", "--check"}}) {
+    std::vector<std::string> args = options;
+    args.insert(args.end(), files.begin(), files.end());
+    const BatchRun batch = runBatch(dir, args);
+    EXPECT_EQ(batch.status, 1);
+    lines += batch.output;
+    std::istringstream each(batch.output);
+    std::vector<nlohmann::json> objects;
+    for (std::string line; std::getline(each, line); ++count) {
+      objects.push_back(nlohmann::json::parse(line));
+    }
+    ASSERT_EQ(objects.size(), files.size()) << batch.output;
+    EXPECT_EQ(objects[0]["answer"], "7");
+    EXPECT_EQ(objects[1]["stop"]["message"], "Runtime error 201 at 0001:000C.");
+    EXPECT_EQ(objects[1]["status"], 201);
+    EXPECT_EQ(objects[2]["stop"]["location"], "0001:0001");
+    EXPECT_EQ(objects[3]["path"], "odd\t\x1b\xc3\xa9.in");
+    if (options.size() > 1 && options[1] == "--warnings") {
+      EXPECT_EQ(objects[1]["warnings"], nlohmann::json::array({"lf-line-ends"}));
+      EXPECT_EQ(objects[1]["stopCause"], "lf-line-ends");
+    }
+    if (options.back() == "--check") {
+      EXPECT_EQ(objects[0]["check"]["passed"], true);
+      EXPECT_EQ(objects[1]["check"]["verdict"],
+                "FAIL no lf.out, found Runtime error 201 at 0001:000C.");
+    }
+  }
+  const BatchRun recorded = runBatch(dir, {"--json", "--record", "lf.in", "ring.in"});
+  EXPECT_EQ(recorded.status, 73);
+  lines += recorded.output;
+  count += 2;
+  EXPECT_NE(recorded.output.find("\"recorded\":true"), std::string::npos) << recorded.output;
+  EXPECT_NE(recorded.output.find("\"recordError\":\"ring.out exists (--overwrite replaces it)\""),
+            std::string::npos)
+      << recorded.output;
+  EXPECT_EQ(validated(dir, lines), "valid " + std::to_string(count));
+  EXPECT_NE(validated(dir,
+                      "{\"version\":1,\"path\":\"a\",\"status\":0,\"answer\":\"7\","
+                      "\"stop\":null,\"good\":true,\"warnings\":[\"lf\"]}\n"),
+            "valid 1");
+}
+
+// When most files stop alike, a line on standard error says so and what
+// usually causes it; with --warnings, which warning the files gave.
+TEST(PexolinBatchBinary, AHintWhenMostFilesStopAlike) {
+  const struct {
+    const char* name;
+    int lf, good;
+    std::vector<std::string> options;
+    std::string hint;  // empty: none
+  } cases[] = {
+      {"most stop",
+       11,
+       1,
+       {},
+       "pexolin-batch: 11 of 12 files stopped with Runtime error 201 at 0001:000C.; its usual "
+       "causes: node 0 or a node above 100; a missing edge line reads as 0 0, as do the edge "
+       "lines of a file whose lines end in LF alone. Run with --warnings, or pexolin-explain "
+       "FILE, to see which\n"},
+      {"with warnings",
+       11,
+       1,
+       {"--warnings"},
+       "pexolin-batch: 11 of 12 files stopped with Runtime error 201 at 0001:000C., 11 of them "
+       "with the warning lf-line-ends, which explains it: pexolin-explain FILE says how to mend "
+       "it\n"},
+      {"half", 6, 6, {}, ""},
+      {"too few files", 9, 0, {}, ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::vector<std::string> args = c.options;
+    for (int i = 0; i < c.lf + c.good; ++i) {
+      const std::string name = std::to_string(i) + ".in";
+      writeFile(dir.path() + "/" + name, i < c.lf ? "3 2\n1 2 9 5\n2 3 2 5\n" : kThreeNodes);
+      args.push_back(name);
+    }
+    const BatchRun batch = runBatch(dir, args);
+    EXPECT_EQ(batch.errors, c.hint) << c.name;
+    EXPECT_EQ(std::count(batch.output.begin(), batch.output.end(), '\n'), c.lf + c.good);
+  }
+}
+
+// Progress on a terminal (a pseudo terminal): once the run has lasted a
+// second, drawn on one line, and erased at the end; never in a pipe unless
+// asked for, never with --no-progress.
+TEST(PexolinBatchBinary, ProgressOnATerminal) {
+  TempDir dir;
+  writeFile(dir.file("a.in"), kThreeNodes);
+  const std::string erase = "\r\x1b[K";
+  // The FIFO holds the batch for over a second; then it is fed for every
+  // open, both readings', until the batch is done.
+  const std::string feed =
+      "rm -f f && mkfifo f && "
+      "{ (trap '' PIPE; sleep 1.3; while :; do printf '3 0\\r\\n' > f; done) 2>/dev/null & } && "
+      "feeder=$! && ";
+  const std::string done = "; s=$?; kill $feeder; exit $s";
+  const std::string batch = "'" + kBatch + "' -j1 ";
+  const struct {
+    const char* name;
+    std::string command;
+    bool shown;
+  } cases[] = {
+      {"a terminal", batch + "a.in f a.in > out", true},
+      {"a terminal, --no-progress", batch + "--no-progress a.in f a.in > out", false},
+      {"a pipe", batch + "a.in f a.in 2>&1 > out | cat", false},
+      {"a pipe, --progress", batch + "--progress a.in f a.in 2>&1 > out | cat", true},
+  };
+  for (const auto& c : cases) {
+    const TerminalRun run = runOnTerminal(dir.path(), feed + c.command + done, true);
+    EXPECT_EQ(run.status, 0) << c.name << ": " << run.terminal;
+    EXPECT_EQ(readFile(dir.file("out")), "a.in\t7\nf\t0\na.in\t7\n") << c.name;
+    const std::string& shown = run.terminal;
+    EXPECT_EQ(shown.find("\rpexolin-batch: 2 of 3 files, ") != std::string::npos, c.shown)
+        << c.name << ": " << shown;
+    if (c.shown) {
+      EXPECT_NE(shown.find(" files/s, "), std::string::npos) << c.name;
+      EXPECT_TRUE(shown.ends_with(erase)) << c.name << ": " << shown;
+    } else {
+      EXPECT_EQ(shown, "") << c.name;
+    }
+  }
+  // Lines for the same terminal clear the progress line first.
+  const TerminalRun both = runOnTerminal(dir.path(), feed + batch + "a.in f a.in" + done, true);
+  const size_t drawn = both.terminal.find("\rpexolin-batch: ");
+  ASSERT_NE(drawn, std::string::npos) << both.terminal;
+  EXPECT_NE(both.terminal.find(erase + "a.in\t7", drawn), std::string::npos) << both.terminal;
+}
+
+// Every option is told of in --help, in the manual page and in README.
+TEST(PexolinBatchBinary, EveryOptionIsDocumented) {
+  TempDir dir;
+  const std::string help = runBatch(dir, {"--help"}).output;
+  const std::string manual = readFile(std::string(PEXOLIN_DOC) + "/pexolin-batch.1").value_or("");
+  const std::string readme = readFile(std::string(PEXOLIN_DOC) + "/../README.md").value_or("");
+  for (const std::string option : {"--jobs", "--check", "--warnings", "--strict", "--null",
+                                   "--shard", "--files-from", "--record", "--overwrite", "--json",
+                                   "--ext", "--all-files", "--progress", "--no-progress"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+    std::string escaped;  // as roff writes a dash
+    for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(manual.find(escaped), std::string::npos) << option;
+    EXPECT_NE(readme.find("`" + option), std::string::npos) << option;
+  }
 }
 
 }  // namespace

@@ -1,17 +1,25 @@
 #include "batch/solve_file.h"
 
+#include <fmt/format.h>
+
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
 
 #include "batch/check.h"
 #include "batch/file_warnings.h"
+#include "batch/record_answer.h"
+#include "explain/byte_text.h"
 #include "frame/engine.h"
 #include "host/path_file_system.h"
 
 namespace pexolin::batch {
 
 namespace {
+
+// doc/pexolin-batch.schema.json describes this version of a --json line.
+constexpr int kJsonVersion = 1;
 
 std::string outcomeBytes(const RunOutcome& outcome) {
   if (!outcome.stopped) return {outcome.result, outcome.resultLength};
@@ -20,49 +28,91 @@ std::string outcomeBytes(const RunOutcome& outcome) {
   return std::string(message, length) + "\r\n";
 }
 
-}  // namespace
-
-std::string pexolinBytes(const char* path, bool* stopped) {
+RunOutcome solve(const char* path) {
   PathFileSystem fileSystem(path);
   // One state for every file this process solves, allocated once.
   static const auto state = std::make_unique<RunState>();
-  const RunOutcome outcome = runEngine(*state, fileSystem);
+  return runEngine(*state, fileSystem);
+}
+
+// The line of --json: `bytes` are the outcome's, `verdict` the check's.
+std::string jsonLine(const char* path, const Options& options, const RunOutcome& outcome,
+                     const std::string& bytes, const std::vector<std::string>& kinds,
+                     const FileRecord& verdict, const FileNotes& notes) {
+  using Json = nlohmann::ordered_json;
+  const std::string line = bytes.substr(0, bytes.size() - 2);  // both kinds end in CR LF
+  Json out;
+  out["version"] = kJsonVersion;
+  out["path"] = utf8FromBytes(path);
+  out["status"] = outcome.exitStatus();
+  out["answer"] = outcome.stopped ? Json(nullptr) : Json(line);
+  out["stop"] = nullptr;
+  if (outcome.stopped) {
+    const auto site = static_cast<uint32_t>(outcome.stop.site);
+    out["stop"] = {{"number", outcome.stop.number},
+                   {"location", fmt::format("{:04X}:{:04X}", site >> 16, site & 0xFFFF)},
+                   {"message", line}};
+  }
+  if (options.warnings || options.strict) {
+    out["warnings"] = kinds;
+    out["stopCause"] = notes.stopCause.empty() ? Json(nullptr) : Json(notes.stopCause);
+  }
+  if (options.check) out["check"] = {{"passed", verdict.good}, {"verdict", verdict.text}};
+  if (options.record) {
+    out["recorded"] = notes.unrecorded.empty();
+    out["recordError"] =
+        notes.unrecorded.empty() ? Json(nullptr) : Json(utf8FromBytes(notes.unrecorded));
+  }
+  out["good"] = verdict.good;
+  return out.dump();
+}
+
+}  // namespace
+
+std::string pexolinBytes(const char* path, bool* stopped) {
+  const RunOutcome outcome = solve(path);
   *stopped = outcome.stopped;
   return outcomeBytes(outcome);
 }
 
 FileRecord solveFile(const char* path, const Options& options) {
   const bool warnings = options.warnings || options.strict;
-  bool stopped = false;
-  std::string bytes;
+  RunOutcome outcome;
   std::vector<std::string> kinds;
+  FileNotes notes;
   if (warnings) {
     // One run gives both, so that warnings cost no second solve.
     WarnedOutcome warned = solveWithWarnings(path);
-    stopped = warned.outcome.stopped;
-    bytes = outcomeBytes(warned.outcome);
+    outcome = warned.outcome;
     kinds = std::move(warned.kinds);
+    notes.stopCause = std::move(warned.stopCause);
   } else {
-    bytes = pexolinBytes(path, &stopped);
+    outcome = solve(path);
   }
+  const std::string bytes = outcomeBytes(outcome);
+  if (outcome.stopped) notes.stop = bytes.substr(0, bytes.size() - 2);
+  if (options.record) notes.unrecorded = recordAnswer(path, bytes, options.overwrite);
   FileRecord record;
   if (options.check) {
     record = checkAgainstAnswer(path, bytes);
   } else {
-    bytes.resize(bytes.size() - 2);  // both kinds end in CR LF
-    record = FileRecord{!stopped, std::move(bytes)};
+    record = FileRecord{!outcome.stopped, bytes.substr(0, bytes.size() - 2)};
   }
-  if (!warnings) return record;
   if (options.strict && !kinds.empty() && record.good) {
     record.good = false;
     if (options.check) record.text = "FAIL warned";
   }
-  record.text += '\t';
-  for (const std::string& kind : kinds) {
-    if (&kind != kinds.data()) record.text += ',';
-    record.text += kind;
+  if (options.json) {
+    record.text = jsonLine(path, options, outcome, bytes, kinds, record, notes);
+  } else if (warnings) {
+    record.text += '\t';
+    for (const std::string& kind : kinds) {
+      if (&kind != kinds.data()) record.text += ',';
+      record.text += kind;
+    }
+    if (kinds.empty()) record.text += '-';
   }
-  if (kinds.empty()) record.text += '-';
+  addNotes(record, notes);
   return record;
 }
 

@@ -21,7 +21,9 @@ std::string pexolinBytes(const char* path, bool* stopped);
 // answer instead (see batch/check.h). With options.warnings or
 // options.strict, a tab and the kinds of the file's warnings follow, by
 // commas, or "-" for none; with options.strict a file with a warning is not
-// good, and under --check its "ok" reads "FAIL warned".
+// good, and under --check its "ok" reads "FAIL warned". With options.record
+// the answer file is written too; with options.json the line is one JSON
+// object (doc/pexolin-batch.schema.json). The record carries its notes.
 FileRecord solveFile(const char* path, const Options& options);
 
 }  // namespace pexolin::batch

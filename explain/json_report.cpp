@@ -13,7 +13,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // doc/pexolin-explain.schema.json describes this version of the object.
-constexpr int kJsonVersion = 1;
+constexpr int kJsonVersion = 2;
 
 template <typename T>
 Json orNull(const std::optional<T>& value) {
@@ -89,15 +89,25 @@ std::string jsonReport(const Explanation& x) {
   }
   out["moreOtherFaults"] = x.moreOtherFaults;
   out["warnings"] = Json::array();
-  for (const Warning& w : findWarnings(x)) {
+  const std::vector<Warning> warnings = findWarnings(x);
+  Json counts = Json::object();
+  for (const Warning& w : warnings) {
     const auto line = w.place ? Json(w.place->line) : Json(nullptr);
     const auto column = w.place ? Json(w.place->column) : Json(nullptr);
-    out["warnings"].push_back({{"kind", kindName(w.kind)},
+    const char* kind = kindName(w.kind);
+    out["warnings"].push_back({{"kind", kind},
                                {"line", line},
                                {"column", column},
                                {"message", utf8FromBytes(w.message)},
                                {"cause", w.cause}});
+    counts[kind] = counts.value(kind, 0) + 1;
   }
+  // The warning that explains the stop, which every surface shows first.
+  out["stopCause"] = x.stop && !warnings.empty() && warnings[0].cause
+                         ? Json(kindName(warnings[0].kind))
+                         : Json(nullptr);
+  // The text shows the first few of a kind; these count them all.
+  out["warningCounts"] = counts;
   return out.dump();
 }
 

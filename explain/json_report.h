@@ -12,7 +12,8 @@
 namespace pexolin {
 
 // The object, without a line end. Keys: version, file, status, answer, stop,
-// nodeCount, edgeLines, freePairs, selected, charges, warnings; the JSON
+// nodeCount, edgeLines, freePairs, selected, charges, otherFaults,
+// moreOtherFaults, warnings, stopCause, warningCounts; the JSON
 // Schema doc/pexolin-explain.schema.json describes them all.
 std::string jsonReport(const Explanation& x);
 

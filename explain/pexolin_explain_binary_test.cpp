@@ -19,6 +19,7 @@
 #include "testing/binary_run.h"
 #include "testing/fixtures.h"
 #include "testing/random_inputs.h"
+#include "testing/terminal_run.h"
 
 namespace pexolin {
 namespace {
@@ -182,7 +183,11 @@ TEST(ExplainBinary, CommandLine) {
   } cases[] = {
       {"unknown option", "--bogus", 64, "", "pexolin-explain: unknown option --bogus\nusage:"},
       {"two outputs", "--json --dot", 64, "", "pexolin-explain: --json and --dot exclude"},
-      {"two files", "a b", 64, "", "pexolin-explain: one FILE at most, not 2 (a, b)\n"},
+      {"two drawings", "--dot a b", 64, "",
+       "pexolin-explain: --dot draws one FILE, not 2 (a, b)\n"},
+      {"standard input twice", "- -", 64, "", "pexolin-explain: - (standard input) can be read"},
+      {"a colour of something else", "--color=sometimes", 64, "",
+       "pexolin-explain: --color takes auto, always or never, not \"sometimes\""},
       {"stop without a location", "--stop 201", 64, "", "pexolin-explain: --stop: \"201\" is no"},
       {"stop with a bad number", "--stop 2x1 0001:000C", 64, "",
        "pexolin-explain: --stop: \"2x1 0001:000C\" is no stop"},
@@ -220,6 +225,138 @@ TEST(ExplainBinary, CommandLine) {
     EXPECT_EQ(full.errors,
               "pexolin-explain: cannot write standard output: No space left on device\n")
         << arguments;
+  }
+}
+
+// Several files are explained in the order given, each under its name, with
+// one summary at the end; the status is the highest of the files'.
+TEST(ExplainBinary, SeveralFilesAsACompilerTakesThem) {
+  TempDir dir;
+  writeFile(dir.file("a.in"), kThreeNodes);
+  writeFile(dir.file("lf.in"), "3 2\n1 2 9 5\n2 3 2 5\n");
+  writeFile(dir.file("typo.in"), "3 1\r\n1 2 x 5\r\n");
+  const ShellOutcome text = shell(dir, "'" + kExplain + "' a.in lf.in typo.in missing.in");
+  EXPECT_EQ(text.status, 201) << text.errors;
+  const std::string order[] = {"==> a.in <==\nAnswer: 7\n",
+                               "\n==> lf.in <==\nlf.in:1:4: warning:",
+                               "Runtime error 201 at 0001:000C.\r\n",
+                               "\n==> typo.in <==\nRuntime error 106 at 0001:000B.\r\ntypo.in:2:5:",
+                               "\n==> missing.in <==\nRuntime error 002 at 0001:0001.\r\n",
+                               "\n4 files: 3 errors, 1 warning\n"};
+  size_t at = 0;
+  for (const std::string& part : order) {
+    const size_t found = text.output.find(part, at);
+    EXPECT_NE(found, std::string::npos) << part << "\nin:\n" << text.output;
+    if (found != std::string::npos) at = found + part.size();
+  }
+  EXPECT_EQ(at, text.output.size()) << text.output;
+  // One file keeps its report as it was, with a summary of its own.
+  const ShellOutcome one = shell(dir, "'" + kExplain + "' lf.in");
+  EXPECT_EQ(one.status, 201);
+  EXPECT_EQ(one.output.rfind("lf.in:1:4: warning:", 0), 0u) << one.output;
+  EXPECT_TRUE(
+      one.output.ends_with("Mend what the warning above says first.\n\n"
+                           "lf.in: 1 error, 1 warning\n"))
+      << one.output;
+  // JSON lines: one object per file, in order; no summary.
+  const ShellOutcome json = shell(dir, "'" + kExplain + "' --json typo.in a.in lf.in");
+  EXPECT_EQ(json.status, 201);
+  std::istringstream lines(json.output);
+  std::vector<std::string> files;
+  for (std::string line; std::getline(lines, line);) {
+    files.push_back(nlohmann::json::parse(line)["file"]);
+  }
+  EXPECT_EQ(files, (std::vector<std::string>{"typo.in", "a.in", "lf.in"})) << json.output;
+  // One quickfix list for all the files: vim jumps to each file's faults.
+  writeFile(dir.file("report.txt"), text.output);
+  const ShellOutcome vim =
+      shell(dir,
+            "vim -es -u NONE -i NONE -c 'cgetfile report.txt' -c 'call writefile(map(filter("
+            "getqflist(), \"v:val.valid\"), \"bufname(v:val.bufnr) . \\\" \\\" . v:val.lnum\"), "
+            "\"qf.txt\")' -c 'qa!'");
+  ASSERT_EQ(vim.status, 0) << vim.errors;
+  EXPECT_EQ(readFile(dir.file("qf.txt")), "lf.in 1\nlf.in 3\ntypo.in 2\n");
+  // An answer after a stop leaves the status the stop's.
+  EXPECT_EQ(shell(dir, "'" + kExplain + "' typo.in a.in").status, 106);
+  EXPECT_EQ(shell(dir, "'" + kExplain + "' a.in a.in").status, 0);
+}
+
+// "-" is standard input, named <stdin>; a pipe can be read only once, and
+// the warning says so.
+TEST(ExplainBinary, DashReadsStandardInput) {
+  TempDir dir;
+  writeFile(dir.file("a.in"), kThreeNodes);
+  const ShellOutcome piped = shell(dir, "cat a.in | '" + kExplain + "' --json a.in -");
+  EXPECT_EQ(piped.status, 0) << piped.errors;
+  const auto json = nlohmann::json::parse(piped.output.substr(piped.output.find('\n') + 1));
+  EXPECT_EQ(json["file"], "<stdin>");
+  // The second reading finds the pipe empty and charges every line 0.
+  EXPECT_EQ(json["answer"], "0");
+  EXPECT_EQ(json["warnings"][0]["kind"], "not-read-twice") << piped.output;
+  const ShellOutcome typo = shell(dir, "printf '3 1\\r\\n1 2 x 5\\r\\n' | '" + kExplain + "' -");
+  EXPECT_EQ(typo.status, 106);
+  EXPECT_NE(typo.output.find("\n<stdin>:2:5: error: "), std::string::npos) << typo.output;
+  // A file given as standard input can be read twice, as pexolin reads it.
+  const ShellOutcome redirected = shell(dir, "'" + kExplain + "' --json - < a.in");
+  EXPECT_EQ(nlohmann::json::parse(redirected.output)["warnings"].size(), 0u) << redirected.output;
+}
+
+// A file that repeats one pair on every line: the text shows ten of those
+// warnings and counts the rest; --all-warnings and the JSON show them all.
+TEST(ExplainBinary, WarningsOfOneKindAreCappedAtTen) {
+  TempDir dir;
+  std::string input = "3 40\r\n";
+  for (int i = 0; i < 40; ++i) input += "1 2 1 1\r\n";
+  writeFile(dir.file("rep.in"), input);
+  const auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const auto json = nlohmann::json::parse(run(dir, {kExplain, "--json", "rep.in"}).output);
+  const size_t all = json["warningCounts"]["repeated-pair"];
+  ASSERT_GT(all, 10u);
+  const std::string capped = run(dir, {kExplain, "rep.in"}).output;
+  EXPECT_EQ(count(capped, "[repeated-pair]"), 10u);
+  EXPECT_NE(capped.find("rep.in: and " + std::to_string(all - 10) +
+                        " more repeated-pair warnings (--all-warnings lists them)\n"),
+            std::string::npos)
+      << capped;
+  // The summary counts every warning, shown or not.
+  EXPECT_TRUE(capped.ends_with(", " + std::to_string(json["warnings"].size()) + " warnings\n"))
+      << capped;
+  const std::string whole = run(dir, {kExplain, "--all-warnings", "rep.in"}).output;
+  EXPECT_EQ(count(whole, "[repeated-pair]"), all);
+}
+
+// Colour as gcc gives it: on a terminal (a pseudo terminal here) unless
+// NO_COLOR or a dumb TERM says otherwise, always or never when asked.
+TEST(ExplainBinary, ColourOnATerminal) {
+  TempDir dir;
+  writeFile(dir.file("typo.in"), "3 1\r\n1 2 x 5\r\n");
+  const std::string red = "\x1b[1;31merror:";
+  const std::string explain = "'" + kExplain + "' ";
+  const struct {
+    const char* name;
+    std::string command;
+    bool coloured;
+  } cases[] = {
+      {"a terminal", "TERM=xterm " + explain + "typo.in", true},
+      {"a terminal, NO_COLOR", "TERM=xterm NO_COLOR=1 " + explain + "typo.in", false},
+      {"a terminal, NO_COLOR empty", "TERM=xterm NO_COLOR= " + explain + "typo.in", true},
+      {"a terminal, a dumb one", "TERM=dumb " + explain + "typo.in", false},
+      {"a terminal, never", "TERM=xterm " + explain + "--color=never typo.in", false},
+      {"a pipe", "TERM=xterm " + explain + "typo.in | cat", false},
+      {"a pipe, always", explain + "--color=always typo.in | cat", true},
+      {"a pipe, --color", explain + "--color typo.in | cat", true},
+  };
+  for (const auto& c : cases) {
+    const TerminalRun run = runOnTerminal(dir.path(), c.command, true);
+    // A pipe's status is cat's.
+    EXPECT_EQ(run.status, c.command.ends_with("| cat") ? 0 : 106) << c.name;
+    EXPECT_NE(run.terminal.find("typo.in:2:5:"), std::string::npos) << c.name << run.terminal;
+    EXPECT_EQ(run.terminal.find(red) != std::string::npos, c.coloured)
+        << c.name << ": " << run.terminal;
   }
 }
 
@@ -432,6 +569,26 @@ TEST(ExplainBinary, LeavesEveryFileAsItWas) {
   for (const auto& argv : runs) EXPECT_EQ(run(dir, argv).status, 0) << argv.back();
   EXPECT_EQ(listing(), before);
   EXPECT_EQ(readFile(dir.file(kResult)), kEarlier);
+}
+
+// Every option is told of in --help, in the manual page and in README.
+TEST(ExplainBinary, EveryOptionIsDocumented) {
+  TempDir dir;
+  const std::string help = shell(dir, "'" + kExplain + "' --help").output;
+  const std::string manual = readFile(PEXOLIN_DOC "/pexolin-explain.1").value_or("");
+  const std::string readme = readFile(PEXOLIN_DOC "/../README.md").value_or("");
+  for (const std::string option :
+       {"--json", "--dot", "--all-warnings", "--color", "--stop", "--help", "--version"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+    std::string escaped;  // as roff writes a dash
+    for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(manual.find(escaped), std::string::npos) << option;
+    EXPECT_NE(readme.find(option), std::string::npos) << option;
+  }
+  // Standard input, several files, the summary.
+  for (const std::string said : {"FILE...", "<stdin>", "summary"}) {
+    EXPECT_NE(help.find(said), std::string::npos) << said;
+  }
 }
 
 }  // namespace

@@ -121,6 +121,99 @@ TEST(TextReport, EachStopSaysWhatIsWrong) {
   }
 }
 
+// The warning that explains a stop is named, and is the first warning;
+// nothing is named on an answer, even where a warning skews its total.
+TEST(JsonReport, StopCauseNamesTheFirstWarning) {
+  const struct {
+    const char* name;
+    std::string input;
+    nlohmann::json cause;
+  } cases[] = {
+      {"LF line ends", "3 2\n1 2 9 5\n2 3 2 5\n", "lf-line-ends"},
+      {"a short line", "3 3\r\n1 2 9\r\n2 3 2 5\r\n1 3 4 4\r\n", "short-line"},
+      {"a stop no warning explains", "3 1\r\n1 2 x 5\r\n", nullptr},
+      {"an answer with a cut line", "3 2\r\n1 2 9\r\n2 3 2 5\r\n1 3 4 4\r\n", nullptr},
+      {"an answer", kThreeNodes, nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto json = nlohmann::json::parse(jsonReport(explainText(c.input)));
+    EXPECT_EQ(json["stopCause"], c.cause) << c.name;
+    if (!c.cause.is_null()) {
+      ASSERT_FALSE(json["warnings"].empty()) << c.name;
+      EXPECT_EQ(json["warnings"][0]["kind"], c.cause) << c.name;
+      EXPECT_EQ(json["warnings"][0]["cause"], true) << c.name;
+    }
+  }
+}
+
+// `count` lines that repeat the pair 1-2 on a network of 3 nodes.
+std::string repeatedPairs(int count) {
+  std::string text = fmt::format("3 {}\r\n", count);
+  for (int i = 0; i < count; ++i) text += "1 2 1 1\r\n";
+  return text;
+}
+
+// The text shows the first few warnings of a kind and counts the rest in one
+// line; the JSON keeps them all, with a count per kind.
+TEST(TextReport, WarningsOfOneKindAreCapped) {
+  const Explanation x = explainText(repeatedPairs(25));
+  const auto json = nlohmann::json::parse(jsonReport(x));
+  const int all = json["warningCounts"]["repeated-pair"];
+  ASSERT_GT(all, 12);
+  EXPECT_EQ(std::count_if(json["warnings"].begin(), json["warnings"].end(),
+                          [](const auto& w) { return w["kind"] == "repeated-pair"; }),
+            all);
+  const auto countIn = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const std::string capped = textReport(x, TextOptions{.warningsPerKind = 10});
+  EXPECT_EQ(countIn(capped, "[repeated-pair]"), 10u) << capped;
+  const std::string more = fmt::format(
+      "net.in: and {} more repeated-pair warnings (--all-warnings lists them)\n", all - 10);
+  EXPECT_EQ(countIn(capped, more), 1u) << capped;
+  // The count comes right after the last one shown.
+  EXPECT_NE(capped.find("[repeated-pair]\n" + more), std::string::npos) << capped;
+  const std::string whole = textReport(x);
+  EXPECT_EQ(countIn(whole, "[repeated-pair]"), static_cast<size_t>(all));
+  EXPECT_EQ(whole.find("more repeated-pair"), std::string::npos);
+  // Ten of a kind, or fewer, need no such line.
+  const std::string ten = textReport(explainText(repeatedPairs(11)), TextOptions{10});
+  EXPECT_EQ(ten.find(" more "), std::string::npos) << ten;
+}
+
+TEST(TextReport, SummaryLineCountsAsCompilersDo) {
+  EXPECT_EQ(summaryLine("lf.in", 1, 3), "lf.in: 1 error, 3 warnings\n");
+  EXPECT_EQ(summaryLine("3 files", 2, 1), "3 files: 2 errors, 1 warning\n");
+  EXPECT_EQ(summaryLine("a.in", 0, 1816), "a.in: 0 errors, 1,816 warnings\n");
+  EXPECT_EQ(groupedNumber(1234567), "1,234,567");
+  EXPECT_EQ(groupedNumber(999), "999");
+  // The stop and every fault further on.
+  EXPECT_EQ(errorCount(explainText("3 3\r\n1 2 x 5\r\n0 3 1 1\r\n1 2 3 4\r\n")), 2u);
+  EXPECT_EQ(errorCount(explainText(kThreeNodes)), 0u);
+}
+
+// Colour marks the place, the severity and the caret, and leaves the words
+// and pexolin's own stop line as they are.
+TEST(TextReport, ColourAsCompilersGiveIt) {
+  const Explanation x = explainText("3 1\r\n1 2 x 5\r\n");
+  const std::string plain = textReport(x);
+  const std::string coloured = textReport(x, TextOptions{.color = true});
+  EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+  EXPECT_EQ(coloured.rfind("Runtime error 106 at 0001:000B.\r\n\x1b[1mnet.in:2:5:\x1b[0m "
+                           "\x1b[1;31merror:\x1b[0m Reading edge line 1",
+                           0),
+            0u)
+      << coloured;
+  EXPECT_NE(coloured.find("\x1b[1;32m^\x1b[0m\n"), std::string::npos) << coloured;
+  std::string stripped = coloured;
+  for (size_t at; (at = stripped.find('\x1b')) != std::string::npos;) {
+    stripped.erase(at, stripped.find('m', at) - at + 1);
+  }
+  EXPECT_EQ(stripped, plain);
+}
+
 TEST(TextReport, TotalIsTheSumOfTheCharges) {
   const std::string text = textReport(explainText(kThreeNodes));
   EXPECT_EQ(text.rfind("Answer: 7\n", 0), 0u) << text;

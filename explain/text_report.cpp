@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string_view>
 
@@ -17,8 +18,22 @@ namespace {
 // The longest sum written out term by term.
 constexpr size_t kSumTerms = 12;
 
+// The escapes of a coloured report, or none at all.
+struct Style {
+  const char* place = "";  // FILE:LINE:COLUMN:
+  const char* error = "";
+  const char* warning = "";
+  const char* caret = "";
+  const char* reset = "";
+};
+
+Style styleFor(const TextOptions& options) {
+  if (!options.color) return {};
+  return {"\x1b[1m", "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;32m", "\x1b[0m"};
+}
+
 // The source line with a caret line under the token, as compilers show it.
-std::string excerpt(const NumberRead& token) {
+std::string excerpt(const NumberRead& token, const Style& style) {
   if (!token.excerpt) return {};
   const Excerpt& e = *token.excerpt;
   const std::string_view shown = std::string_view(e.bytes).substr(0, Excerpt::kWidth);
@@ -26,9 +41,9 @@ std::string excerpt(const NumberRead& token) {
   const std::string tail = e.bytes.size() > shown.size() ? "..." : "";
   const uint32_t length = std::max<uint32_t>(token.length, 1);
   const std::string number = std::to_string(token.position.line);
-  return fmt::format("  {} | {}{}{}\n  {} | {}{}{}\n", number, lead, caretAlignedBytes(shown), tail,
-                     std::string(number.size(), ' '), std::string(lead.size() + e.caret, ' '), '^',
-                     std::string(length - 1, '~'));
+  return fmt::format("  {} | {}{}{}\n  {} | {}{}{}{}{}\n", number, lead, caretAlignedBytes(shown),
+                     tail, std::string(number.size(), ' '), std::string(lead.size() + e.caret, ' '),
+                     style.caret, '^', std::string(length - 1, '~'), style.reset);
 }
 
 // Words of a bad token's check quote the token already.
@@ -39,17 +54,20 @@ bool namesItsToken(const std::string& words) {
 
 // One diagnostic in the form compilers give and editors and CI read.
 std::string diagnostic(const std::string& path, const std::optional<TextPosition>& place,
-                       const char* severity, const std::string& message) {
-  if (!place) return fmt::format("{}: {}: {}\n", path, severity, message);
-  return fmt::format("{}:{}:{}: {}: {}\n", path, place->line, place->column, severity, message);
+                       bool error, const std::string& message, const Style& style) {
+  const std::string where =
+      place ? fmt::format("{}:{}:{}:", path, place->line, place->column) : path + ":";
+  return fmt::format("{}{}{} {}{}:{} {}\n", style.place, where, style.reset,
+                     error ? style.error : style.warning, error ? "error" : "warning", style.reset,
+                     message);
 }
 
-std::string warningLine(const Explanation& x, const Warning& w) {
-  return diagnostic(x.path, w.place, "warning",
-                    fmt::format("{} [{}]", w.message, kindName(w.kind)));
+std::string warningLine(const Explanation& x, const Warning& w, const Style& style) {
+  return diagnostic(x.path, w.place, false, fmt::format("{} [{}]", w.message, kindName(w.kind)),
+                    style);
 }
 
-std::string stopPart(const Explanation& x, bool caused) {
+std::string stopPart(const Explanation& x, bool caused, const Style& style) {
   const StopFacts& stop = *x.stop;
   std::string out = stop.message + "\r\n";
   if (stop.text == nullptr) return out;
@@ -85,8 +103,8 @@ std::string stopPart(const Explanation& x, bool caused) {
     words = "Because of the warning above: " + words;
   }
   if (!x.otherFaults.empty()) words += " pexolin stops here.";
-  out += diagnostic(x.path, place, "error", words);
-  if (stop.token && !stop.token->endOfFileLine) out += excerpt(*stop.token);
+  out += diagnostic(x.path, place, true, words, style);
+  if (stop.token && !stop.token->endOfFileLine) out += excerpt(*stop.token, style);
   if (caused) return out + "Mend what the warning above says first.\n";
   const Advice advice = adviceFor(*stop.text, stop.stop.number, bytes);
   out += fmt::format("Usual causes: {}.\nTo mend: {}.\n", advice.causes, advice.mend);
@@ -94,7 +112,7 @@ std::string stopPart(const Explanation& x, bool caused) {
 }
 
 // What pexolin would stop on next, and after that, once the stop is mended.
-std::string otherFaultsPart(const Explanation& x) {
+std::string otherFaultsPart(const Explanation& x, const Style& style) {
   if (x.otherFaults.empty()) return {};
   std::string out = "\nFurther on, pexolin would stop on these too:\n";
   for (const OtherFault& fault : x.otherFaults) {
@@ -102,7 +120,8 @@ std::string otherFaultsPart(const Explanation& x) {
     if (!namesItsToken(words)) {
       words += fmt::format(" The token: \"{}\".", escapedBytes(fault.token.token));
     }
-    out += diagnostic(x.path, fault.token.position, "error", words) + excerpt(fault.token);
+    out +=
+        diagnostic(x.path, fault.token.position, true, words, style) + excerpt(fault.token, style);
   }
   if (x.moreOtherFaults > 0) {
     out += fmt::format("{}: and {} more such faults.\n", x.path, x.moreOtherFaults);
@@ -172,24 +191,65 @@ std::string answerPart(const Explanation& x) {
 
 }  // namespace
 
-std::string textReport(const Explanation& x) {
-  const std::vector<Warning> warnings = findWarnings(x);
+std::string textReport(const Explanation& x, const TextOptions& options) {
+  return textReport(x, findWarnings(x), options);
+}
+
+std::string textReport(const Explanation& x, const std::vector<Warning>& warnings,
+                       const TextOptions& options) {
+  const Style style = styleFor(options);
+  std::map<WarningKind, uint64_t> ofKind, shown;
+  for (const Warning& w : warnings) ++ofKind[w.kind];
+  // The first few of a kind, and after the last of them a line that counts
+  // the rest. The cause comes first and is always shown.
+  const auto warningLines = [&](const Warning& w) -> std::string {
+    uint64_t& count = shown[w.kind];
+    const size_t cap = options.warningsPerKind;
+    if (cap != 0 && count >= cap) return {};
+    ++count;
+    std::string out = warningLine(x, w, style);
+    const uint64_t all = ofKind[w.kind];
+    if (cap != 0 && count == cap && all > cap) {
+      out += fmt::format("{}: and {} more {} warnings (--all-warnings lists them)\n", x.path,
+                         groupedNumber(all - cap), kindName(w.kind));
+    }
+    return out;
+  };
   std::string out;
   bool caused = false;
   for (const Warning& w : warnings) {
     if (!w.cause) continue;
-    out += warningLine(x, w);
+    out += warningLines(w);
     caused = true;
   }
-  out += x.stop ? stopPart(x, caused) + otherFaultsPart(x) : answerPart(x);
+  out += x.stop ? stopPart(x, caused, style) + otherFaultsPart(x, style) : answerPart(x);
   bool others = false;
   for (const Warning& w : warnings) {
     if (w.cause) continue;
     if (!others) out += "\n";
     others = true;
-    out += warningLine(x, w);
+    out += warningLines(w);
   }
   return out;
+}
+
+uint64_t errorCount(const Explanation& x) {
+  return x.stop ? 1 + x.otherFaults.size() + x.moreOtherFaults : 0;
+}
+
+std::string groupedNumber(uint64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string summaryLine(const std::string& subject, uint64_t errors, uint64_t warnings) {
+  return fmt::format("{}: {} error{}, {} warning{}\n", subject, groupedNumber(errors),
+                     errors == 1 ? "" : "s", groupedNumber(warnings), warnings == 1 ? "" : "s");
 }
 
 }  // namespace pexolin

@@ -31,18 +31,28 @@ function sameBytes(page, nativeOut, what, file) {
   if (!a.equals(nativeOut)) assert.fail(`${what} of ${file} differs ${firstDifference(a, nativeOut)}`);
 }
 
+// The native text without the summary line that closes it (and the blank
+// line before it): the page shows one file's report alone.
+function withoutSummary(out, file) {
+  const text = out.toString('latin1');
+  const summary = /\n\n[^\n]*: [0-9,]+ errors?, [0-9,]+ warnings?\n$/.exec(text);
+  if (!summary) assert.fail(`no summary line at the end of the text of ${file}`);
+  return out.subarray(0, summary.index + 1);
+}
+
 // Compares the module's reports on `file` with the native programs'; `dir`
 // is a scratch directory for pexolin's run.
 async function compare(m, file, dir) {
   const bytes = fs.readFileSync(file);
   const page = m.explainBytes(bytes, file);
   const [text, json, dot, run] = await Promise.all([
-    native.run(native.programs.explain, [file]),
+    // The page lists every warning; the command line, the first 10 of a kind.
+    native.run(native.programs.explain, ['--all-warnings', file]),
     native.run(native.programs.explain, ['--json', file]),
     native.run(native.programs.explain, ['--dot', file]),
     native.runPexolin(file, dir),
   ]);
-  sameBytes(page.text, text.stdout, 'text', file);
+  sameBytes(page.text, withoutSummary(text.stdout, file), 'text', file);
   // pexolin-explain ends its JSON with a line end; the module gives the object.
   sameBytes(Buffer.concat([Buffer.from(page.json), Buffer.from('\n')]), json.stdout, 'JSON', file);
   sameBytes(page.dot, dot.stdout, 'DOT', file);

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# README's test command: installs what building and testing need, where it
+# is missing (Debian packages, as root), then runs every leg of the tests in
+# turn and stops at the first that fails. CI runs it too (.ci/run).
+#
+#   bash tools/test.sh
+#
+# A new leg is one more line in `legs`; the packages it needs go in
+# `packages`.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Everything the builds and the tests need: one list, here alone.
+packages=(cmake g++ make libgtest-dev libgmock-dev clang libclang-rt-14-dev
+          strace util-linux clang-format clang-tidy
+          nlohmann-json3-dev libfmt-dev graphviz vim-nox python3-jsonschema
+          g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user file
+          python3-dev pybind11-dev python3-pytest python3-distributed
+          emscripten chromium fonts-liberation)
+
+# The legs, in order: the release, sanitizer and portable-kernel builds
+# with the whole suite, the runs on two threads under ThreadSanitizer, the
+# core's tests cross-built for 64-bit ARM under qemu, the formatting and
+# clang-tidy check, each fuzz target for a bounded time, then the page:
+# npm ci, its WebAssembly build, and its tests against the release build's
+# programs and in chromium.
+legs=("cmake --workflow --preset release"
+      "cmake --workflow --preset sanitize"
+      "cmake --workflow --preset portable"
+      "cmake --workflow --preset tsan"
+      "bash tools/arm_tests.sh"
+      "bash tools/lint.sh"
+      "bash fuzz/run.sh 60"
+      "bash web/test.sh")
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "tools/test.sh: missing packages (install them as root): ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+for leg in "${legs[@]}"; do
+  echo "== $leg"
+  start=$SECONDS
+  # Each leg is a plain command line: split on blanks, no shell in between.
+  read -r -a command <<<"$leg"
+  "${command[@]}"
+  echo "== $leg: $((SECONDS - start)) s"
+done
+echo "== every leg passed"
