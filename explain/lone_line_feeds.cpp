@@ -20,6 +20,17 @@ uint64_t findByte(const KeptBytes& kept, uint64_t begin, uint64_t end, uint8_t b
   return found;
 }
 
+// The LFs of `bytes` [1, length) without a CR before them. A plain loop,
+// which the compiler does 16 bytes at a time.
+uint32_t loneLineFeedsBehindFirst(const uint8_t* bytes, uint32_t length) {
+  uint32_t count = 0;
+  for (uint32_t i = 1; i < length; ++i) {
+    count += static_cast<uint32_t>(bytes[i] == kLineFeed) &
+             static_cast<uint32_t>(bytes[i - 1] != kCarriageReturn);
+  }
+  return count;
+}
+
 }  // namespace
 
 void LoneLineFeeds::take(LineCursor& cursor, uint8_t byte) {
@@ -40,13 +51,8 @@ uint64_t loneLineFeedsIn(const KeptBytes& kept, uint64_t begin, uint64_t end,
   uint64_t count = 0;
   kept.forPieces(begin, end, [&](const uint8_t* bytes, size_t length, uint64_t at) {
     const bool behindReturn = at == begin ? afterCarriageReturn : kept[at - 1] == kCarriageReturn;
-    uint32_t inPiece = bytes[0] == kLineFeed && !behindReturn ? 1 : 0;
-    // A plain loop, which the compiler does 16 bytes at a time.
-    for (size_t i = 1; i < length; ++i) {
-      inPiece += static_cast<uint32_t>(bytes[i] == kLineFeed) &
-                 static_cast<uint32_t>(bytes[i - 1] != kCarriageReturn);
-    }
-    count += inPiece;
+    count += bytes[0] == kLineFeed && !behindReturn ? 1 : 0;
+    count += loneLineFeedsBehindFirst(bytes, static_cast<uint32_t>(length));
   });
   return count;
 }
@@ -54,12 +60,13 @@ uint64_t loneLineFeedsIn(const KeptBytes& kept, uint64_t begin, uint64_t end,
 void LoneLineFeeds::countRest(LineCount& lines, const KeptBytes& kept, uint64_t end) {
   if (!counting_) return;
   end = std::min(end, before_);
-  uint64_t from = lines.cursor().offset();
+  const uint64_t from = lines.cursor().offset();
   // Counting ends at a mark.
   const uint64_t mark = findByte(kept, from, end, kEndOfFileMark);
-  if (!first_ && loneLineFeedsIn(kept, from, mark, lines.cursor().afterCarriageReturn()) != 0) {
+  uint64_t lone = loneLineFeedsIn(kept, from, mark, lines.cursor().afterCarriageReturn());
+  if (!first_ && lone != 0) {
     // The first one's place: from LF to LF up to it, and the line count
-    // walks there.
+    // walks there, counting it.
     for (uint64_t at = findByte(kept, from, mark, kLineFeed); at < mark;
          at = findByte(kept, at + 1, mark, kLineFeed)) {
       const bool behindReturn =
@@ -69,9 +76,10 @@ void LoneLineFeeds::countRest(LineCount& lines, const KeptBytes& kept, uint64_t 
         break;
       }
     }
-    from = lines.cursor().offset();
+    lone = loneLineFeedsIn(kept, lines.cursor().offset(), mark,
+                           lines.cursor().afterCarriageReturn());
   }
-  count_ += loneLineFeedsIn(kept, from, mark, lines.cursor().afterCarriageReturn());
+  count_ += lone;
   if (mark < end) counting_ = false;
 }
 
