@@ -103,6 +103,10 @@ TEST(LineCount, LineEndsAndLinesOfFourAtOnce) {
     r.lines.passLineOfFour(lead + line.size());
     EXPECT_EQ(r.lines.cursor().offset(), lead + line.size());
     EXPECT_EQ(r.lines.placeOf(lead + line.size()).position, (TextPosition{2, 1}));
+    // The ring still holds an earlier reading's LF behind this one's CR.
+    Reading whole(ring, lead, "\r\n");
+    whole.lines.passLineEnd();
+    EXPECT_EQ(whole.lines.cursor().offset(), lead + 2);
     Reading half(ring, lead, "\r");
     half.lines.passLineEnd();
     EXPECT_EQ(half.lines.cursor().offset(), lead);
