@@ -34,8 +34,8 @@ struct Reading {
 
 // Where a text starts: at the ring's start, and so far before its end that
 // the text crosses it at each stride and block edge of 8, 16, 32 and 64.
-const uint64_t kLeads[] = {0, 5, kSize - 1, kSize - 7, kSize - 8, kSize - 9, kSize - 16,
-                           kSize - 33, kSize - 64, kSize - 65, kSize - 100};
+const uint64_t kLeads[] = {0,          5,          kSize - 1,  kSize - 7,  kSize - 8,  kSize - 9,
+                           kSize - 16, kSize - 33, kSize - 64, kSize - 65, kSize - 100};
 
 // A plain run of any length, anywhere in the ring, is passed at once; one
 // CR, LF, end-of-file mark or the byte asked about, at any place in it, has
@@ -44,8 +44,8 @@ TEST(LineCount, APlainRunIsPassedAtOnceWhereverItLies) {
   std::vector<uint8_t> ring;
   const std::string plainBytes = std::string("12 -3\t4\x0B\x0C\x0E\x1B\x7F\x80\xFF", 14) + '\0';
   for (const uint64_t lead : kLeads) {
-    for (const size_t length : {size_t{1}, size_t{8}, size_t{9}, size_t{17}, size_t{63},
-                                size_t{64}, size_t{65}, size_t{130}}) {
+    for (const size_t length : {size_t{1}, size_t{8}, size_t{9}, size_t{17}, size_t{63}, size_t{64},
+                                size_t{65}, size_t{130}}) {
       std::string run;
       for (size_t k = 0; k < length; ++k) run += plainBytes[k * 5 % plainBytes.size()];
       SCOPED_TRACE(testing::Message() << "lead " << lead << ", length " << length);
@@ -129,15 +129,15 @@ TEST(LineCount, PlacesOverEveryLineEnd) {
       TextPosition place;
       uint64_t returns;
     } cases[] = {
-        {0, {1, 1}, 0},  {2, {1, 3}, 0},  {3, {1, 4}, 1},   {4, {2, 1}, 1},  {7, {3, 1}, 2},
-        {9, {3, 3}, 2},  {10, {4, 1}, 2}, {13, {5, 1}, 3},  {14, {5, 2}, 4}, {15, {6, 1}, 4},
+        {0, {1, 1}, 0},  {2, {1, 3}, 0},  {3, {1, 4}, 1},  {4, {2, 1}, 1},  {7, {3, 1}, 2},
+        {9, {3, 3}, 2},  {10, {4, 1}, 2}, {13, {5, 1}, 3}, {14, {5, 2}, 4}, {15, {6, 1}, 4},
         {16, {7, 1}, 4}, {18, {7, 3}, 4}, {21, {7, 6}, 4}, {30, {7, 6}, 4},
     };
     Reading r(ring, lead, text);
     for (const auto& c : cases) {
       const LineCount::Place place = r.lines.placeOf(lead + c.offset);
-      const uint32_t column = c.place.line == 1 ? static_cast<uint32_t>(lead) + c.place.column
-                                                : c.place.column;
+      const uint32_t column =
+          c.place.line == 1 ? static_cast<uint32_t>(lead) + c.place.column : c.place.column;
       EXPECT_EQ(place.position, (TextPosition{c.place.line, column})) << c.offset;
       EXPECT_EQ(place.carriageReturns, c.returns) << c.offset;
     }

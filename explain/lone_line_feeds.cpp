@@ -76,8 +76,8 @@ void LoneLineFeeds::countRest(LineCount& lines, const KeptBytes& kept, uint64_t 
         break;
       }
     }
-    lone = loneLineFeedsIn(kept, lines.cursor().offset(), mark,
-                           lines.cursor().afterCarriageReturn());
+    lone =
+        loneLineFeedsIn(kept, lines.cursor().offset(), mark, lines.cursor().afterCarriageReturn());
   }
   count_ += lone;
   if (mark < end) counting_ = false;

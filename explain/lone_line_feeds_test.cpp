@@ -40,8 +40,8 @@ Counted countLoneLineFeeds(std::vector<uint8_t>& ring, uint64_t lead, const std:
 // without the CR, counted and placed alike at once and by the walk.
 TEST(LoneLineFeeds, EachPlaceAcrossTheRingsEnd) {
   std::vector<uint8_t> ring;
-  for (const uint64_t lead : {uint64_t{0}, kSize - 1, kSize - 8, kSize - 16, kSize - 64,
-                              kSize - 65, kSize - 100}) {
+  for (const uint64_t lead :
+       {uint64_t{0}, kSize - 1, kSize - 8, kSize - 16, kSize - 64, kSize - 65, kSize - 100}) {
     for (size_t at = 0; at < 130; ++at) {
       for (const bool behindReturn : {false, true}) {
         if (behindReturn && at == 0) continue;
