@@ -21,9 +21,8 @@ class ReadingHash {
   // Takes the reading's whole words (8 bytes from a multiple of 8) that
   // end at `offset` or before; their bytes must still be kept.
   void takeTo(const KeptBytes& kept, uint64_t offset);
-  // The fingerprint of the reading's first `end` bytes, all taken but the
-  // last word's (which must be kept); `end` is at most a word behind what
-  // takeTo took.
+  // The fingerprint of the reading's first `end` bytes, after takeTo(end):
+  // the bytes of a last, partial word must still be kept.
   Fingerprint at(const KeptBytes& kept, uint64_t end) const;
 
  private:
