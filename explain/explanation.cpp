@@ -54,30 +54,29 @@ class Recorder final : public RunObserver, InputCapture::Holder {
   // (see passPlain), in file order.
   std::vector<NamedLine> plainLines;
 
+  // The load's edge lines, in both modes, are held until the line is done
+  // (see flushPending).
   void onNumber(Reading reading, Field field, uint32_t line, int32_t value, uint64_t tokenOffset,
                 uint32_t tokenLength) override {
-    if (detail_ == Detail::Warnings) {
-      if (pendingCount_ != 0 && (reading != Reading::Load || line != pendingLine_)) {
-        flushPending(false);
-      }
-      if (reading == Reading::Load && field == Field::EdgeCount && value > 0) {
-        plainLines.reserve(std::min<size_t>(static_cast<size_t>(value), kMaxEdges));
-      }
-      if (reading == Reading::Load && line != 0 && pendingCount_ < pending_.size()) {
-        // A line's numbers may lie far apart: should the capture come to
-        // let go of the first, they are told at once, as a report does.
-        if (pendingCount_ == 0) capture_.hold(tokenOffset, *this);
-        pending_[pendingCount_++] = {field, value, tokenOffset, tokenLength};
-        pendingLine_ = line;
-        return;
-      }
+    if (pendingCount_ != 0 && (reading != Reading::Load || line != pendingLine_)) {
+      flushPending(false);
+    }
+    if (detail_ == Detail::Warnings && reading == Reading::Load && field == Field::EdgeCount &&
+        value > 0) {
+      plainLines.reserve(std::min<size_t>(static_cast<size_t>(value), kMaxEdges));
+    }
+    if (reading == Reading::Load && line != 0 && pendingCount_ < pending_.size()) {
+      if (pendingCount_ == 0) hold(tokenOffset);
+      pending_[pendingCount_++] = {field, value, tokenOffset, tokenLength};
+      pendingLine_ = line;
+      return;
     }
     record(reading, field, line, value, tokenOffset, tokenLength);
   }
 
   void onLineOfFour(Reading reading, uint32_t line, const int32_t (&values)[4], uint64_t start,
                     const uint8_t* bytes) override {
-    if (detail_ == Detail::Report || reading != Reading::Load) {
+    if (reading != Reading::Load) {
       RunObserver::onLineOfFour(reading, line, values, start, bytes);
       return;
     }
@@ -85,7 +84,7 @@ class Recorder final : public RunObserver, InputCapture::Holder {
     flushPending(false, start);
     // Its tokens are found only if its numbers are told (tokensOf).
     for (uint32_t k = 0; k < 4; ++k) pending_[k] = {kLineFields[k], values[k], start, 0};
-    capture_.hold(start, *this);
+    hold(start);
     pendingCount_ = 4;
     pendingLine_ = line;
     pendingOfFour_ = true;
@@ -269,13 +268,20 @@ class Recorder final : public RunObserver, InputCapture::Holder {
     line.to = pending_[1].value;
   }
 
+  // A line's numbers may lie far apart: should the capture come to let go
+  // of the line from its first token (and the bytes a report shows before
+  // it), they are told at once.
+  void hold(uint64_t firstToken) {
+    capture_.hold(firstToken - std::min<uint64_t>(firstToken, Excerpt::kBefore), *this);
+  }
+
   // The edge line under way into plainLines, or its numbers into numbers;
-  // into numbers always when `whole`.
+  // into numbers always when `whole` or for a report.
   // `next`: where the next edge line starts, when that is known.
   void flushPending(bool whole, std::optional<uint64_t> next = std::nullopt) {
     if (pendingCount_ == 0) return;
     const TextPosition place = capture_.placeOf(pending_[0].offset).position;
-    if (whole || !passPlain(place, next)) {
+    if (whole || detail_ == Detail::Report || !passPlain(place, next)) {
       if (pendingOfFour_) tokensOf();
       for (size_t k = 0; k < pendingCount_; ++k) {
         const PendingNumber& n = pending_[k];
