@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "explain/byte_text.h"
 #include "explain/warnings.h"
@@ -13,7 +15,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // doc/pexolin-explain.schema.json describes this version of the object.
-constexpr int kJsonVersion = 1;
+constexpr int kJsonVersion = 2;
 
 template <typename T>
 Json orNull(const std::optional<T>& value) {
@@ -89,7 +91,8 @@ std::string jsonReport(const Explanation& x) {
   }
   out["moreOtherFaults"] = x.moreOtherFaults;
   out["warnings"] = Json::array();
-  for (const Warning& w : findWarnings(x)) {
+  const std::vector<Warning> warnings = findWarnings(x);
+  for (const Warning& w : warnings) {
     const auto line = w.place ? Json(w.place->line) : Json(nullptr);
     const auto column = w.place ? Json(w.place->column) : Json(nullptr);
     out["warnings"].push_back({{"kind", w.kind},
@@ -98,6 +101,10 @@ std::string jsonReport(const Explanation& x) {
                                {"message", utf8FromBytes(w.message)},
                                {"cause", w.cause}});
   }
+  // The warning that explains the stop, which every surface shows first.
+  out["stopCause"] = stopped && !warnings.empty() && warnings.front().cause
+                         ? Json(warnings.front().kind)
+                         : Json(nullptr);
   return out.dump();
 }
 
