@@ -1,5 +1,5 @@
 // Takes the README's screenshots of the page: a normal file and a stopped
-// one, into doc/ (run after web/build.sh; serves the site on 127.0.0.1).
+// one, into doc/ (run after cmake --workflow --preset web; serves the site on 127.0.0.1).
 'use strict';
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
@@ -9,7 +9,7 @@ const puppeteer = require('puppeteer-core');
 
 const root = path.resolve(__dirname, '..');
 (async () => {
-  const server = spawn(process.execPath, [path.join(__dirname, 'serve.js'), path.join(__dirname, 'site'), '0'],
+  const server = spawn(process.execPath, [path.join(__dirname, 'serve.js'), path.join(__dirname, '..', 'build-web', 'site'), '0'],
     { stdio: ['ignore', 'pipe', 'inherit'] });
   const origin = await new Promise((resolve) => server.stdout.once('data', (d) => resolve(d.toString().trim())));
   const userData = fs.mkdtempSync(path.join(os.tmpdir(), 'pexolin-chromium-'));
