@@ -7,7 +7,7 @@
 'use strict';
 
 const MAX_BYTES = 256 * 1024 * 1024;  // larger files: a message, not a tab out of memory
-const FIRST_ROWS = 200;               // rows of a long list shown before "show all"
+const FIRST_ROWS = 100;               // rows of a long list shown before "show all"
 const FIRST_FAULTS = 50;
 const DRAW_TIME_LIMIT_MS = 10000;
 // The warnings whose mend is mechanical, and what the mended file is called.
@@ -43,11 +43,12 @@ const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 
 // A worker started from the source of one of the page's own functions, as a
 // blob: it runs from file:// as well as from a server.
+const workerUrls = new Map();
 function startWorker(main) {
-  const url = URL.createObjectURL(new Blob([`(${main.toString()})();`], { type: 'text/javascript' }));
-  const worker = new Worker(url);
-  URL.revokeObjectURL(url);
-  return worker;
+  if (!workerUrls.has(main)) {
+    workerUrls.set(main, URL.createObjectURL(new Blob([`(${main.toString()})();`], { type: 'text/javascript' })));
+  }
+  return new Worker(workerUrls.get(main));
 }
 
 // Sends one file to explain; `what` is { name, file } or { name, bytes }.
@@ -61,6 +62,7 @@ function explain(what, mend = null) {
   current = what;
   asked += 1;
   document.body.classList.add('working');
+  delete document.body.dataset.shown;
   $('result').setAttribute('aria-busy', 'true');
   setStatus(`Explaining ${what.name}…`);
   const message = { id: asked, name: mend ? mendedName(what.name, mend) : what.name, mend };
@@ -98,24 +100,40 @@ function causeOf(report) {
   return report.stopCause === null ? null : report.warnings.find((w) => w.kind === report.stopCause);
 }
 
-function show(r) {
+// Lets the page's thread paint and take input between two parts of the work.
+const breathe = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+// Shows the reply in parts, each a short task: the answer or stop first;
+// a file chosen meanwhile stops the rest.
+async function show(r) {
+  const id = r.id;
   for (const u of urls) URL.revokeObjectURL(u);
   urls = [];
-  const report = r.report;
+  const report = r.report = JSON.parse(new TextDecoder('utf-8').decode(r.json));
+  const texts = r.lines.text.split('\n');
+  r.lines = Array.from(r.lines.numbers, (n, k) => [n, texts[k], r.lines.skipped[k], r.lines.cut[k]]);
   const cause = causeOf(report);
+  stopDrawing();
   $('result').hidden = false;
   $('file-name').textContent = r.name;
   showOutcome(r, report, cause);
-  showMend(r, report);
-  showLinks(r);
-  showFaults(report, cause);
-  showSource(r, report);
-  showSolution(report);
-  draw(new TextDecoder('utf-8').decode(r.dot), report, cause);
   const said = report.stop === null ? `the answer is ${r.answer}.`
     : `${r.stopLine}${cause ? ` Cause: ${cause.message}` : ` ${report.stop.explanation}`}`;
   setStatus(`Explained ${r.name} (${plural(r.size, 'byte', 'bytes')}): ${said}`);
   document.body.dataset.shownAt = performance.now().toFixed(1);
+  const parts = [
+    () => { showMend(r, report); showFaults(report, cause); },
+    () => showLinks(r),
+    () => showSource(r, report),
+    () => showSolution(report),
+    () => draw(new TextDecoder('utf-8').decode(r.dot), report, cause),
+  ];
+  for (const part of parts) {
+    await breathe();
+    if (id !== asked) return;
+    part();
+  }
+  document.body.dataset.shown = String(id);
 }
 
 function showOutcome(r, report, cause) {
@@ -249,26 +267,31 @@ function showSource(r, report) {
     if (!notes.has(w.line)) notes.set(w.line, []);
     notes.get(w.line).push(w.message);
   }
-  const row = ([i, text]) => {
+  // A long line comes as a part of it: `skipped` bytes before, `cut` after.
+  const row = ([i, text, skipped, cut]) => {
     const line = el('div', { class: 'line', id: `line-${i}`, 'data-line': String(i) }, el('span', { class: 'number' }, String(i)));
     const cell = el('span', { class: 'text' });
+    if (skipped > 0) cell.append(el('span', { class: 'cut' }, `[${plural(skipped, 'byte', 'bytes')}] `));
     let at = 0;
     const lineMarks = (marks.get(i) || []).slice().sort((a, b) => a.column - b.column);
     for (const m of lineMarks) {
-      const from = Math.min(m.column - 1, text.length);
+      const from = Math.min(m.column - 1 - skipped, text.length);
       if (from < at) continue;
       const marked = m.length === 0 ? 'here' : text.slice(from, from + m.length);
       cell.append(text.slice(at, from), el('mark', { class: m.kind, title: m.title }, marked));
       at = from + m.length;
     }
     cell.append(text.slice(at));
+    if (cut > 0) cell.append(el('span', { class: 'cut' }, ` [${plural(cut, 'more byte', 'more bytes')}]`));
     line.append(cell);
     if (lineMarks.some((m) => m.kind !== 'other')) line.classList.add('at-fault');
     for (const n of notes.get(i) || []) line.append(el('span', { class: 'warning' }, `⚠ ${n}`));
     return line;
   };
-  // The first rows, those with a mark or a warning, and a gap mark between.
-  const important = (i) => marks.has(i) || notes.has(i);
+  // The first rows, those with a mark or one of the first warnings, and a
+  // gap mark between.
+  const noted = new Set(report.warnings.slice(0, FIRST_FAULTS).map((w) => w.line));
+  const important = (i) => marks.has(i) || noted.has(i);
   const box = $('source');
   const build = (all) => {
     const rows = document.createDocumentFragment();

@@ -2,9 +2,11 @@
 // before this in the same function): reads the file, mends it first where
 // asked, runs explain, and sends back the reports with the lines to show.
 // Messages in: { id, name, file (a Blob) or bytes (an ArrayBuffer), mend
-// (a warning kind, or null) }; out: { ready } once, then { id, ... } per file.
+// (a warning kind, or null) }; out: { ready } once, then { id, ... } per file
+// (the text of the lines sent joined by LF, which no shown text holds).
 const kLinesToSend = 20000;  // the file's text sent up to here, and around each fault
 const kAround = 20;
+const kLineBytes = 4096;     // of a longer line, this much is sent, around its first mark
 const decoder = new TextDecoder('utf-8');
 
 // Bytes as one character each, control bytes as their visible symbols, so
@@ -67,7 +69,8 @@ function fromUtf16(bytes) {
 const mends = { 'lf-line-ends': withCrLf, 'utf-16': fromUtf16 };
 
 // The lines to show: the first ones, those around a fault, and the lines of
-// the warnings; each as [number, text].
+// the warnings; each as [number, text, the column before its text, the
+// bytes cut after it].
 function linesToSend(bytes, starts, report) {
   const count = starts.length - 1;
   const wanted = new Set();
@@ -79,8 +82,18 @@ function linesToSend(bytes, starts, report) {
     for (let i = Math.max(1, line - kAround); i <= Math.min(count, line + kAround); i++) wanted.add(i);
   }
   for (const w of report.warnings) if (w.line !== null && w.line <= count) wanted.add(w.line);
-  return [...wanted].sort((a, b) => a - b)
-    .map((i) => [i, showBytes(bytes.subarray(starts[i - 1], textEnd(bytes, starts, i)))]);
+  // The first column marked on each line, where the line is long.
+  const firstMark = new Map();
+  const marked = [report.stop, ...report.otherFaults, ...report.warnings];
+  for (const m of marked) {
+    if (m && m.line !== null && !(firstMark.get(m.line) <= m.column)) firstMark.set(m.line, m.column);
+  }
+  return [...wanted].sort((a, b) => a - b).map((i) => {
+    const from = starts[i - 1], end = textEnd(bytes, starts, i);
+    if (end - from <= kLineBytes) return [i, showBytes(bytes.subarray(from, end)), 0, 0];
+    const skip = Math.max(0, Math.min((firstMark.get(i) || 1) - 1 - kLineBytes / 4, end - from - kLineBytes));
+    return [i, showBytes(bytes.subarray(from + skip, from + skip + kLineBytes)), skip, end - from - skip - kLineBytes];
+  });
 }
 
 const ready = createPexolin().then((m) => { postMessage({ ready: true }); return m; },
@@ -96,12 +109,18 @@ onmessage = async (event) => {
     const r = m.explainBytes(bytes, name);
     const report = JSON.parse(decoder.decode(r.json));
     const starts = lineStarts(bytes);
+    // Flat arrays and one string: the page's thread takes them in at once,
+    // where thousands of small objects would hold it up.
+    const sent = linesToSend(bytes, starts, report);
+    const lines = {
+      numbers: Int32Array.from(sent, (l) => l[0]), text: sent.map((l) => l[1]).join('\n'),
+      skipped: Float64Array.from(sent, (l) => l[2]), cut: Float64Array.from(sent, (l) => l[3]),
+    };
     const reply = {
       id, name, size: bytes.length, answer: r.answer, stopLine: r.stopLine,
-      json: r.json, dot: r.dot, report, lineCount: starts.length - 1,
-      lines: linesToSend(bytes, starts, report), mended: mend ? bytes : null,
+      json: r.json, dot: r.dot, lineCount: starts.length - 1, lines, mended: mend ? bytes : null,
     };
-    const transfer = [r.json.buffer, r.dot.buffer];
+    const transfer = [r.json.buffer, r.dot.buffer, lines.numbers.buffer, lines.skipped.buffer, lines.cut.buffer];
     if (mend) transfer.push(bytes.buffer);
     postMessage(reply, transfer);
   } catch (e) {

@@ -82,9 +82,10 @@ async function choose(file, p = page) {
   await explained(path.basename(file), p);
 }
 
+// The page has said it explained `name`, and shown all of it.
 function explained(name, p = page) {
-  return p.waitForFunction((n) => document.getElementById('status').textContent.startsWith(`Explained ${n} `),
-    { timeout: 30000 }, name);
+  return p.waitForFunction((n) => document.getElementById('status').textContent.startsWith(`Explained ${n} `) &&
+    document.body.dataset.shown !== undefined, { timeout: 30000 }, name);
 }
 
 function place(name, bytes) {
@@ -308,6 +309,7 @@ const pastTheEnd = () => place('past-the-end.in', `100 51\r\n${'1 1 0 0\r\n'.rep
 test('by keyboard: Tab reaches the button, Enter opens the chooser, the answer is announced', async () => {
   const p = await openPage(`${origin}/`, `${origin}/`);
   try {
+    await p.bringToFront();  // a browser opens a chooser only for the page in front
     let focused = '';
     for (let i = 0; i < 10 && focused !== 'choose'; i++) {
       await p.keyboard.press('Tab');
@@ -315,7 +317,10 @@ test('by keyboard: Tab reaches the button, Enter opens the chooser, the answer i
     }
     assert.equal(focused, 'choose');
     assert.equal(await p.$eval('#choose', (b) => getComputedStyle(b).outlineStyle !== 'none'), true, 'a visible focus');
-    const [chooser] = await Promise.all([p.waitForFileChooser({ timeout: 5000 }), p.keyboard.press('Enter')]);
+    const chooserShown = p.waitForFileChooser({ timeout: 10000 });
+    await new Promise((resolve) => setTimeout(resolve, 500));  // the browser takes the wait on board
+    await p.keyboard.press('Enter');
+    const chooser = await chooserShown;
     await chooser.accept([path.join(examples, 'three-nodes.in')]);
     await explained('three-nodes.in', p);
     assert.equal(await p.$eval('#status', (e) => e.getAttribute('role')), 'status');
