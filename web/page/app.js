@@ -54,6 +54,9 @@ function startWorker(main) {
 // Sends one file to explain; `what` is { name, file } or { name, bytes }.
 function explain(what, mend = null) {
   if (what.file && what.file.size > MAX_BYTES) {
+    asked += 1;  // no reply still on its way may show
+    document.body.classList.remove('working');
+    stopDrawing();
     $('result').hidden = true;
     setStatus(`${what.name} is ${(what.file.size / 1048576).toFixed(1)} MB; this page explains files up to ` +
       `${MAX_BYTES / 1048576} MB. On the command line: pexolin-explain --json ${what.name}`, true);
@@ -406,6 +409,8 @@ function draw(dot, report, cause) {
     // refuses; set through the DOM, it is allowed and seen as done.
     shown.style.overflow = 'hidden';
     box.replaceChildren(shown);
+    // svg-pan-zoom needs a drawing with a size: not one hidden meanwhile.
+    if (box.clientWidth === 0) return;
     panZoom = svgPanZoom(shown, { controlIconsEnabled: false, fit: true, center: true, minZoom: 0.5, maxZoom: 50, zoomScaleSensitivity: 0.3 });
     $('drawing-controls').hidden = false;
   };
@@ -472,7 +477,7 @@ function wire() {
   $('zoom-out').addEventListener('click', () => panZoom && panZoom.zoomOut());
   $('zoom-fit').addEventListener('click', fit);
   $('drawing').addEventListener('keydown', drawingKey);
-  window.addEventListener('resize', () => { if (panZoom) panZoom.resize(); });
+  window.addEventListener('resize', () => { if (panZoom && $('drawing').clientWidth > 0) panZoom.resize(); });
 }
 
 wire();
