@@ -95,7 +95,7 @@ std::string jsonReport(const Explanation& x) {
   for (const Warning& w : warnings) {
     const auto line = w.place ? Json(w.place->line) : Json(nullptr);
     const auto column = w.place ? Json(w.place->column) : Json(nullptr);
-    out["warnings"].push_back({{"kind", w.kind},
+    out["warnings"].push_back({{"kind", kindName(w.kind)},
                                {"line", line},
                                {"column", column},
                                {"message", utf8FromBytes(w.message)},
@@ -103,7 +103,7 @@ std::string jsonReport(const Explanation& x) {
   }
   // The warning that explains the stop, which every surface shows first.
   out["stopCause"] = stopped && !warnings.empty() && warnings.front().cause
-                         ? Json(warnings.front().kind)
+                         ? Json(kindName(warnings.front().kind))
                          : Json(nullptr);
   return out.dump();
 }
