@@ -284,6 +284,23 @@ test('a 5000-line file, a 50 MB one, one too large, and an empty one', async (t)
   });
 });
 
+test('a file dropped anywhere on the page is explained, with a drop state meanwhile', async () => {
+  const bytes = [...fs.readFileSync(path.join(examples, 'three-nodes.in'))];
+  const state = await page.evaluate((b) => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(b)], 'dropped.in'));
+    const at = document.querySelector('header p');  // far from any control
+    at.dispatchEvent(new DragEvent('dragenter', { dataTransfer: data, bubbles: true }));
+    const over = !at.dispatchEvent(new DragEvent('dragover', { dataTransfer: data, bubbles: true, cancelable: true }));
+    const shown = document.body.classList.contains('dropping') && getComputedStyle(document.getElementById('drop-note')).display !== 'none';
+    at.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    return { over, shown, after: document.body.classList.contains('dropping') };
+  }, bytes);
+  assert.deepEqual(state, { over: true, shown: true, after: false });
+  await explained('dropped.in');
+  assert.equal(await text('#answer'), '7');
+});
+
 test('the JSON download is explain\'s report', async () => {
   const file = path.join(examples, 'ring.in');
   await choose(file);
