@@ -46,6 +46,39 @@ TEST(JsonReport, NormalRun) {
             nlohmann::json::parse(R"({"line":2,"from":1,"to":2,"selectedCost":9,)"
                                   R"("unselectedCost":5,"selected":false,"charge":5})"));
   EXPECT_TRUE(json["warnings"].empty());
+  EXPECT_TRUE(json["stopCause"].is_null());
+}
+
+// stopCause names the warning said first when it explains the stop, and is
+// null on an answer (even one a warning skews) and on a stop no warning explains.
+TEST(JsonReport, StopCauseIsTheWarningThatExplainsTheStop) {
+  const struct {
+    std::string input;
+    nlohmann::json cause;
+  } cases[] = {
+      {"3 2\n1 2 1 4\n2 3 -3 5\n", "lf-line-ends"},
+      {"3 2\r\n1 2\r\n2 3 1 4\r\n", "short-line"},
+      {[] {
+         std::string wide;
+         for (const char c : std::string("3 2\r\n1 2 1 4\r\n2 3 -3 5\r\n")) wide += {c, '\0'};
+         return wide;
+       }(),
+       "utf-16"},
+      {"3 2\r\n1 2 1 4\r\n2 3 x 5\r\n", nullptr},
+      {"3 2\r\n1 2 1 4\r\n2 3 -3\r\n", nullptr},  // early-end does not explain it
+      // Answers, though a warning that skews the total comes first.
+      {"3 2\r\n1 2 1 4\r\n2 3 -3\r\n1 2 3 4\r\n", nullptr},
+      {"3 2\r\n1 2 $a 4\r\n2 3 -3 5\r\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto json = nlohmann::json::parse(jsonReport(explainText(c.input)));
+    EXPECT_EQ(json["version"], 2);
+    EXPECT_EQ(json["stopCause"], c.cause) << c.input;
+    if (!c.cause.is_null()) {
+      EXPECT_EQ(json["warnings"][0]["kind"], c.cause) << c.input;
+      EXPECT_EQ(json["warnings"][0]["cause"], true) << c.input;
+    }
+  }
 }
 
 TEST(JsonReport, StopWithATokenThatIsNoUtf8) {

@@ -1,6 +1,6 @@
 // The module's time to solve and to explain a 5000-line file, in Node's V8,
 // beside the native pexolin and pexolin-explain on the same file:
-//   node web/bench.js [RUNS]      (after web/build.sh and the release build)
+//   node web/bench.js [RUNS]      (after cmake --workflow --preset web and the release build)
 'use strict';
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');

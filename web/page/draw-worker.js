@@ -1,6 +1,5 @@
-// Lays out one DOT drawing with Graphviz (viz.js) and posts back its SVG.
-'use strict';
-importScripts('viz-global.js');
+// Lays out one DOT drawing with Graphviz (viz.js, just before this in the
+// same function) and posts back its SVG.
 const ready = Viz.instance();
 onmessage = async (event) => {
   try {
