@@ -1,5 +1,6 @@
 """pexolin's module against the real pexolin, pexolin-explain and itself."""
 
+import dataclasses
 import json
 import os
 import pathlib
@@ -110,17 +111,147 @@ def test_more_jobs_than_files_and_no_files(examples):
     (lambda: pexolin.solve_many("a.in"), TypeError),
     (lambda: pexolin.solve_many(b"a.in"), TypeError),
     (lambda: pexolin.solve_many(["a.in", 7]), TypeError),
-    (lambda: pexolin.solve_many([b"raw bytes are contents, not a path"]), TypeError),
     (lambda: pexolin.solve_many(5), TypeError),
     (lambda: pexolin.solve_many(["a.in"], jobs=0), ValueError),
     (lambda: pexolin.solve_many(["a.in"], jobs=-1), ValueError),
+    (lambda: pexolin.solve_many(["a.in"], jobs=-2**40), ValueError),
     (lambda: pexolin.solve_many(["a.in"], jobs="2"), TypeError),
     (lambda: pexolin.solve_many(["a.in"], jobs=2.0), TypeError),
     (lambda: pexolin.solve_many(["a.in"], jobs=True), TypeError),
 ])
 def test_bad_arguments(call, error):
-    with pytest.raises(error):
+    with pytest.raises(error) as raised:
         call()
+    # The module's own words, not pybind's.
+    assert "incompatible function arguments" not in str(raised.value)
+
+
+def test_a_type_error_names_every_accepted_type():
+    for call in (lambda: pexolin.solve(3), lambda: pexolin.solve_many([3]),
+                 lambda: pexolin.explain(3)):
+        with pytest.raises(TypeError) as raised:
+            call()
+        for name in ("bytes", "bytearray", "memoryview", "bytes-like", "str", "os.PathLike",
+                     "not int"):
+            assert name in str(raised.value)
+
+
+@pytest.mark.parametrize("text", [
+    "3 3\r\n1 2 1 1\r\n2 3 1 1\r\n3 1 1 1\r\n",  # a file's text, CR LF
+    "3 2\n1 2 1 1\n2 3 1 1\n",  # LF alone
+    "1 0\r",  # a lone CR
+    "x" * 4096,  # longer than a path can be
+    "d/" * 3000,
+])
+def test_a_str_that_cannot_be_a_path_says_to_pass_bytes(text):
+    for call in (pexolin.solve, pexolin.explain, lambda s: pexolin.solve_many([s])):
+        with pytest.raises(ValueError) as raised:
+            call(text)
+        assert "bytes" in str(raised.value) and "encode('latin-1')" in str(raised.value)
+
+
+def test_a_long_path_that_can_be_one_is_taken_as_a_path(tmp_path):
+    # Just under the host's limit: a path, missing here, not text.
+    path = "/" + "d/" * 2040 + "x.in"
+    assert pexolin.solve(path).status == 2
+
+
+RING = b"3 3\r\n1 2 1 1\r\n2 3 1 1\r\n3 1 1 1\r\n"
+
+
+class LyingBytes(bytes):
+    def __bytes__(self):
+        return b"9 9\r\n"
+
+
+def test_bytes_like_objects_are_solved_by_their_own_buffer():
+    import array
+    expected = pexolin.solve(RING)
+    assert expected.answer == "3"
+    numbers = array.array("B", RING)
+    for source in (LyingBytes(RING), bytearray(RING), memoryview(RING), numbers,
+                   memoryview(b"xx" + RING)[2:]):
+        assert pexolin.solve(source) == expected, type(source)
+        assert pexolin.solve_many([source, source], jobs=2) == [expected, expected]
+    # A buffer of wider items is its bytes all the same.
+    assert pexolin.solve(array.array("H", RING)) == expected
+
+
+def test_solve_many_takes_paths_and_contents_mixed(examples, tmp_path):
+    sources, expected = [], []
+    for path in examples:
+        sources += [path, read_bytes(path), str(path), bytearray(read_bytes(path))]
+        expected += [pexolin.solve(path)] * 4
+    sources.append(tmp_path / "missing.in")
+    expected.append(pexolin.solve(tmp_path / "missing.in"))
+    assert pexolin.solve_many(sources, jobs=3) == expected
+    # Far more jobs than sources is no error: one thread per source.
+    assert pexolin.solve_many(sources, jobs=2**31) == expected
+    assert pexolin.solve_many(sources, jobs=10**30) == expected
+
+
+def test_a_stop_s_place_is_the_engine_s(random_inputs):
+    stops = [o.stop for o in pexolin.solve_many(random_inputs[:2000]) if o.stop]
+    assert len({s.location for s in stops}) > 5
+    for stop in stops:
+        assert stop.message == f"Runtime error {stop.number:03d} at {stop.location}."
+
+
+def test_raise_for_stop(tmp_path):
+    ring = pexolin.solve(RING)
+    assert ring.raise_for_stop() is ring
+    lf = pexolin.solve(RING.replace(b"\r", b""), warnings=True)
+    with pytest.raises(pexolin.StopError) as raised:
+        lf.raise_for_stop()
+    error = raised.value
+    assert (error.number, error.location, error.message) == \
+        (lf.stop.number, lf.stop.location, lf.stop.message)
+    assert str(error) == lf.stop.message and error.warnings == lf.warnings != ()
+    # A missing file is an outcome, which raises here as any stop.
+    missing = pexolin.solve(tmp_path / "none.in")
+    with pytest.raises(pexolin.StopError) as raised:
+        missing.raise_for_stop()
+    assert raised.value.number == 2
+
+
+def batch_warning_columns(paths, tmp_path):
+    listed = tmp_path / "list"
+    listed.write_bytes(b"".join(os.fsencode(p) + b"\n" for p in paths))
+    run = subprocess.run([binary("PEXOLIN_BATCH_BINARY"), "--warnings", "--jobs", "4",
+                          "--files-from", str(listed)], capture_output=True, check=False)
+    return [line.split("\t") for line in run.stdout.decode().splitlines()]
+
+
+def test_warnings_are_the_batch_s_and_explain_s(random_inputs, tmp_path):
+    paths = random_inputs[:FAMILIES * 300]
+    outcomes = pexolin.solve_many(paths, jobs=4, warnings=True)
+    columns = batch_warning_columns(paths, tmp_path)
+    assert len(columns) == len(paths)
+    for path, outcome, (_, line, kinds) in zip(paths, outcomes, columns):
+        assert outcome.line == line, path
+        assert (",".join(dict.fromkeys(w.kind for w in outcome.warnings)) or "-") == kinds, path
+    assert sum(1 for o in outcomes if o.warnings) > len(paths) // 10
+    # In full, as pexolin-explain --json gives them, the cause first.
+    causes = 0
+    for path, outcome in list(zip(paths, outcomes))[::7]:
+        report = explain_binary(path)
+        assert [dataclasses.asdict(w) for w in outcome.warnings] == report["warnings"], path
+        assert pexolin.solve(path, warnings=True) == outcome
+        if outcome.stop_cause is not None:
+            causes += 1
+            assert outcome.stop is not None and outcome.warnings[0] is outcome.stop_cause
+        assert not any(w.cause for w in outcome.warnings[1:] if outcome.stop)
+    assert causes > 0
+    # Without warnings=True the outcome is the same but for them.
+    plain = pexolin.solve_many(paths, jobs=4)
+    assert plain == [dataclasses.replace(o, warnings=()) for o in outcomes]
+
+
+def test_warnings_of_bytes_name_the_input_file():
+    outcome = pexolin.solve(RING.replace(b"\r", b""), warnings=True)
+    assert outcome.stop_cause.kind == "lf-line-ends"
+    assert (outcome.stop_cause.line, outcome.stop_cause.column) == (1, 4)
+    assert "8-pexo~1.in" in outcome.stop_cause.message
 
 
 def explain_binary(path):
