@@ -4,7 +4,10 @@ import dataclasses
 import json
 import os
 import pathlib
+import signal
 import subprocess
+import sys
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
@@ -271,3 +274,108 @@ def test_explain_gives_pexolin_explains_report(examples, random_inputs):
             # facts (a warning names the file in its advice).
             named = json.loads(json.dumps(expected).replace(path, "8-pexo~1.in"))
             assert pexolin.explain(read_bytes(path)) == named, path
+
+
+def run_child(code, *args, **kwargs):
+    """Runs `code` in a Python of its own with this module on its path."""
+    return subprocess.Popen([sys.executable, "-c", code, *args], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, **kwargs)
+
+
+# The child tells when it is about to call, then how long after the signal
+# its call ended, whether by KeyboardInterrupt, and what it holds afterwards.
+INTERRUPTED_CHILD = """
+import os, sys, time, signal, pexolin
+def tasks():
+    return len(os.listdir("/proc/self/task"))
+def fds():
+    return len(os.listdir("/proc/self/fd"))
+before = (tasks(), fds())
+sent = []
+signal.signal(signal.SIGUSR1, lambda *_: None)
+call = {call}
+print("ready", flush=True)
+try:
+    call()
+    print("finished", flush=True)
+except KeyboardInterrupt:
+    ended = time.monotonic()
+    sent_at = float(sys.stdin.readline())
+    print("interrupted", ended - sent_at, flush=True)
+# The threads are gone, no file is left open, and the module still works.
+print("after", before == (tasks(), fds()), pexolin.solve(b"1 0\\r\\n").status, flush=True)
+"""
+
+
+def interrupt(call, wait=0.5):
+    child = run_child(INTERRUPTED_CHILD.replace("{call}", call), stdin=subprocess.PIPE)
+    try:
+        assert child.stdout.readline() == "ready\n", child.stderr.read()
+        time.sleep(wait)  # well into the call
+        sent_at = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        child.stdin.write(f"{sent_at}\n")
+        child.stdin.flush()
+        out, err = child.communicate(timeout=60)
+    finally:
+        child.kill()
+        child.wait()
+    lines = out.splitlines()
+    assert lines[0].startswith("interrupted"), (out, err)
+    assert lines[1] == "after True 0", (out, err)
+    return float(lines[0].split()[1])
+
+
+def test_ctrl_c_ends_solve_many_at_once(random_inputs):
+    # Some 20 s of work on two threads: the KeyboardInterrupt comes long before.
+    listed = ",".join(repr(p) for p in random_inputs[:FAMILIES * 100])
+    for warnings in (False, True):
+        call = f"lambda: pexolin.solve_many([{listed}] * 300, jobs=2, warnings={warnings})"
+        assert interrupt(call) < 0.2
+
+
+def test_ctrl_c_ends_solve_of_a_fifo_without_a_writer(tmp_path):
+    fifo = tmp_path / "fifo.in"
+    os.mkfifo(fifo)
+    for warnings in (False, True):
+        assert interrupt(f"lambda: pexolin.solve({str(fifo)!r}, warnings={warnings})") < 0.2
+    # Another signal that interrupts the call is not an interruption: the
+    # call goes on, as pexolin's does, until SIGINT.
+    child = run_child(INTERRUPTED_CHILD.replace("{call}", f"lambda: pexolin.solve({str(fifo)!r})"),
+                      stdin=subprocess.PIPE)
+    try:
+        assert child.stdout.readline() == "ready\n"
+        time.sleep(0.3)
+        child.send_signal(signal.SIGUSR1)
+        time.sleep(0.5)
+        assert child.poll() is None
+        child.send_signal(signal.SIGINT)
+        child.stdin.write("0\n")
+        child.stdin.flush()
+        out, _ = child.communicate(timeout=30)
+    finally:
+        child.kill()
+        child.wait()
+    assert out.startswith("interrupted"), out
+
+
+def test_a_thread_that_cannot_start_is_an_exception_not_an_abort(examples):
+    # Under a small address space, 400 threads' stacks do not fit: the run
+    # raises, the threads it started are joined, and the module goes on.
+    code = f"""
+import os, pexolin
+paths = [{str(examples[0])!r}] * 5000
+try:
+    pexolin.solve_many(paths, jobs=400)
+    print("solved")
+except RuntimeError as e:
+    print("raised", e)
+print(len(os.listdir("/proc/self/task")), pexolin.solve_many(paths, jobs=2)[-1].answer)
+"""
+    run = subprocess.run(["bash", "-c", 'ulimit -v 600000 && exec "$0" -c "$1"', sys.executable,
+                          code], capture_output=True, text=True, timeout=120)
+    assert run.returncode == 0, run.stderr
+    first, last = run.stdout.splitlines()
+    assert first.startswith("raised solve_many could not start thread "), run.stdout
+    assert "try fewer jobs" in first
+    assert last == f"1 {pexolin.solve(examples[0]).answer}"
