@@ -379,3 +379,35 @@ print(len(os.listdir("/proc/self/task")), pexolin.solve_many(paths, jobs=2)[-1].
     assert first.startswith("raised solve_many could not start thread "), run.stdout
     assert "try fewer jobs" in first
     assert last == f"1 {pexolin.solve(examples[0]).answer}"
+
+
+def test_version_and_names():
+    for program in ("PEXOLIN_BATCH_BINARY", "PEXOLIN_EXPLAIN_BINARY"):
+        printed = subprocess.run([binary(program), "--version"], capture_output=True,
+                                 text=True).stdout.split()
+        assert printed[-1] == pexolin.__version__
+    assert dir(pexolin) == sorted(pexolin.__all__ + ["__version__"])
+    for name in pexolin.__all__:
+        assert getattr(pexolin, name).__module__ == "pexolin"
+
+
+def test_python_m_pexolin_prints_the_batch_s_lines(random_inputs, tmp_path, examples):
+    odd = os.path.join(os.fsencode(tmp_path), b"\xff odd\tname.in")
+    with open(odd, "wb") as f:
+        f.write(read_bytes(examples[0]))
+    paths = random_inputs[:FAMILIES * 50]
+    listed = tmp_path / "list"
+    listed.write_bytes(b"".join(os.fsencode(p) + b"\n" for p in paths[1:]))
+    for options in ([], ["--warnings"]):
+        arguments = [*options, "--jobs", "3", paths[0], os.fsdecode(odd), "--files-from",
+                     str(listed)]
+        ours = subprocess.run([sys.executable, "-m", "pexolin", *arguments], capture_output=True)
+        batch = subprocess.run([binary("PEXOLIN_BATCH_BINARY"), *arguments], capture_output=True)
+        assert ours.stdout.count(b"\n") == len(paths) + 1
+        assert (ours.returncode, ours.stdout, ours.stderr) == \
+            (batch.returncode, batch.stdout, batch.stderr)
+    solved = subprocess.run([sys.executable, "-m", "pexolin", str(examples[0])],
+                            capture_output=True)
+    assert solved.returncode == 0
+    usage = subprocess.run([sys.executable, "-m", "pexolin"], capture_output=True)
+    assert usage.returncode == 64 and usage.stdout == b""
