@@ -411,3 +411,21 @@ def test_python_m_pexolin_prints_the_batch_s_lines(random_inputs, tmp_path, exam
     assert solved.returncode == 0
     usage = subprocess.run([sys.executable, "-m", "pexolin"], capture_output=True)
     assert usage.returncode == 64 and usage.stdout == b""
+
+
+def test_the_report_s_type_in_the_stubs_has_the_report_s_keys(examples):
+    # The stubs' TypedDict, read as Python: its keys are a report's keys.
+    import ast
+    stubs = pathlib.Path(pexolin.__file__).with_name("__init__.pyi").read_text()
+    keys = {}
+    for node in ast.parse(stubs).body:
+        if isinstance(node, ast.ClassDef) and node.name in ("Report", "ReportWarning"):
+            keys[node.name] = {item.target.id for item in node.body
+                               if isinstance(item, ast.AnnAssign)}
+    report = pexolin.explain(pexolin_explain_stop_example())
+    assert set(report) == keys["Report"]
+    assert report["warnings"] and set(report["warnings"][0]) == keys["ReportWarning"]
+
+
+def pexolin_explain_stop_example():
+    return b"3 2\n1 2 1 1\n2 3 1 1\n"
