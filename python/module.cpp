@@ -215,21 +215,15 @@ Solved solveOne(std::string_view item, bool isPath, bool warnings, FileSystem& h
   return {runEngine(threadState(), fileSystem), std::nullopt};
 }
 
-// Solves a path (bytes, as the OS takes it) or, through the buffer of any
-// bytes-like object, contents.
-OutcomeTuple solveTuple(const py::object& item, bool isPath, bool warnings) {
-  std::string copy;
-  std::string_view view;
-  if (isPath || !PyBytes_Check(item.ptr())) {
-    // A copy: a mutable buffer could change while the GIL is released.
-    const py::buffer_info info = py::reinterpret_borrow<py::buffer>(item).request();
-    copy.assign(static_cast<const char*>(info.ptr),
-                static_cast<size_t>(info.size * info.itemsize));
-    view = copy;
-  } else {
-    // bytes (a subclass too) are immutable and kept alive by the caller.
-    view = {PyBytes_AS_STRING(item.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(item.ptr()))};
-  }
+// A view of a bytes object, which the caller's reference keeps alive and
+// unchanged (bytes are immutable) while the GIL is released.
+std::string_view viewOf(const py::handle& bytes) {
+  return {PyBytes_AS_STRING(bytes.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(bytes.ptr()))};
+}
+
+// Solves a path (as the OS takes it) or contents, both bytes.
+OutcomeTuple solveTuple(const py::bytes& item, bool isPath, bool warnings) {
+  const std::string_view view = viewOf(item);
   Solved s;
   bool interrupted;
   {
@@ -247,14 +241,13 @@ OutcomeTuple solveTuple(const py::object& item, bool isPath, bool warnings) {
 // none is left or the run is cancelled; the outcomes are in the order of
 // `items`. A thread that cannot be started, or one that fails, cancels the
 // run: the others are joined, then the error is raised.
-std::vector<OutcomeTuple> solveManyTuples(const py::list& items, const py::bytes& isPath,
-                                          int jobs, bool warnings) {
+std::vector<OutcomeTuple> solveManyTuples(const py::list& items, const py::bytes& isPath, int jobs,
+                                          bool warnings) {
   std::vector<std::string_view> views;
   views.reserve(items.size());
   for (const py::handle item : items) {
     if (!PyBytes_Check(item.ptr())) throw py::type_error("solve_many takes bytes items");
-    views.emplace_back(PyBytes_AS_STRING(item.ptr()),
-                       static_cast<size_t>(PyBytes_GET_SIZE(item.ptr())));
+    views.push_back(viewOf(item));
   }
   const std::string_view paths = isPath;
   if (paths.size() != views.size()) throw py::value_error("one flag per item");
@@ -359,7 +352,7 @@ PYBIND11_MODULE(_pexolin, m) {
   m.doc() = "pexolin's engine; use the pexolin package, which wraps these.";
   m.attr("version") = PEXOLIN_VERSION;
   m.def("solve", &pexolin::solveTuple, py::arg("item"), py::arg("is_path"), py::arg("warnings"),
-        "Solves the file at the path (bytes, as the OS takes it), or the bytes-like contents.");
+        "Solves the file at the path (bytes, as the OS takes it), or the contents (bytes).");
   m.def("solve_many", &pexolin::solveManyTuples, py::arg("items"), py::arg("is_path"),
         py::arg("jobs"), py::arg("warnings"),
         "Solves the items (paths where is_path[i] is 1, contents otherwise) on `jobs` threads.");
@@ -367,6 +360,7 @@ PYBIND11_MODULE(_pexolin, m) {
         "explain's JSON report for the file at the path.");
   m.def("explain_bytes", &pexolin::explainBytesJson, py::arg("data"),
         "explain's JSON report for the bytes as the input file.");
-  m.def("shown_path", [](const py::bytes& path) { return pexolin::batch::shownPath(path); },
-        py::arg("path"), "The path as pexolin-batch prints it.");
+  m.def(
+      "shown_path", [](const py::bytes& path) { return pexolin::batch::shownPath(path); },
+      py::arg("path"), "The path as pexolin-batch prints it.");
 }
