@@ -163,14 +163,14 @@ with Client(scheduler, timeout=60) as client:
 
 @pytest.fixture(scope="module")
 def cluster_files(tmp_path_factory):
+    reason = can_make_namespaces()
+    if reason is not None:
+        pytest.skip(f"test_dask_hosts: network namespaces cannot be made here ({reason})")
     folder = tmp_path_factory.mktemp("hosts")
     return str(folder), make_random_inputs(folder, FILES, 25)
 
 
 def test_three_workers_on_hosts_of_their_own_lose_nothing(cluster_files, tmp_path):
-    reason = can_make_namespaces()
-    if reason is not None:
-        pytest.skip(f"test_dask_hosts: network namespaces cannot be made here ({reason})")
     whole_start = time.monotonic()
     folder, made = cluster_files
     hosts = Hosts(folder)
