@@ -181,7 +181,7 @@ class ClusterRun:
                 pass
             while pending:
                 start, future = pending.popleft()
-                worker, outcomes = self._result(future, start)
+                worker, outcomes = self._result(future)
                 future.release()
                 submit_one()
                 chunk = self._paths[start:start + self._chunk]
@@ -202,7 +202,7 @@ class ClusterRun:
             if bar is not None:
                 bar.close()
 
-    def _result(self, future, start: int):
+    def _result(self, future):
         """The chunk's result; ClusterLost when no worker is left for the timeout."""
         from distributed import TimeoutError as DaskTimeout
 
