@@ -8,8 +8,8 @@
 // (Python's handler does not restart calls), checks Python's signals and,
 // when they raise, ends the run with an error of its own: the outcome is
 // dropped and the exception goes to the caller. solve_many solves on
-// threads of its own, which never take SIGINT, and its caller's thread
-// checks the signals between short waits.
+// threads of its own; its caller's thread checks the signals between short
+// waits, then wakes those of its threads that are blocked in a call.
 #include <fcntl.h>
 #include <pthread.h>
 #include <pybind11/pybind11.h>
@@ -218,6 +218,7 @@ std::vector<OutcomeTuple> solveManyTuples(const py::list& items, const py::bytes
   size_t running = 0;
   std::string failure;  // the first error, under `mutex`
   bool interrupted = false;
+  bool woken = false;
   {
     py::gil_scoped_release release;
     auto fail = [&](std::string what) {
@@ -240,11 +241,6 @@ std::vector<OutcomeTuple> solveManyTuples(const py::list& items, const py::bytes
       finished.notify_all();
     };
     const size_t threads = std::min<size_t>(static_cast<size_t>(jobs), views.size());
-    // The threads take no SIGINT: it goes to this one, which hears it.
-    sigset_t blocked, old;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &blocked, &old);
     std::vector<std::thread> pool;
     pool.reserve(threads);
     for (size_t t = 0; t < threads && !cancelled; ++t) {
@@ -264,7 +260,13 @@ std::vector<OutcomeTuple> solveManyTuples(const py::list& items, const py::bytes
              " started were stopped and joined: try fewer jobs");
       }
     }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    // A thread blocked in a call (a FIFO without a writer) is woken by a
+    // SIGINT of its own once the run is cancelled, where SIGINT has a
+    // handler (Python's), which sees it as an interrupted call.
+    struct sigaction current = {};
+    sigaction(SIGINT, nullptr, &current);
+    const bool canWake = (current.sa_flags & SA_SIGINFO) != 0 ||
+                         (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
     for (;;) {
       {
         std::unique_lock lock(mutex);
@@ -279,8 +281,20 @@ std::vector<OutcomeTuple> solveManyTuples(const py::list& items, const py::bytes
           cancelled = true;
         }
       }
+      if (cancelled && canWake) {
+        woken = true;
+        for (std::thread& thread : pool) pthread_kill(thread.native_handle(), SIGINT);
+      }
     }
     for (std::thread& thread : pool) thread.join();
+  }
+  if (woken) {
+    // The wake-up signals are this call's own, not the user's: they raise
+    // nothing more once the run has ended.
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    if (PyErr_CheckSignals() != 0) PyErr_Clear();
+    PyErr_Restore(type, value, traceback);
   }
   if (interrupted) throw py::error_already_set();
   if (!failure.empty()) throw std::runtime_error(failure);

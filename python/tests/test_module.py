@@ -339,6 +339,10 @@ def test_ctrl_c_ends_solve_of_a_fifo_without_a_writer(tmp_path):
     os.mkfifo(fifo)
     for warnings in (False, True):
         assert interrupt(f"lambda: pexolin.solve({str(fifo)!r}, warnings={warnings})") < 0.2
+    # In solve_many, the thread blocked on it is woken, and the others stop.
+    many = f"[{str(fifo)!r}] + [b'1 0\\r\\n'] * 2000"
+    for warnings in (False, True):
+        assert interrupt(f"lambda: pexolin.solve_many({many}, jobs=3, warnings={warnings})") < 0.2
     # Another signal that interrupts the call is not an interruption: the
     # call goes on, as pexolin's does, until SIGINT.
     child = run_child(INTERRUPTED_CHILD.replace("{call}", f"lambda: pexolin.solve({str(fifo)!r})"),
