@@ -16,6 +16,8 @@ packages=(cmake g++ make libgtest-dev libgmock-dev clang libclang-rt-14-dev
           nlohmann-json3-dev libfmt-dev graphviz vim-nox python3-jsonschema
           g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user file
           python3-dev pybind11-dev python3-pytest python3-distributed
+          python3-tqdm python3-venv python3-setuptools python3-pip python3-wheel
+          nftables iproute2 openssl
           emscripten chromium fonts-liberation)
 
 # The legs, in order: the release, sanitizer and portable-kernel builds
@@ -23,7 +25,9 @@ packages=(cmake g++ make libgtest-dev libgmock-dev clang libclang-rt-14-dev
 # core's tests cross-built for 64-bit ARM under qemu, the formatting and
 # clang-tidy check, each fuzz target for a bounded time, then the page:
 # npm ci, its WebAssembly build, and its tests against the release build's
-# programs and in chromium.
+# programs and in chromium; then the Python package built as a wheel and
+# tested from a fresh venv, and pexolin.dask on hosts made of network
+# namespaces (as root).
 legs=("cmake --workflow --preset release"
       "cmake --workflow --preset sanitize"
       "cmake --workflow --preset portable"
@@ -31,7 +35,9 @@ legs=("cmake --workflow --preset release"
       "bash tools/arm_tests.sh"
       "bash tools/lint.sh"
       "bash fuzz/run.sh 60"
-      "bash web/test.sh")
+      "bash web/test.sh"
+      "bash python/wheel_test.sh build-release"
+      "bash python/cluster_test.sh build-release")
 
 missing=()
 for p in "${packages[@]}"; do

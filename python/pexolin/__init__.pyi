@@ -1,8 +1,21 @@
 import os
-from typing import Iterable, List, Optional, Union, Any
+from typing import Any, Iterable, List, Optional, Tuple, TypedDict, Union
 
-Source = Union[bytes, bytearray, memoryview, str, os.PathLike[str], os.PathLike[bytes]]
-PathSource = Union[str, os.PathLike[str], os.PathLike[bytes]]
+__version__: str
+__all__: List[str]
+
+Contents = Union[bytes, bytearray, memoryview]  # or any object with a buffer
+Path = Union[str, os.PathLike[str], os.PathLike[bytes]]
+Source = Union[Contents, Path]
+
+class FileWarning:
+    kind: str
+    line: Optional[int]
+    column: Optional[int]
+    message: str
+    cause: bool
+    def __init__(self, kind: str, line: Optional[int], column: Optional[int], message: str,
+                 cause: bool) -> None: ...
 
 class Stop:
     number: int
@@ -10,16 +23,52 @@ class Stop:
     message: str
     def __init__(self, number: int, location: str, message: str) -> None: ...
 
+class StopError(Exception):
+    number: int
+    location: str
+    message: str
+    warnings: Tuple[FileWarning, ...]
+    def __init__(self, stop: Stop, warnings: Tuple[FileWarning, ...] = ...) -> None: ...
+
 class Outcome:
     status: int
     answer: Optional[str]
     stop: Optional[Stop]
     result: bytes
+    warnings: Tuple[FileWarning, ...]
     def __init__(self, status: int, answer: Optional[str], stop: Optional[Stop],
-                 result: bytes) -> None: ...
+                 result: bytes, warnings: Tuple[FileWarning, ...] = ...) -> None: ...
     @property
     def line(self) -> str: ...
+    @property
+    def stop_cause(self) -> Optional[FileWarning]: ...
+    def raise_for_stop(self) -> Outcome: ...
 
-def solve(source: Source) -> Outcome: ...
-def solve_many(paths: Iterable[PathSource], jobs: Optional[int] = ...) -> List[Outcome]: ...
-def explain(source: Source) -> dict[str, Any]: ...
+class ReportWarning(TypedDict):
+    kind: str
+    line: Optional[int]
+    column: Optional[int]
+    message: str
+    cause: bool
+
+# pexolin-explain --json's report (doc/pexolin-explain.schema.json): the keys
+# every report has typed; the nested parts as the schema gives them.
+class Report(TypedDict):
+    version: int
+    file: str
+    status: int
+    answer: Optional[str]
+    stop: Optional[dict[str, Any]]
+    nodeCount: Optional[int]
+    edgeLines: Optional[int]
+    freePairs: Optional[int]
+    selected: List[dict[str, Any]]
+    charges: List[dict[str, Any]]
+    otherFaults: List[dict[str, Any]]
+    moreOtherFaults: int
+    warnings: List[ReportWarning]
+
+def solve(source: Source, warnings: bool = ...) -> Outcome: ...
+def solve_many(sources: Iterable[Source], jobs: Optional[int] = ...,
+               warnings: bool = ...) -> List[Outcome]: ...
+def explain(source: Source) -> Report: ...
