@@ -28,9 +28,15 @@ TEST(CheckSites, EveryRangeHoldsSomeValue) {
 TEST(CheckSites, TheReadingsSitesLieInTheirSegments) {
   for (const CheckSite& c : kCheckSites) {
     const uint32_t segment = static_cast<uint32_t>(c.site) >> 16;
-    if (segment == 1) EXPECT_EQ(c.reading, Reading::Load);
-    if (segment == 4) EXPECT_EQ(c.reading, Reading::Charge);
-    if (c.part != Part::None) EXPECT_TRUE(segment == 1 || segment == 4);
+    if (segment == 1) {
+      EXPECT_EQ(c.reading, Reading::Load);
+    }
+    if (segment == 4) {
+      EXPECT_EQ(c.reading, Reading::Charge);
+    }
+    if (c.part != Part::None) {
+      EXPECT_TRUE(segment == 1 || segment == 4);
+    }
   }
 }
 
