@@ -530,8 +530,10 @@ void gatherGroups(Explanation& x, const Recorder& recorder) {
   std::sort(x.groups.begin(), x.groups.end());
 }
 
+// `lastRead`: each reading's last line read, a failed read's line included;
 // `lastTaken`: the last line the second reading took from the first.
-void gatherStop(Explanation& x, const NumberIndex& index, uint32_t lastTaken) {
+void gatherStop(Explanation& x, const NumberIndex& index, const uint32_t (&lastRead)[2],
+                uint32_t lastTaken) {
   if (!x.outcome.stopped) return;
   StopFacts facts{};
   facts.stop = x.outcome.stop;
@@ -543,7 +545,7 @@ void gatherStop(Explanation& x, const NumberIndex& index, uint32_t lastTaken) {
     return;
   }
   const Reading reading = facts.text->reading;
-  facts.line = lastLine(x.numbers, reading);
+  facts.line = lastRead[static_cast<size_t>(reading)];
   // Lines are read and taken in order: the later of the two is the last.
   if (reading == Reading::Charge) facts.line = std::max(facts.line, lastTaken);
   if (facts.stop.site == Site::LoadSlot) facts.line = kMaxEdges + 1u;
@@ -731,7 +733,10 @@ Explanation Explainer::explain(FileSystem& fileSystem, std::string path, Detail 
   x.input = std::move(recorder.input);
   if (x.input.loadRead) x.loadEnd = x.input.loadRead->length;
   x.loaded = recorder.loaded;
-  const uint32_t lastLoadLine = lastLine(x.numbers, Reading::Load);
+  // The line a failed read stopped in, before its numbers are dropped.
+  const uint32_t lastRead[2] = {lastLine(x.numbers, Reading::Load),
+                                lastLine(x.numbers, Reading::Charge)};
+  const uint32_t lastLoadLine = lastRead[0];
   dropFailedStatement(x);
   const NumberIndex index(x.numbers);
   x.nodeCount.reset();
@@ -748,7 +753,7 @@ Explanation Explainer::explain(FileSystem& fileSystem, std::string path, Detail 
     }
     gatherGroups(x, recorder);
   }
-  gatherStop(x, index, recorder.lastTakenLine);
+  gatherStop(x, index, lastRead, recorder.lastTakenLine);
   return x;
 }
 

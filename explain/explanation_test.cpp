@@ -689,5 +689,25 @@ TEST(Explanation, AFailedReadIsToldAlikeInBothReadings) {
   }
 }
 
+// A read that fails names the line whose statement it was reading: the line
+// of the first byte it was to bring, or the line a CR just ended when that
+// byte is the LF behind it.
+TEST(Explanation, AFailedReadNamesTheLineItWasReading) {
+  const std::string input = "5 12\r\n" + repeated("1 2 3 4\r\n2 3 -1 1\r\n3 4 1 1\r\n", 4);
+  constexpr uint32_t kChunk = 7;
+  for (uint32_t nth = 2; nth * kChunk < input.size(); ++nth) {
+    const size_t at = (nth - 1) * kChunk;
+    uint32_t line = static_cast<uint32_t>(std::count(input.begin(), input.begin() + at, '\r'));
+    if (input[at] == '\n') --line;
+    MemoryFileSystem files;
+    files.files[kInputFileName] = input;
+    files.readChunk = kChunk;
+    files.failCall(MemoryFileSystem::Operation::Read, nth, EIO);
+    const Explanation x = explain(files, "in");
+    ASSERT_TRUE(x.stop && x.stop->text) << nth;
+    EXPECT_EQ(x.stop->line, line) << "read " << nth << ", from byte " << at;
+  }
+}
+
 }  // namespace
 }  // namespace pexolin

@@ -67,6 +67,8 @@ class Report(TypedDict):
     otherFaults: List[dict[str, Any]]
     moreOtherFaults: int
     warnings: List[ReportWarning]
+    stopCause: Optional[str]  # the kind of the warning that explains the stop
+    warningCounts: dict[str, int]
 
 def solve(source: Source, warnings: bool = ...) -> Outcome: ...
 def solve_many(sources: Iterable[Source], jobs: Optional[int] = ...,
