@@ -1,8 +1,17 @@
 #include "frame/program.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#else
 #include <unistd.h>
 
 #include <csignal>
+#endif
 
 #include "frame/runtime_stop.h"
 #include "network/load_network.h"
@@ -14,7 +23,14 @@ namespace {
 
 constexpr int kBreakStatus = 255;
 
+#ifdef _WIN32
+BOOL WINAPI onBreak(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  std::_Exit(kBreakStatus);
+}
+#else
 void onBreak(int /*signal*/) { ::_exit(kBreakStatus); }
+#endif
 
 void phaseEnded(RunObserver* observer, Phase phase) {
   if (observer != nullptr) observer->onPhaseEnd(phase);
@@ -22,6 +38,13 @@ void phaseEnded(RunObserver* observer, Phase phase) {
 
 }  // namespace
 
+#ifdef _WIN32
+bool installSignalHandlers() {
+  // The C runtime's text mode would write a stop's CR LF as CR CR LF.
+  const bool binary = _setmode(_fileno(stdout), _O_BINARY) != -1;
+  return SetConsoleCtrlHandler(onBreak, TRUE) != 0 && binary;
+}
+#else
 bool installSignalHandlers() {
   bool installed = true;
   struct sigaction inherited = {};
@@ -50,6 +73,7 @@ bool installSignalHandlers() {
   installed = sigaction(SIGPIPE, &ignore, nullptr) == 0 && installed;
   return installed;
 }
+#endif
 
 ResultLine runPhases(RunState& state, FileSystem& fileSystem, RunObserver* observer) {
   clearForRun(state.network);
