@@ -22,28 +22,33 @@ std::string outcomeBytes(const RunOutcome& outcome) {
 
 }  // namespace
 
-std::string pexolinBytes(const char* path, bool* stopped) {
+std::string pexolinBytes(const char* path, bool* stopped, SolveSpace& space) {
   PathFileSystem fileSystem(path);
-  // One state for every file this process solves, allocated once.
-  static const auto state = std::make_unique<RunState>();
-  const RunOutcome outcome = runEngine(*state, fileSystem);
+  if (!space.state) space.state = std::make_unique<RunState>();
+  const RunOutcome outcome = runEngine(*space.state, fileSystem);
   *stopped = outcome.stopped;
   return outcomeBytes(outcome);
 }
 
 FileRecord solveFile(const char* path, const Options& options) {
+  // One space for every file this process solves.
+  static SolveSpace space;
+  return solveFile(path, options, space);
+}
+
+FileRecord solveFile(const char* path, const Options& options, SolveSpace& space) {
   const bool warnings = options.warnings || options.strict;
   bool stopped = false;
   std::string bytes;
   std::vector<std::string> kinds;
   if (warnings) {
     // One run gives both, so that warnings cost no second solve.
-    WarnedOutcome warned = solveWithWarnings(path);
+    WarnedOutcome warned = solveWithWarnings(path, space.explainer);
     stopped = warned.outcome.stopped;
     bytes = outcomeBytes(warned.outcome);
     kinds = std::move(warned.kinds);
   } else {
-    bytes = pexolinBytes(path, &stopped);
+    bytes = pexolinBytes(path, &stopped, space);
   }
   FileRecord record;
   if (options.check) {
