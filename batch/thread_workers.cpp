@@ -19,8 +19,8 @@ constexpr size_t kAhead = 256;
 
 struct Shared {
   std::mutex lock;
-  std::condition_variable ready;  // a record came
-  std::condition_variable room;   // a record was taken, or the batch ends
+  std::condition_variable ready;              // a record came
+  std::condition_variable room;               // a record was taken, or the batch ends
   std::vector<std::deque<FileRecord>> lanes;  // one per thread, in its order
   bool stopping = false;
 };
@@ -42,9 +42,9 @@ void runThread(Shared& shared, size_t lane, size_t threads, size_t count,
 
 }  // namespace
 
-WorkersOutcome runThreadWorkers(size_t count, int jobs,
-                                const std::function<FileRecord(size_t index, SolveSpace& space)>& solve,
-                                RecordSink& sink) {
+WorkersOutcome runThreadWorkers(
+    size_t count, int jobs, const std::function<FileRecord(size_t index, SolveSpace& space)>& solve,
+    RecordSink& sink) {
   WorkersOutcome outcome;
   const size_t threads = std::min(count, static_cast<size_t>(std::max(jobs, 1)));
   Shared shared;

@@ -21,9 +21,9 @@ namespace pexolin::batch {
 // before each wait. Ends with StartFailed when no thread could be started,
 // and with Abandoned when the sink ends the batch; every thread has ended
 // when this returns.
-WorkersOutcome runThreadWorkers(size_t count, int jobs,
-                                const std::function<FileRecord(size_t index, SolveSpace& space)>& solve,
-                                RecordSink& sink);
+WorkersOutcome runThreadWorkers(
+    size_t count, int jobs, const std::function<FileRecord(size_t index, SolveSpace& space)>& solve,
+    RecordSink& sink);
 
 }  // namespace pexolin::batch
 

@@ -79,15 +79,16 @@ TEST(ThreadWorkers, ASinkThatEndsTheBatchEndsItAndEveryThread) {
 TEST(ThreadWorkers, SolveLikeOneThreadWithAStateEach) {
   // Every family, large files among them, on threads that run at once: a
   // state shared between them would give some file another's answer.
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("pexolin-thread-workers-" + std::to_string(std::random_device()()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("pexolin-thread-workers-" + std::to_string(std::random_device()()));
   std::filesystem::create_directories(dir);
   std::vector<std::string> paths;
   std::mt19937 random(26);
   for (int i = 0; i < 200; ++i) {
     paths.push_back((dir / (std::to_string(i) + ".in")).string());
-    ASSERT_TRUE(placeRandomInput(static_cast<InputFamily>(i % kInputFamilies), random,
-                                 paths.back()));
+    ASSERT_TRUE(
+        placeRandomInput(static_cast<InputFamily>(i % kInputFamilies), random, paths.back()));
   }
   for (const bool warnings : {false, true}) {
     Options options;

@@ -43,8 +43,8 @@ bool useBinaryStandardStreams() {
   // The C runtime's text mode would write a stop's CR LF as CR CR LF, every
   // message's LF as CR LF, and end a list read from standard input at a
   // Ctrl-Z: the bytes must be Linux's.
-  return _setmode(_fileno(stdout), _O_BINARY) != -1 &&
-         _setmode(_fileno(stderr), _O_BINARY) != -1 && _setmode(_fileno(stdin), _O_BINARY) != -1;
+  return _setmode(_fileno(stdout), _O_BINARY) != -1 && _setmode(_fileno(stderr), _O_BINARY) != -1 &&
+         _setmode(_fileno(stdin), _O_BINARY) != -1;
 }
 
 bool installSignalHandlers() {

@@ -65,8 +65,13 @@ trap stop_wine EXIT
 [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot -i </dev/null >/dev/null 2>&1
 # One server for every run (a run then costs milliseconds, not seconds), and
 # its daemons started once with their streams on /dev/null, so that they
-# hold none of a test's pipes open.
-"$wineserver" -p </dev/null >/dev/null 2>&1 || true
+# hold none of a test's pipes open. The server that wineboot (or an earlier
+# run) left ends with its last client (Debian's wineserver passes -p0): were
+# it still up, -p would not start ours, and every run would start a server
+# of its own and could find it going away under it.
+"$wineserver" -k >/dev/null 2>&1 || true
+"$wineserver" -w >/dev/null 2>&1 || true
+"$wineserver" -p </dev/null >/dev/null 2>&1
 (cd "$work" && "$wine" "$build/pexolin.exe" </dev/null >/dev/null 2>&1) || true
 
 echo "windows_tests: unit tests under wine"
