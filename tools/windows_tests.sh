@@ -84,31 +84,83 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Runs one program in $work/run on the input at $1 (a file, a directory, or
-# nothing) and writes its standard output, status and result file to $2.
-run="$work/run"
-mkdir -p "$run"
+# The comparisons write in $here: the runs' folder and what each side gave.
+here="$work/share0"
+mkdir -p "$here/run"
+# Puts the input at $1 (a file, a directory, or nothing) in the runs' folder.
 place() {
-  rm -rf "$run/8-pexo~1.in" "$run/pexolin.out"
-  if [ -d "$1" ]; then mkdir "$run/8-pexo~1.in"; elif [ -e "$1" ]; then cp "$1" "$run/8-pexo~1.in"; fi
+  rm -rf "$here/run/8-pexo~1.in" "$here/run/pexolin.out"
+  if [ -d "$1" ]; then
+    mkdir "$here/run/8-pexo~1.in"
+  elif [ -e "$1" ]; then
+    cp "$1" "$here/run/8-pexo~1.in"
+  fi
 }
+# Runs the rest of the line there and writes its standard output, status and
+# result file to $1.
 outcome() {
   local status=0
-  (cd "$run" && "${@:2}" >"$1" 2>"$1.err") </dev/null || status=$?
+  (cd "$here/run" && "${@:2}" >"$1" 2>"$1.err") </dev/null || status=$?
   {
     echo "status $status"
-    if [ -f "$run/pexolin.out" ]; then cat "$run/pexolin.out"; else echo "no result file"; fi
+    if [ -f "$here/run/pexolin.out" ]; then cat "$here/run/pexolin.out"; else echo "no result file"; fi
   } >>"$1"
+}
+# Runs the function $1 on every further argument, in two shares at once (a
+# wine run mostly waits on its server), each in a folder of its own; adds
+# up their failures, wine's failed starts, and the runs in $runs.
+in_two_shares() {
+  local job="$1" k
+  shift
+  for k in 0 1; do
+    (
+      here="$work/share$k"
+      mkdir -p "$here/run"
+      failures=0 wine_retries=0 runs=0
+      local i=0 item
+      for item in "$@"; do
+        if [ $((i % 2)) = "$k" ]; then "$job" "$item"; fi
+        i=$((i + 1))
+      done
+      echo "$failures $wine_retries $runs" >"$here/counts"
+    ) &
+  done
+  wait
+  runs=0
+  for k in 0 1; do
+    local counts=(1 0 0)
+    [ -f "$work/share$k/counts" ] && read -ra counts <"$work/share$k/counts"
+    rm -f "$work/share$k/counts"
+    failures=$((failures + counts[0]))
+    wine_retries=$((wine_retries + counts[1]))
+    runs=$((runs + counts[2]))
+  done
+  here="$work/share0"
+}
+# A run that printed nothing and ended with 1 never reached the program:
+# pexolin and pexolin-explain end with 0, a stop number or a usage status,
+# and always print first. Under heavy load wine fails a start so about once
+# in a thousand; such a run is made again, once, and counted.
+wine_retries=0
+not_started() {
+  [ "$(head -n 1 "$1")" = "status 1" ] || return 1
+  wine_retries=$((wine_retries + 1))
+  [ "$wine_retries" -le 10 ] || { fail "wine failed over 10 starts"; return 1; }
 }
 compare_core() {
   place "$1"
-  outcome "$work/native" "$native/pexolin"
+  outcome "$here/native" "$native/pexolin"
   place "$1"
-  outcome "$work/windows" "$wine" "$build/pexolin.exe"
-  cmp -s "$work/native" "$work/windows" ||
-    fail "pexolin.exe differs on $1: $(od -An -c "$work/windows" | tr -s ' ' | head -c 200)" \
-      "instead of $(od -An -c "$work/native" | tr -s ' ' | head -c 200);" \
-      "its standard error: $(head -c 300 "$work/windows.err")"
+  outcome "$here/windows" "$wine" "$build/pexolin.exe"
+  if not_started "$here/windows"; then
+    place "$1"
+    outcome "$here/windows" "$wine" "$build/pexolin.exe"
+  fi
+  cmp -s "$here/native" "$here/windows" ||
+    fail "pexolin.exe differs on $1: $(od -An -c "$here/windows" | tr -s ' ' | head -c 200)" \
+      "instead of $(od -An -c "$here/native" | tr -s ' ' | head -c 200);" \
+      "its standard error: $(head -c 300 "$here/windows.err")"
+  runs=$((runs + 1))
 }
 
 # Edge files, each from every example: the line ends turned to LF and to lone
@@ -130,18 +182,16 @@ mkdir "$work/random"
 mapfile -t randoms <"$work/random.list"
 
 echo "windows_tests: pexolin.exe against pexolin"
-core_runs=0
-for input in examples/*.in "$work/missing" "$work/random" "$edge"/*.in "${randoms[@]}"; do
-  compare_core "$input"
-  core_runs=$((core_runs + 1))
-done
+in_two_shares compare_core examples/*.in "$work/missing" "$work/random" "$edge"/*.in \
+  "${randoms[@]}"
+core_runs=$runs
 
 # A break while the run waits on its input: an empty pipe kept open.
 place "$work/missing"
-mkfifo "$run/8-pexo~1.in"
-sleep 60 >"$run/8-pexo~1.in" &
+mkfifo "$here/run/8-pexo~1.in"
+sleep 60 >"$here/run/8-pexo~1.in" &
 writer=$!
-(cd "$run" && exec "$wine" "$build/pexolin.exe" >"$work/break" 2>/dev/null) &
+(cd "$here/run" && exec "$wine" "$build/pexolin.exe" >"$work/break" 2>/dev/null) &
 breaking=$!
 sleep 1
 kill -INT "$breaking"
@@ -153,27 +203,31 @@ wait "$writer" 2>/dev/null || true
   fail "a break ended pexolin.exe with $status and $(wc -c <"$work/break") bytes printed"
 
 echo "windows_tests: pexolin-explain.exe against pexolin-explain"
-explain_runs=0
 compare_explain() {
   local status=0
-  "$native/pexolin-explain" "$@" >"$work/native" 2>&1 </dev/null || status=$?
-  echo "status $status" >>"$work/native"
-  status=0
-  "$wine" "$build/pexolin-explain.exe" "$@" >"$work/windows" 2>&1 </dev/null || status=$?
-  echo "status $status" >>"$work/windows"
-  cmp -s "$work/native" "$work/windows" || fail "pexolin-explain.exe differs on $*"
-  explain_runs=$((explain_runs + 1))
-}
-for input in examples/*.in "$work/missing" "$work/random" "$edge"/*.in \
-             "${randoms[@]:0:$explain_files}"; do
-  for form in --text --json --dot; do
-    if [ "$form" = --text ]; then compare_explain "$input"; else compare_explain "$form" "$input"; fi
+  "$native/pexolin-explain" "$@" >"$here/native" 2>&1 </dev/null || status=$?
+  echo "status $status" >>"$here/native"
+  for attempt in first again; do
+    status=0
+    "$wine" "$build/pexolin-explain.exe" "$@" >"$here/windows" 2>&1 </dev/null || status=$?
+    echo "status $status" >>"$here/windows"
+    [ "$attempt" = first ] && not_started "$here/windows" || break
   done
-done
+  cmp -s "$here/native" "$here/windows" || fail "pexolin-explain.exe differs on $*"
+  runs=$((runs + 1))
+}
+explain_forms() {
+  compare_explain "$1"
+  compare_explain --json "$1"
+  compare_explain --dot "$1"
+}
+in_two_shares explain_forms examples/*.in "$work/missing" "$work/random" "$edge"/*.in \
+  "${randoms[@]:0:$explain_files}"
 compare_explain --dot=all examples/ring.in
 compare_explain --stop 201 0001:000C
 compare_explain --stop 7 9999:9999
 compare_explain --bogus
+explain_runs=$runs
 
 echo "windows_tests: pexolin-batch.exe against pexolin-batch"
 # Stored answers for --check: the right one for some files, a wrong one for
@@ -185,13 +239,13 @@ printf '%s\n' examples/*.in "$work/missing" "$work/random" "$edge"/*.in "${rando
 batch_runs=0
 compare_batch() {
   local status=0
-  "$native/pexolin-batch" "$@" >"$work/native" 2>&1 </dev/null || status=$?
-  echo "status $status" >>"$work/native"
+  "$native/pexolin-batch" "$@" >"$here/native" 2>&1 </dev/null || status=$?
+  echo "status $status" >>"$here/native"
   status=0
-  "$wine" "$build/pexolin-batch.exe" "$@" >"$work/windows" 2>&1 </dev/null || status=$?
-  echo "status $status" >>"$work/windows"
-  cmp -s "$work/native" "$work/windows" ||
-    fail "pexolin-batch.exe differs with $*: $(diff "$work/native" "$work/windows" | head -5)"
+  "$wine" "$build/pexolin-batch.exe" "$@" >"$here/windows" 2>&1 </dev/null || status=$?
+  echo "status $status" >>"$here/windows"
+  cmp -s "$here/native" "$here/windows" ||
+    fail "pexolin-batch.exe differs with $*: $(diff "$here/native" "$here/windows" | head -5)"
   batch_runs=$((batch_runs + 1))
 }
 compare_batch --files-from "$work/batch.list"
@@ -212,13 +266,14 @@ for file in pexolin.exe pexolin-explain.exe pexolin-batch.exe README.md pexolin.
   [ -s "$unzipped/pexolin-$version-windows-x64/$file" ] || fail "the zip has no $file"
 done
 place examples/three-nodes.in
-(cd "$run" && "$wine" "$unzipped/pexolin-$version-windows-x64/pexolin.exe" </dev/null) &&
-  cmp -s "$run/pexolin.out" examples/three-nodes.out || fail "the zip's pexolin.exe gives no 7"
+(cd "$here/run" && "$wine" "$unzipped/pexolin-$version-windows-x64/pexolin.exe" </dev/null) &&
+  cmp -s "$here/run/pexolin.out" examples/three-nodes.out || fail "the zip's pexolin.exe gives no 7"
 
 if [ "$failures" -gt 0 ]; then
   echo "windows_tests: $failures of $core_runs + $explain_runs + $batch_runs runs differ" >&2
   exit 1
 fi
-echo "windows_tests: $core_runs pexolin, $explain_runs explain and $batch_runs batch runs match"
+echo "windows_tests: $core_runs pexolin, $explain_runs explain and $batch_runs batch runs match" \
+  "($wine_retries started again after wine failed to start them)"
 }
 main "$@"
