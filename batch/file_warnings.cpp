@@ -19,8 +19,9 @@ WarnedOutcome solveWithWarnings(const char* path, std::unique_ptr<Explainer>& ex
   const Explanation explanation = explainer->explain(fileSystem, path, Detail::Warnings);
   WarnedOutcome warned{explanation.outcome, {}};
   for (const Warning& warning : findWarnings(explanation)) {
-    if (std::ranges::find(warned.kinds, warning.kind) == warned.kinds.end()) {
-      warned.kinds.push_back(warning.kind);
+    const std::string kind = kindName(warning.kind);
+    if (std::ranges::find(warned.kinds, kind) == warned.kinds.end()) {
+      warned.kinds.push_back(kind);
     }
   }
   return warned;

@@ -62,13 +62,9 @@ int64_t nowNs() {
   return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-void step(SendStep at) {
-  if (sendStepHook != nullptr) sendStepHook(at);
-}
-
 class Sender {
  public:
-  Sender(Outbox& box, int fd) : box_(box), fd_(fd) {
+  Sender(Outbox& box, int fd, SendStepHook onStep) : box_(box), fd_(fd), onStep_(onStep) {
     box_.sent.store(0, std::memory_order_relaxed);
     box_.held.store(0, std::memory_order_release);
   }
@@ -116,15 +112,21 @@ class Sender {
   }
 
  private:
+  void step(SendStep at) const {
+    if (onStep_ != nullptr) onStep_(at);
+  }
+
   Outbox& box_;
   int fd_;
+  SendStepHook onStep_;
   uint32_t held_ = 0;
   int64_t oldest_ = 0;
 };
 
 [[noreturn]] void runWorker(pid_t parent, int worker, int workers, size_t count,
                             const std::function<FileRecord(size_t)>& solve,
-                            const std::function<bool(size_t)>& mayWait, Outbox& box, int fd) {
+                            const std::function<bool(size_t)>& mayWait, Outbox& box, int fd,
+                            SendStepHook onSendStep) {
   // Without this, a worker blocked in an open (a FIFO) would outlive a
   // parent that ended on a break.
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(1);
@@ -134,7 +136,7 @@ class Sender {
     ::dup2(quiet, STDOUT_FILENO);
     ::close(quiet);
   }
-  Sender sender(box, fd);
+  Sender sender(box, fd, onSendStep);
   for (auto index = static_cast<size_t>(worker); index < count;
        index += static_cast<size_t>(workers)) {
     // The lines before a file that may keep its open waiting are printed
@@ -226,11 +228,10 @@ std::string describeEnd(int status) {
 
 }  // namespace
 
-void (*sendStepHook)(SendStep step) = nullptr;
-
 WorkersOutcome runWorkers(size_t count, int jobs,
                           const std::function<FileRecord(size_t index)>& solve,
-                          const std::function<bool(size_t index)>& mayWait, RecordSink& sink) {
+                          const std::function<bool(size_t index)>& mayWait, RecordSink& sink,
+                          SendStepHook onSendStep) {
   WorkersOutcome outcome;
   // The parent holds one descriptor per worker; half the limit leaves the
   // rest for whatever else it and the workers have open.
@@ -274,7 +275,7 @@ WorkersOutcome runWorkers(size_t count, int jobs,
     if (pid == 0) {
       for (const int fd : fds) ::close(fd);
       ::close(ends[0]);
-      runWorker(parent, k, workers, count, solve, mayWait, boxes[k], ends[1]);
+      runWorker(parent, k, workers, count, solve, mayWait, boxes[k], ends[1], onSendStep);
     }
     ::close(ends[1]);
     fcntl(ends[0], F_SETFL, O_NONBLOCK);

@@ -51,8 +51,8 @@ struct WorkersOutcome {
 // lines before it are not held back for that long. A worker dies with its
 // parent. Every worker has ended when this returns.
 // The steps of a worker's send of the records it holds. A test may end a
-// worker at any of them (see sendStepHook) to see that the parent still gets
-// every record once.
+// worker at any of them (see runWorkers' onSendStep) to see that the parent
+// still gets every record once.
 enum class SendStep {
   BeforeWrite,  // the records are in the outbox only
   Written,      // they are in the pipe too; the outbox still holds them
@@ -60,12 +60,13 @@ enum class SendStep {
   Counted,      // the send is done
 };
 
-// Called in a worker at each step of a send when set; null in the program.
-extern void (*sendStepHook)(SendStep step);
+// Called in a worker at each step of a send; the program passes none.
+using SendStepHook = void (*)(SendStep step);
 
 WorkersOutcome runWorkers(size_t count, int jobs,
                           const std::function<FileRecord(size_t index)>& solve,
-                          const std::function<bool(size_t index)>& mayWait, RecordSink& sink);
+                          const std::function<bool(size_t index)>& mayWait, RecordSink& sink,
+                          SendStepHook onSendStep = nullptr);
 
 }  // namespace pexolin::batch
 

@@ -111,12 +111,11 @@ TEST(Workers, AWorkerDyingAtAnyStepOfASendLosesAndRepeatsNoRecord) {
     SCOPED_TRACE(static_cast<int>(step));
     dieAt = step;
     // Worker 1 of 3 dies in its first send after file 16.
-    sendStepHook = [](SendStep at) {
+    const SendStepHook dieInASend = [](SendStep at) {
       if (at == dieAt && lastSolved >= 16 && lastSolved % 3 == 1) raise(SIGKILL);
     };
     Collect sink;
-    const WorkersOutcome outcome = runWorkers(60, 3, padded, neverWaits, sink);
-    sendStepHook = nullptr;
+    const WorkersOutcome outcome = runWorkers(60, 3, padded, neverWaits, sink, dieInASend);
     EXPECT_EQ(outcome.end, WorkersEnd::WorkerLost);
     EXPECT_GE(outcome.index, 19u);
     EXPECT_EQ(outcome.index % 3, 1u);

@@ -14,6 +14,7 @@
 #include "network/input_file.h"
 #include "network/network_state.h"
 #include "textio/convert_token.h"
+#include "textio/line_of_four.h"
 #include "textio/number_reader.h"
 
 namespace pexolin {
@@ -314,25 +315,22 @@ class Recorder final : public RunObserver, InputCapture::Holder {
   Detail detail_;
 };
 
-bool isStatementSite(Site site) {
-  return site == Site::LoadHeader || site == Site::LoadEdgeLine || site == Site::ChargeHeader ||
-         site == Site::ChargeEdgeLine;
+// The row of a stop's site; a location pexolin does not have checks nothing.
+const CheckSite& checkOf(Site site) {
+  static constexpr CheckSite kNoSite{};
+  const CheckSite* c = findCheckSite(site);
+  return c != nullptr ? *c : kNoSite;
 }
 
-// Sites that check one edge line of the load, before the line is done.
-bool isLoadLineSite(Site site) {
-  switch (site) {
-    case Site::LoadFrom:
-    case Site::LoadTo:
-    case Site::LoadSelectedCost:
-    case Site::LoadUnselectedCost:
-    case Site::LoadEdgeLine:
-    case Site::LoadMarkFrom:
-    case Site::LoadMarkTo:
-      return true;
-    default:
-      return false;
-  }
+bool isStatementSite(Site site) {
+  return findCheckSite(site) && checkOf(site).check == Check::Statement;
+}
+
+// A site of a statement of the load: the header's, or one edge line's before
+// the line is done.
+bool isLoadStatementSite(Site site, Part part) {
+  const CheckSite* c = findCheckSite(site);
+  return c != nullptr && c->reading == Reading::Load && c->part == part;
 }
 
 // After a failed read the statement's numbers stand for nothing the user
@@ -421,7 +419,8 @@ uint32_t lastLine(const std::vector<NumberRead>& numbers, Reading reading) {
 
 void gatherHeader(Explanation& x, const NumberIndex& index) {
   const auto inField = [](const NumberRead* n) {
-    return n && n->value >= 0 && n->value <= kUint16Max;
+    constexpr Range kCount = rangeOf(Site::LoadNodeCount);
+    return n && n->value >= kCount.lo && n->value <= kCount.hi;
   };
   const auto nodes = index.find(Reading::Load, Field::NodeCount, 0);
   const auto lines = index.find(Reading::Load, Field::EdgeCount, 0);
@@ -433,7 +432,8 @@ void gatherHeader(Explanation& x, const NumberIndex& index) {
 // read's numbers were dropped).
 void gatherNamedLines(Explanation& x, Recorder& recorder, const NumberIndex& index, uint32_t last) {
   // The last line read is whole unless the run stopped while reading it.
-  const bool lastIsWhole = !x.outcome.stopped || !isLoadLineSite(x.outcome.stop.site);
+  const bool lastIsWhole =
+      !x.outcome.stopped || !isLoadStatementSite(x.outcome.stop.site, Part::EdgeLine);
   // The plain lines first, then the lines that have numbers, in file order.
   x.namedLines = std::move(recorder.plainLines);
   const size_t plain = x.namedLines.size();
@@ -583,30 +583,21 @@ uint32_t fieldIndex(Field field) {
   return f >= static_cast<uint32_t>(Field::From) ? f - static_cast<uint32_t>(Field::From) : f;
 }
 
-// The check a value of `field` would fail in the load, or nothing.
+// The check a value of `field` would fail in its statement of the load, or
+// nothing. Of two that it fails (a node as read, then once its line is
+// read) the later one is told: its range is the one a node must keep to.
 std::optional<Site> failedCheck(Field field, int32_t value) {
-  switch (field) {
-    case Field::NodeCount:
-      return value < 0 || value > kUint16Max ? std::optional(Site::LoadNodeCount) : std::nullopt;
-    case Field::EdgeCount:
-      return value < 0 || value > kUint16Max ? std::optional(Site::LoadEdgeCount) : std::nullopt;
-    case Field::From:
-      return value < 1 || value > kMaxNodes ? std::optional(Site::LoadMarkFrom) : std::nullopt;
-    case Field::To:
-      return value < 1 || value > kMaxNodes ? std::optional(Site::LoadMarkTo) : std::nullopt;
-    case Field::SelectedCost:
-      return value < kInt16Min || value > kInt16Max ? std::optional(Site::LoadSelectedCost)
-                                                    : std::nullopt;
-    case Field::UnselectedCost:
-      return value < kInt16Min || value > kInt16Max ? std::optional(Site::LoadUnselectedCost)
-                                                    : std::nullopt;
+  std::optional<Site> failed;
+  for (const CheckSite& c : kCheckSites) {
+    if (c.reading != Reading::Load || c.part == Part::None || c.field != field ||
+        (c.check != Check::Value && c.check != Check::LineValue)) {
+      continue;
+    }
+    if (value < c.range.lo || value > c.range.hi) failed = c.site;
   }
-  return std::nullopt;
+  return failed;
 }
 
-// After a stop in the load: the rest of the file read on by the core's own
-// reader, statement by statement as the load reads it, each fault noted and
-// its line skipped, so that one run shows every one.
 // Whether the load stopped on a token of the load's own, by a check of a
 // statement that findOtherFaults can read on from.
 bool readsOn(const Explanation& x, const Recorder& recorder) {
@@ -614,21 +605,14 @@ bool readsOn(const Explanation& x, const Recorder& recorder) {
   const uint8_t number = x.outcome.stop.number;
   if (number != kBadNumber && number != kRangeError) return false;
   const NumberRead& last = recorder.numbers.back();
-  const SiteText* text = siteText(x.outcome.stop.site);
-  if (last.reading != Reading::Load || text == nullptr || text->reading != Reading::Load ||
-      last.length == 0) {
-    return false;
-  }
+  if (last.reading != Reading::Load || last.length == 0) return false;
   const Site site = x.outcome.stop.site;
-  const bool lineSite = site == Site::LoadFrom || site == Site::LoadTo ||
-                        site == Site::LoadSelectedCost || site == Site::LoadUnselectedCost ||
-                        site == Site::LoadEdgeLine || site == Site::LoadMarkFrom ||
-                        site == Site::LoadMarkTo;
-  const bool headerSite =
-      site == Site::LoadNodeCount || site == Site::LoadEdgeCount || site == Site::LoadHeader;
-  return lineSite || headerSite;
+  return isLoadStatementSite(site, Part::EdgeLine) || isLoadStatementSite(site, Part::Header);
 }
 
+// After a stop in the load: the rest of the file read on by the core's own
+// reader, statement by statement as the load reads it, each fault noted and
+// its line skipped, so that one run shows every one.
 void findOtherFaults(Explanation& x, InputCapture& capture, Recorder& recorder) {
   if (!readsOn(x, recorder)) return;
   const uint8_t number = x.outcome.stop.number;
@@ -636,8 +620,7 @@ void findOtherFaults(Explanation& x, InputCapture& capture, Recorder& recorder) 
   const Site site = x.outcome.stop.site;
   // A range check stops before the statement's later numbers; any other
   // fault leaves its line done.
-  const bool rangeInLine =
-      number == kRangeError && site != Site::LoadMarkFrom && site != Site::LoadMarkTo;
+  const bool rangeInLine = number == kRangeError && checkOf(site).check == Check::Value;
   Resume at{last.line, rangeInLine ? fieldIndex(last.field) + 1 : (last.line == 0 ? 2u : 4u)};
   uint32_t lastLine = x.edgeLines ? std::min<uint32_t>(*x.edgeLines, kMaxEdges) : kMaxEdges;
 
@@ -677,7 +660,8 @@ void findOtherFaults(Explanation& x, InputCapture& capture, Recorder& recorder) 
       if (const auto check = failedCheck(field, value)) {
         note(n, stopWords(*siteText(*check), kRangeError, at.line, value, n.token));
       }
-      if (at.line == 0 && field == Field::EdgeCount && value >= 0 && value <= kUint16Max) {
+      constexpr Range kCount = rangeOf(Site::LoadEdgeCount);
+      if (at.line == 0 && field == Field::EdgeCount && value >= kCount.lo && value <= kCount.hi) {
         lastLine = std::min<uint32_t>(static_cast<uint32_t>(value), kMaxEdges);
       }
     }

@@ -564,7 +564,7 @@ std::string spoiledNetwork(std::mt19937& random) {
 std::string describe(const Warning& w) {
   std::string place =
       w.place ? std::to_string(w.place->line) + ":" + std::to_string(w.place->column) : "-";
-  return w.kind + " " + place + (w.cause ? " cause " : " ") + w.message;
+  return std::string(kindName(w.kind)) + " " + place + (w.cause ? " cause " : " ") + w.message;
 }
 
 std::vector<std::string> describeAll(const std::vector<Warning>& warnings) {

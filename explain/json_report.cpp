@@ -92,7 +92,7 @@ std::string jsonReport(const Explanation& x) {
   for (const Warning& w : findWarnings(x)) {
     const auto line = w.place ? Json(w.place->line) : Json(nullptr);
     const auto column = w.place ? Json(w.place->column) : Json(nullptr);
-    out["warnings"].push_back({{"kind", w.kind},
+    out["warnings"].push_back({{"kind", kindName(w.kind)},
                                {"line", line},
                                {"column", column},
                                {"message", utf8FromBytes(w.message)},

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "explain/byte_text.h"
 #include "host/host_errors.h"
@@ -14,9 +15,10 @@
 namespace pexolin {
 namespace {
 
-constexpr Reading L = Reading::Load;
-constexpr Reading C = Reading::Charge;
-
+// Texts may name, in braces: {line}, the edge line's index; {lo} and {hi},
+// the ends of the values that pass at the site; {nodes}, the range of a
+// node; {cost}, the range of a cost; {maxNodes} and {maxEdges}, the sizes of
+// the node and edge tables.
 constexpr char kNoInputCause[] =
     "none on any input: the load refuses everything that would fail here";
 constexpr char kNoInputMend[] = "none in the input; this would be a fault of pexolin itself";
@@ -30,128 +32,188 @@ constexpr char kBadTokenCause[] =
 constexpr char kDeviceCause[] = "a failure of the device or the file system";
 constexpr char kDeviceMend[] = "check the device the file lies on";
 constexpr char kEdgeCountMend[] =
-    "write the number of edge lines, at most 5000, second on the header line";
+    "write the number of edge lines, at most {maxEdges}, second on the header line";
+constexpr char kNodeCountMend[] = "write the number of nodes, at most {maxNodes}";
+constexpr char kNodeMend[] = "name nodes {nodes}";
+constexpr char kCostMend[] = "write costs within {cost}";
+constexpr char kMissingLineMend[] =
+    "name nodes {nodes}, and give as many edge lines as the header's edge count says";
+
+// What each site checks, in words; `allowed`, where set, says how the
+// values that pass read (else they read as the site's range).
+struct Words {
+  Site site;
+  const char* checked;
+  const char* causes;
+  const char* mend;
+  const char* allowed = nullptr;
+};
 
 // A table check that no input reaches: the load has refused it first.
-constexpr SiteText unreachable(Site site, const char* checked, const char* allowed) {
-  return {site, L, FaultToken::None, checked, allowed, kNoInputCause, kNoInputMend};
+constexpr Words unreachable(Site site, const char* checked) {
+  return {site, checked, kNoInputCause, kNoInputMend};
 }
 
 // A check of the second reading, which the first has already passed on the
 // same bytes.
-constexpr SiteText secondReading(Site site, FaultToken fault, const char* checked,
-                                 const char* allowed) {
-  return {site, C, fault, checked, allowed, kChangedCause, kChangedMend};
+constexpr Words secondReading(Site site, const char* checked) {
+  return {site, checked, kChangedCause, kChangedMend};
 }
 
-const SiteText kTexts[] = {
-    {Site::LoadOpen, L, FaultToken::None, "opening the input file", "",
+const Words kWords[] = {
+    {Site::LoadOpen, "opening the input file",
      "the file does not exist, may not be read, or is no file",
      "give the path of an existing, readable file"},
-    {Site::LoadNodeCount, L, FaultToken::Checked,
-     "the node count (the first number of the header line)", "0..65535",
+    {Site::LoadNodeCount, "the node count (the first number of the header line)",
      "a negative or very large first number",
-     "write the number of nodes, 0..100, first on the header line"},
-    {Site::LoadEdgeCount, L, FaultToken::Checked,
-     "the edge count (the second number of the header line)", "0..65535",
+     "write the number of nodes, 0..{maxNodes}, first on the header line"},
+    {Site::LoadEdgeCount, "the edge count (the second number of the header line)",
      "a negative or very large second number", kEdgeCountMend},
-    {Site::LoadHeader, L, FaultToken::BadToken, "reading the header line", "numbers",
-     kBadTokenCause, kNumbersOnly},
-    {Site::LoadEdgeBound, L, FaultToken::EdgeCount,
-     "the edge count (as the number of edge lines to read)", "0..32767",
-     "an edge count above 32767", kEdgeCountMend},
-    {Site::LoadSlot, L, FaultToken::EdgeCount,
-     "the edge count (as edge lines that each need a slot in the edge table)", "at most 5000",
-     "an edge count above 5000",
-     "keep to 5000 edge lines at most, and make the edge count their number"},
-    {Site::LoadFrom, L, FaultToken::Checked, "the first node of edge line {line} (as read)",
-     "0..255 (and a node is 1..100)", "a node number above 255 or below 0", "name nodes 1..100"},
-    {Site::LoadTo, L, FaultToken::Checked, "the second node of edge line {line} (as read)",
-     "0..255 (and a node is 1..100)", "a node number above 255 or below 0", "name nodes 1..100"},
-    {Site::LoadSelectedCost, L, FaultToken::Checked,
-     "the selected cost (third number) of edge line {line}", "-32768..32767",
-     "a cost beyond 16 bits", "write costs within -32768..32767"},
-    {Site::LoadUnselectedCost, L, FaultToken::Checked,
-     "the unselected cost (fourth number) of edge line {line}", "-32768..32767",
-     "a cost beyond 16 bits", "write costs within -32768..32767"},
-    {Site::LoadEdgeLine, L, FaultToken::BadToken, "reading edge line {line}", "numbers",
-     kBadTokenCause, kNumbersOnly},
-    {Site::LoadMarkFrom, L, FaultToken::From,
-     "the first node of edge line {line} (checked once the whole line is read)", "1..100",
-     "node 0 or a node above 100; a missing edge line reads as 0 0, as do the edge "
+    {Site::LoadHeader, "reading the header line", kBadTokenCause, kNumbersOnly},
+    {Site::LoadEdgeBound, "the edge count (as the number of edge lines to read)",
+     "an edge count above {hi}", kEdgeCountMend},
+    {Site::LoadSlot, "the edge count (as edge lines that each need a slot in the edge table)",
+     "an edge count above {hi}",
+     "keep to {hi} edge lines at most, and make the edge count their number", "at most {hi}"},
+    {Site::LoadFrom, "the first node of edge line {line} (as read)",
+     "a node number above {hi} or below {lo}", kNodeMend, "{lo}..{hi} (and a node is {nodes})"},
+    {Site::LoadTo, "the second node of edge line {line} (as read)",
+     "a node number above {hi} or below {lo}", kNodeMend, "{lo}..{hi} (and a node is {nodes})"},
+    {Site::LoadSelectedCost, "the selected cost (third number) of edge line {line}",
+     "a cost beyond 16 bits", kCostMend},
+    {Site::LoadUnselectedCost, "the unselected cost (fourth number) of edge line {line}",
+     "a cost beyond 16 bits", kCostMend},
+    {Site::LoadEdgeLine, "reading edge line {line}", kBadTokenCause, kNumbersOnly},
+    {Site::LoadMarkFrom, "the first node of edge line {line} (checked once the whole line is read)",
+     "node 0 or a node above {hi}; a missing edge line reads as 0 0, as do the edge "
      "lines of a file whose lines end in LF alone",
-     "name nodes 1..100, and give as many edge lines as the header's edge count says"},
-    {Site::LoadMarkTo, L, FaultToken::To,
-     "the second node of edge line {line} (checked once the whole line is read)", "1..100",
-     "node 0 or a node above 100; a missing edge line reads as 0 0",
-     "name nodes 1..100, and give as many edge lines as the header's edge count says"},
-    {Site::LoadClose, L, FaultToken::None, "closing the input file", "", kDeviceCause, kDeviceMend},
-    {Site::LoadNodeBound, L, FaultToken::NodeCount,
-     "the node count (as the bound of the free-pair loop)", "0..32767", "a node count above 32767",
-     "write the number of nodes, at most 100"},
-    {Site::CompletionNode, L, FaultToken::NodeCount,
-     "the node count (against the node table, when the free pairs are added)", "0..100",
-     "a node count above 100", "write the number of nodes, at most 100"},
-    {Site::CompletionSlot, L, FaultToken::None,
+     kMissingLineMend},
+    {Site::LoadMarkTo, "the second node of edge line {line} (checked once the whole line is read)",
+     "node 0 or a node above {hi}; a missing edge line reads as 0 0", kMissingLineMend},
+    {Site::LoadClose, "closing the input file", kDeviceCause, kDeviceMend},
+    {Site::LoadNodeBound, "the node count (as the bound of the free-pair loop)",
+     "a node count above {hi}", kNodeCountMend},
+    {Site::CompletionNode, "the node count (against the node table, when the free pairs are added)",
+     "a node count above {hi}", kNodeCountMend},
+    {Site::CompletionSlot,
      "the edge lines and the free pairs together in the edge table (a free pair for every "
      "pair that no line names)",
-     "at most 5000",
      "lines that repeat a pair, name one node twice or name a node above the node count: "
      "each takes a slot and saves no free pair",
      "drop repeated pairs and lines that name one node twice, or raise the node count to "
-     "the highest node named"},
-    unreachable(Site::OrderSlots, "the edge count within the edge table (in the ordering)",
-                "0..5000"),
-    unreachable(Site::SelectSlots, "the edge count within the edge table (in the selection)",
-                "0..5000"),
-    unreachable(Site::SelectLabel, "the node count within the label table (in the selection)",
-                "1..100"),
-    unreachable(Site::SelectFrom, "the first node of an edge (in the merge scan)", "1..100"),
-    unreachable(Site::SelectTo, "the second node of an edge (in the merge scan)", "1..100"),
-    unreachable(Site::SelectNegativeFrom, "the first node of a negative edge (in the selection)",
-                "1..100"),
-    unreachable(Site::SelectNegativeTo, "the second node of a negative edge (in the selection)",
-                "1..100"),
-    {Site::ChargeOpen, C, FaultToken::None, "opening the input file the second time", "",
+     "the highest node named",
+     "at most {hi}"},
+    unreachable(Site::OrderSlots, "the edge count within the edge table (in the ordering)"),
+    unreachable(Site::SelectSlots, "the edge count within the edge table (in the selection)"),
+    unreachable(Site::SelectLabel, "the node count within the label table (in the selection)"),
+    unreachable(Site::SelectFrom, "the first node of an edge (in the merge scan)"),
+    unreachable(Site::SelectTo, "the second node of an edge (in the merge scan)"),
+    unreachable(Site::SelectNegativeFrom, "the first node of a negative edge (in the selection)"),
+    unreachable(Site::SelectNegativeTo, "the second node of a negative edge (in the selection)"),
+    {Site::ChargeOpen, "opening the input file the second time",
      "the file was removed, renamed or made unreadable during the run", kChangedMend},
-    secondReading(Site::ChargeNodeCount, FaultToken::Checked,
-                  "the node count (read the second time)", "0..65535"),
-    secondReading(Site::ChargeEdgeCount, FaultToken::Checked,
-                  "the edge count (read the second time)", "0..65535"),
-    secondReading(Site::ChargeHeader, FaultToken::BadToken,
-                  "reading the header line the second time", "numbers"),
-    secondReading(Site::ChargeFrom, FaultToken::Checked,
-                  "the first node of edge line {line} (read the second time)", "0..65535"),
-    secondReading(Site::ChargeTo, FaultToken::Checked,
-                  "the second node of edge line {line} (read the second time)", "0..65535"),
-    secondReading(Site::ChargeSelectedCost, FaultToken::Checked,
-                  "the selected cost of edge line {line} (read the second time)", "-32768..32767"),
-    secondReading(Site::ChargeUnselectedCost, FaultToken::Checked,
-                  "the unselected cost of edge line {line} (read the second time)",
-                  "-32768..32767"),
-    secondReading(Site::ChargeEdgeLine, FaultToken::BadToken,
-                  "reading edge line {line} the second time", "numbers"),
-    secondReading(Site::ChargePairTo, FaultToken::To,
+    secondReading(Site::ChargeNodeCount, "the node count (read the second time)"),
+    secondReading(Site::ChargeEdgeCount, "the edge count (read the second time)"),
+    secondReading(Site::ChargeHeader, "reading the header line the second time"),
+    secondReading(Site::ChargeFrom, "the first node of edge line {line} (read the second time)"),
+    secondReading(Site::ChargeTo, "the second node of edge line {line} (read the second time)"),
+    secondReading(Site::ChargeSelectedCost,
+                  "the selected cost of edge line {line} (read the second time)"),
+    secondReading(Site::ChargeUnselectedCost,
+                  "the unselected cost of edge line {line} (read the second time)"),
+    secondReading(Site::ChargeEdgeLine, "reading edge line {line} the second time"),
+    secondReading(Site::ChargePairTo,
                   "the second node of edge line {line} (in the second reading, once the line "
-                  "is read)",
-                  "1..100"),
-    secondReading(Site::ChargePairFrom, FaultToken::From,
+                  "is read)"),
+    secondReading(Site::ChargePairFrom,
                   "the first node of edge line {line} (in the second reading, once the line "
-                  "is read)",
-                  "1..100"),
-    {Site::ChargeClose, C, FaultToken::None, "closing the input file the second time", "",
-     kDeviceCause, kDeviceMend},
-    {Site::ResultCreate, C, FaultToken::None, "creating the result file pexolin.out", "",
+                  "is read)"),
+    {Site::ChargeClose, "closing the input file the second time", kDeviceCause, kDeviceMend},
+    {Site::ResultCreate, "creating the result file pexolin.out",
      "a read-only pexolin.out or current directory, or a full disk",
      "make the current directory and pexolin.out writable"},
-    {Site::ResultClose, C, FaultToken::None, "writing and closing the result file pexolin.out", "",
+    {Site::ResultClose, "writing and closing the result file pexolin.out",
      "a full disk, a disk quota or a file-size limit", "free some disk space or raise the limit"},
 };
+
+FaultToken faultOf(const CheckSite& c) {
+  switch (c.check) {
+    case Check::FileStatus:
+    case Check::Table:
+      return FaultToken::None;
+    case Check::Statement:
+      return FaultToken::BadToken;
+    case Check::Value:
+      return FaultToken::Checked;
+    case Check::LineValue:
+      return c.field == Field::From ? FaultToken::From : FaultToken::To;
+    case Check::Bound:
+      return c.field == Field::NodeCount ? FaultToken::NodeCount : FaultToken::EdgeCount;
+  }
+  return FaultToken::None;
+}
+
+// The range a value of `field` passes when `reading` reads it.
+Range readRange(Reading reading, Field field) {
+  for (const CheckSite& c : kCheckSites) {
+    if (c.reading == reading && c.check == Check::Value && c.field == field) return c.range;
+  }
+  return {0, 0};
+}
+
+// The values that pass at `c`: a count taken as a bound passes up to the
+// bound's top, from the bottom of its own range as read.
+Range passingRange(const CheckSite& c) {
+  if (c.check != Check::Bound) return c.range;
+  const Range read = readRange(c.reading, c.field);
+  return {read.lo, std::min(read.hi, c.range.hi)};
+}
+
+std::string rangeWords(Range range) { return fmt::format("{}..{}", range.lo, range.hi); }
+
+// `pattern` with the names of the texts filled in, "{line}" kept for the
+// line the words are about.
+std::string fill(const char* pattern, Range passing) {
+  return fmt::format(fmt::runtime(pattern), fmt::arg("lo", passing.lo), fmt::arg("hi", passing.hi),
+                     fmt::arg("nodes", rangeWords(rangeOf(Site::LoadMarkFrom))),
+                     fmt::arg("cost", rangeWords(rangeOf(Site::LoadSelectedCost))),
+                     fmt::arg("maxNodes", rangeOf(Site::CompletionNode).hi),
+                     fmt::arg("maxEdges", rangeOf(Site::LoadSlot).hi), fmt::arg("line", "{line}"));
+}
+
+SiteText textOf(const Words& words) {
+  const CheckSite& c = *findCheckSite(words.site);
+  const Range passing = passingRange(c);
+  std::string allowed;
+  if (words.allowed != nullptr) {
+    allowed = fill(words.allowed, passing);
+  } else if (c.check == Check::Statement) {
+    allowed = "numbers";
+  } else if (c.check != Check::FileStatus) {
+    allowed = rangeWords(passing);
+  }
+  return {words.site,
+          c.reading,
+          faultOf(c),
+          fill(words.checked, passing),
+          std::move(allowed),
+          fill(words.causes, passing),
+          fill(words.mend, passing)};
+}
+
+const std::vector<SiteText>& texts() {
+  static const std::vector<SiteText> all = [] {
+    std::vector<SiteText> out;
+    for (const Words& words : kWords) out.push_back(textOf(words));
+    return out;
+  }();
+  return all;
+}
 
 }  // namespace
 
 const SiteText* siteText(Site site) {
-  for (const SiteText& text : kTexts) {
+  for (const SiteText& text : texts()) {
     if (text.site == site) return &text;
   }
   return nullptr;
@@ -159,14 +221,14 @@ const SiteText* siteText(Site site) {
 
 Advice adviceFor(const SiteText& text, uint8_t number, std::optional<std::string_view> token) {
   if (number == kBadNumber && token && isTooLarge(*token)) {
-    return {"a number beyond 32 bits, or a count or cost with too many digits",
-            "write nodes 1..100 and costs within -32768..32767"};
+    static const std::string mend = fill("write nodes {nodes} and costs within {cost}", {});
+    return {"a number beyond 32 bits, or a count or cost with too many digits", mend.c_str()};
   }
   if (text.fault == FaultToken::BadToken && number != kBadNumber) {
     return {"the file is no plain file (a directory, say), or its device failed",
             "give the path of a readable plain file, and check the device it lies on"};
   }
-  return {text.causes, text.mend};
+  return {text.causes.c_str(), text.mend.c_str()};
 }
 
 std::string errorNumberText(uint8_t number) {

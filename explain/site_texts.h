@@ -25,14 +25,16 @@ enum class FaultToken : uint8_t {
   To,         // its second node
 };
 
+// The reading, the token and the values that pass come from the site's row
+// in kCheckSites.
 struct SiteText {
   Site site;
   Reading reading;  // the reading whose tokens the fault names
   FaultToken fault;
-  const char* checked;  // what is checked; "{line}" stands for the edge line's index
-  const char* allowed;  // the values that pass, empty for a file operation
-  const char* causes;   // what usually makes the check fail
-  const char* mend;     // how to mend the input or the setting
+  std::string checked;  // what is checked; "{line}" stands for the edge line's index
+  std::string allowed;  // the values that pass, empty for a file operation
+  std::string causes;   // what usually makes the check fail
+  std::string mend;     // how to mend the input or the setting
 };
 
 // The text of `site`, or nullptr for a location pexolin does not have.

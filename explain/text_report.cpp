@@ -43,7 +43,8 @@ std::string diagnostic(const std::string& path, const std::optional<TextPosition
 }
 
 std::string warningLine(const Explanation& x, const Warning& w) {
-  return diagnostic(x.path, w.place, "warning", fmt::format("{} [{}]", w.message, w.kind));
+  return diagnostic(x.path, w.place, "warning",
+                    fmt::format("{} [{}]", w.message, kindName(w.kind)));
 }
 
 std::string stopPart(const Explanation& x, bool caused) {

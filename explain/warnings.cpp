@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <set>
 #include <string_view>
 #include <utility>
 
@@ -54,7 +53,7 @@ std::vector<std::string_view> firstWords(std::string_view line, size_t count) {
 
 void byteOrderMark(const Explanation& x, std::vector<Warning>& out) {
   if (!x.input.head.starts_with(kByteOrderMark)) return;
-  out.push_back({"byte-order-mark", TextPosition{1, 1},
+  out.push_back({WarningKind::ByteOrderMark, TextPosition{1, 1},
                  fmt::format("The file starts with a UTF-8 byte-order mark (bytes EF BB BF): it "
                              "makes the first token invalid. Remove it: sed -i "
                              "'1s/^\\xEF\\xBB\\xBF//' {}",
@@ -67,7 +66,7 @@ void lfLineEnds(const Explanation& x, std::vector<Warning>& out) {
   if (lone == 0 || !x.input.firstLoneLineFeed) return;
   const std::string word = shellWord(x.path);
   out.push_back(
-      {"lf-line-ends", x.input.firstLoneLineFeed,
+      {WarningKind::LfLineEnds, x.input.firstLoneLineFeed,
        fmt::format("{} in LF alone{}: pexolin takes no lone LF as a line end and "
                    "reads such lines as one long line. Convert the file: sed -i "
                    "'s/\\r*$/\\r/' {} (or unix2dos {})",
@@ -98,7 +97,7 @@ void earlyEnd(const Explanation& x, std::vector<Warning>& out) {
     }
   }
   if (mark != nullptr) {
-    out.push_back({"end-mark", mark->position,
+    out.push_back({WarningKind::EndMark, mark->position,
                    fmt::format("A Ctrl-Z (byte 26) on this line ends the file for pexolin "
                                "before all counted numbers were read: {} number{} read as 0. "
                                "Remove it: tr -d '\\032' < {} > fixed.in",
@@ -107,7 +106,7 @@ void earlyEnd(const Explanation& x, std::vector<Warning>& out) {
   }
   if (end != nullptr) {
     out.push_back(
-        {"early-end", placeOf(*end),
+        {WarningKind::EarlyEnd, placeOf(*end),
          fmt::format(
              "The file ends {} before all counted numbers were read: {} "
              "missing number{} read as 0{}. Give the header's counts and as many edge "
@@ -142,7 +141,7 @@ void trailingData(const Explanation& x, std::vector<Warning>& out) {
   }
   if (count == 0) return;
   out.push_back(
-      {"trailing-data", first,
+      {WarningKind::TrailingData, first,
        fmt::format("{}{} line{} from here on, after the last counted edge line, look{} "
                    "like edge lines, but pexolin never reads {}: the header counts {} "
                    "edge line{}; with these it would be {}.",
@@ -158,7 +157,7 @@ void trailingData(const Explanation& x, std::vector<Warning>& out) {
 void longTokens(const Explanation& x, std::vector<Warning>& out) {
   for (const NumberRead& n : x.numbers) {
     if (n.reading != Reading::Load || !n.cut) continue;
-    out.push_back({"long-token", n.position,
+    out.push_back({WarningKind::LongToken, n.position,
                    fmt::format("A run of more than {} non-blank bytes on this line is cut "
                                "after \"{}\": its rest is read as the next number. Put blanks "
                                "between numbers.",
@@ -173,7 +172,7 @@ void hexNumbers(const Explanation& x, std::vector<Warning>& out) {
     if (n.reading != Reading::Load || token.empty()) continue;
     const bool sign = token[0] == '+' || token[0] == '-';
     if (token.find('$') != (sign ? 1u : 0u) || !converts(token)) continue;
-    out.push_back({"hex-number", n.position,
+    out.push_back({WarningKind::HexNumber, n.position,
                    fmt::format("\"{}\" is read as hexadecimal, as {}; a \"$\" starts a "
                                "hexadecimal number.",
                                escapedBytes(token), n.value),
@@ -191,7 +190,7 @@ void edgeLines(const Explanation& x, std::vector<Warning>& out) {
   std::vector<uint16_t> firstLine(kRow * kRow);
   for (const NamedLine& line : x.namedLines) {
     if (line.from == line.to) {
-      loops.push_back({"self-loop", line.place,
+      loops.push_back({WarningKind::SelfLoop, line.place,
                        fmt::format("Edge line {} names node {} twice: a node paired with "
                                    "itself joins nothing, and takes an edge slot all the same.",
                                    line.index, line.from),
@@ -205,7 +204,7 @@ void edgeLines(const Explanation& x, std::vector<Warning>& out) {
     } else {
       const NamedLine& earlier = x.namedLines[first - 1u];
       repeats.push_back(
-          {"repeated-pair", line.place,
+          {WarningKind::RepeatedPair, line.place,
            fmt::format("Edge line {} repeats the pair {}-{} of edge line {} (line "
                        "{}): all lines of one pair are charged by the pair's one "
                        "selection.",
@@ -214,7 +213,7 @@ void edgeLines(const Explanation& x, std::vector<Warning>& out) {
     }
     const int32_t highest = std::max(line.from, line.to);
     if (x.nodeCount && highest > *x.nodeCount) {
-      above.push_back({"node-above-count", line.place,
+      above.push_back({WarningKind::NodeAboveCount, line.place,
                        fmt::format("Edge line {} names node {}, above the node count {}: such "
                                    "nodes are not part of the network. The node count may be "
                                    "too low.",
@@ -234,7 +233,7 @@ void notConnected(const Explanation& x, std::vector<Warning>& out) {
   for (const auto& group : x.groups) {
     groups += fmt::format("{}{{{}}}", groups.empty() ? "" : " ", fmt::join(group, ", "));
   }
-  out.push_back({"not-connected", std::nullopt,
+  out.push_back({WarningKind::NotConnected, std::nullopt,
                  fmt::format("The selected pairs do not connect all nodes 1..{}: {} groups "
                              "remain, {}. Merges with nodes above the node count ended the "
                              "selection early.",
@@ -249,7 +248,7 @@ void readTwice(const Explanation& x, std::vector<Warning>& out) {
   const auto& charge = x.input.chargeRead;
   if (!load || !charge || *load == *charge) return;
   if (charge->length == 0 && load->length > 0) {
-    out.push_back({"not-read-twice", std::nullopt,
+    out.push_back({WarningKind::NotReadTwice, std::nullopt,
                    fmt::format("The input could not be read twice: pexolin reads it once to "
                                "select the pairs and again to charge the lines, and the second "
                                "reading found nothing (a pipe or a FIFO gives its bytes only "
@@ -259,7 +258,7 @@ void readTwice(const Explanation& x, std::vector<Warning>& out) {
                    false});
     return;
   }
-  out.push_back({"changed-between-readings", std::nullopt,
+  out.push_back({WarningKind::ChangedBetweenReadings, std::nullopt,
                  "The file changed between pexolin's two readings: the pairs were selected "
                  "from the first and the lines charged from the second, so the answer is "
                  "neither one's. Leave the file alone while pexolin runs.",
@@ -291,7 +290,7 @@ void shortLines(const Explanation& x, std::vector<Warning>& out) {
     const std::string what =
         first.line == 0 ? std::string("The header line") : fmt::format("Edge line {}", first.line);
     const size_t wanted = first.line == 0 ? 2 : kEdgeLineNumbers;
-    out.push_back({"short-line", first.position,
+    out.push_back({WarningKind::ShortLine, first.position,
                    fmt::format("{} holds {} number{}, not {}: pexolin reads the {} missing from "
                                "the next line (\"{}\" on line {}) and skips the rest of that "
                                "line. Give {} {} numbers.",
@@ -322,7 +321,7 @@ std::optional<std::string> utf16Encoding(std::string_view head) {
 void utf16(const Explanation& x, std::vector<Warning>& out) {
   const auto encoding = utf16Encoding(x.input.head);
   if (!encoding) return;
-  out.push_back({"utf-16", TextPosition{1, 1},
+  out.push_back({WarningKind::Utf16, TextPosition{1, 1},
                  fmt::format("The file is UTF-16 text: pexolin reads plain ASCII bytes, takes "
                              "the zero bytes between them for blanks and a byte-order mark for "
                              "a bad token, and ends no line at an LF. Convert the file: iconv -f "
@@ -336,41 +335,59 @@ bool hasEmptyToken(const Explanation& x) {
 }
 
 // Whether `w` explains the stop of `x`: the one warning a user must act on
-// first. Among several, the first of these kinds that applies.
+// first. Among several, the first that does.
 bool explainsStop(const Explanation& x, const Warning& w) {
   const StopFacts& stop = *x.stop;
   const bool secondReading = stop.text != nullptr && stop.text->reading == Reading::Charge;
-  if (w.kind == "not-read-twice" || w.kind == "changed-between-readings") return secondReading;
+  const Explains explains = infoOf(w.kind).explains;
+  if (explains == Explains::SecondReadingStop) return secondReading;
   if (secondReading) return false;
-  if (w.kind == "utf-16" || w.kind == "byte-order-mark") {
-    return hasEmptyToken(x) || (stop.token && stop.token->offset < InputCapture::kHead);
-  }
-  if (w.kind == "short-line") {
-    return stop.token && stop.token->line != 0 && w.place && w.place->line <= stop.position.line;
-  }
-  if (w.kind == "lf-line-ends" || w.kind == "end-mark" || w.kind == "early-end") {
-    return hasEmptyToken(x);
+  switch (explains) {
+    case Explains::StopInHead:
+      return hasEmptyToken(x) || (stop.token && stop.token->offset < InputCapture::kHead);
+    case Explains::StopAfterIt:
+      return stop.token && stop.token->line != 0 && w.place && w.place->line <= stop.position.line;
+    case Explains::MissingNumber:
+      return hasEmptyToken(x);
+    case Explains::None:
+    case Explains::SecondReadingStop:
+      break;
   }
   return false;
 }
 
-// What makes a total that ends normally another one than the file means.
-bool skewsTotal(const Warning& w) {
-  static const std::set<std::string_view> kinds = {"not-read-twice", "changed-between-readings",
-                                                   "utf-16",         "lf-line-ends",
-                                                   "short-line",     "end-mark",
-                                                   "early-end",      "trailing-data",
-                                                   "long-token",     "byte-order-mark"};
-  return kinds.contains(w.kind);
-}
-
 }  // namespace
+
+const WarningKindInfo& infoOf(WarningKind kind) {
+  using enum WarningKind;
+  using enum Explains;
+  // In the order of the enum.
+  static constexpr WarningKindInfo kKinds[] = {
+      {NotReadTwice, "not-read-twice", true, SecondReadingStop},
+      {ChangedBetweenReadings, "changed-between-readings", true, SecondReadingStop},
+      {Utf16, "utf-16", true, StopInHead},
+      {LfLineEnds, "lf-line-ends", true, MissingNumber},
+      {ByteOrderMark, "byte-order-mark", true, StopInHead},
+      {ShortLine, "short-line", true, StopAfterIt},
+      {EndMark, "end-mark", true, MissingNumber},
+      {EarlyEnd, "early-end", true, MissingNumber},
+      {TrailingData, "trailing-data", true, None},
+      {LongToken, "long-token", true, None},
+      {HexNumber, "hex-number", false, None},
+      {SelfLoop, "self-loop", false, None},
+      {RepeatedPair, "repeated-pair", false, None},
+      {NodeAboveCount, "node-above-count", false, None},
+      {NotConnected, "not-connected", false, None},
+  };
+  static_assert(std::size(kKinds) == static_cast<size_t>(NotConnected) + 1);
+  return kKinds[static_cast<size_t>(kind)];
+}
 
 std::vector<Warning> findWarnings(const Explanation& x) {
   std::vector<Warning> out;
   readTwice(x, out);
   utf16(x, out);
-  const bool isUtf16 = !out.empty() && out.back().kind == "utf-16";
+  const bool isUtf16 = !out.empty() && out.back().kind == WarningKind::Utf16;
   // The conversion of UTF-16 text mends its line ends and its mark too.
   if (!isUtf16) lfLineEnds(x, out);
   if (!isUtf16) byteOrderMark(x, out);
@@ -378,12 +395,13 @@ std::vector<Warning> findWarnings(const Explanation& x) {
   // Numbers that ran out because of a line end pexolin does not see, or of
   // a short line, need no word of their own, and no advice to add lines.
   const bool explained = std::any_of(out.begin(), out.end(), [](const Warning& w) {
-    return w.kind == "utf-16" || w.kind == "lf-line-ends" || w.kind == "short-line";
+    return w.kind == WarningKind::Utf16 || w.kind == WarningKind::LfLineEnds ||
+           w.kind == WarningKind::ShortLine;
   });
   std::vector<Warning> ends;
   earlyEnd(x, ends);
   for (Warning& w : ends) {
-    if (!explained || w.kind != "early-end") out.push_back(std::move(w));
+    if (!explained || w.kind != WarningKind::EarlyEnd) out.push_back(std::move(w));
   }
   trailingData(x, out);
   longTokens(x, out);
@@ -395,7 +413,7 @@ std::vector<Warning> findWarnings(const Explanation& x) {
         std::find_if(out.begin(), out.end(), [&](const Warning& w) { return explainsStop(x, w); });
     if (cause != out.end()) cause->cause = true;
   } else {
-    for (Warning& w : out) w.cause = skewsTotal(w);
+    for (Warning& w : out) w.cause = infoOf(w.kind).skewsTotal;
   }
   std::stable_partition(out.begin(), out.end(), [](const Warning& w) { return w.cause; });
   return out;

@@ -14,8 +14,46 @@
 
 namespace pexolin {
 
+enum class WarningKind : uint8_t {
+  NotReadTwice,
+  ChangedBetweenReadings,
+  Utf16,
+  LfLineEnds,
+  ByteOrderMark,
+  ShortLine,
+  EndMark,
+  EarlyEnd,
+  TrailingData,
+  LongToken,
+  HexNumber,
+  SelfLoop,
+  RepeatedPair,
+  NodeAboveCount,
+  NotConnected,
+};
+
+// The stops a kind of warning can explain.
+enum class Explains : uint8_t {
+  None,
+  SecondReadingStop,  // a stop of the second reading: the file was not the same
+  StopInHead,         // a stop on a token in the file's first bytes, or on no token
+  StopAfterIt,        // a stop on an edge line at or after the warning's line
+  MissingNumber,      // a stop on a number that was not there
+};
+
+struct WarningKindInfo {
+  WarningKind kind;
+  const char* name;  // in text, diagnostics and JSON: "lf-line-ends"
+  bool skewsTotal;   // on a normal run, the total is another one than the file means
+  Explains explains;
+};
+
+// The row of `kind` in the table of warning kinds.
+const WarningKindInfo& infoOf(WarningKind kind);
+inline const char* kindName(WarningKind kind) { return infoOf(kind).name; }
+
 struct Warning {
-  std::string kind;                   // "lf-line-ends", "byte-order-mark", "end-mark", ...
+  WarningKind kind;
   std::optional<TextPosition> place;  // where it lies, as an editor counts
   std::string message;
   // It explains the stop, or (on a normal run) makes the total another one

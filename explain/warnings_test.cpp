@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "network/input_file.h"
@@ -84,8 +85,9 @@ TEST(Warnings, EachKindNamesItsPlace) {
   };
   for (const auto& c : cases) {
     const std::vector<Warning> warnings = warningsFor(c.input);
-    const auto found = std::find_if(warnings.begin(), warnings.end(),
-                                    [&](const Warning& w) { return w.kind == c.kind; });
+    const auto found = std::find_if(warnings.begin(), warnings.end(), [&](const Warning& w) {
+      return kindName(w.kind) == std::string_view(c.kind);
+    });
     EXPECT_EQ(found != warnings.end(), c.found) << c.name;
     if (found == warnings.end()) continue;
     EXPECT_EQ(found->place, c.place) << c.name;
@@ -124,7 +126,7 @@ TEST(Warnings, TheCauseComesFirst) {
       continue;
     }
     ASSERT_FALSE(warnings.empty()) << c.name;
-    EXPECT_EQ(warnings[0].kind, c.cause) << c.name;
+    EXPECT_STREQ(kindName(warnings[0].kind), c.cause) << c.name;
     EXPECT_TRUE(warnings[0].cause) << c.name;
   }
 }
@@ -164,8 +166,9 @@ TEST(Warnings, TheSuggestedCommandQuotesThePath) {
     const std::string input = "2 1\n1 2 3 4\n";
     files.files[kInputFileName] = input;
     const std::vector<Warning> warnings = findWarnings(explain(files, c.path));
-    const auto lf = std::find_if(warnings.begin(), warnings.end(),
-                                 [](const Warning& w) { return w.kind == "lf-line-ends"; });
+    const auto lf = std::find_if(warnings.begin(), warnings.end(), [](const Warning& w) {
+      return w.kind == WarningKind::LfLineEnds;
+    });
     ASSERT_NE(lf, warnings.end()) << c.path;
     EXPECT_NE(lf->message.find("'s/\\r*$/\\r/' " + c.word), std::string::npos) << lf->message;
   }
@@ -193,14 +196,30 @@ TEST(Warnings, ASecondReadingOfOtherBytesIsWarnedAbout) {
       continue;
     }
     ASSERT_FALSE(warnings.empty()) << c.name;
-    EXPECT_EQ(warnings[0].kind, c.kind) << c.name;
+    EXPECT_STREQ(kindName(warnings[0].kind), c.kind) << c.name;
     // The false warning of an empty file must not come with it.
-    for (const Warning& w : warnings) EXPECT_NE(w.kind, "early-end") << c.name;
+    for (const Warning& w : warnings) EXPECT_NE(w.kind, WarningKind::EarlyEnd) << c.name;
   }
 }
 
 TEST(Warnings, AWellFormedFileHasNone) {
   EXPECT_TRUE(warningsFor("3 2\r\n1 2 9 5 the rest is ignored\r\n2 3 2 5\r\n").empty());
+}
+
+}  // namespace
+}  // namespace pexolin
+
+namespace pexolin {
+namespace {
+
+// A row out of place would give a kind another kind's name and rules.
+TEST(WarningKinds, EachKindHasItsOwnRowAndName) {
+  std::set<std::string_view> names;
+  for (uint8_t k = 0; k <= static_cast<uint8_t>(WarningKind::NotConnected); ++k) {
+    const auto kind = static_cast<WarningKind>(k);
+    EXPECT_EQ(infoOf(kind).kind, kind);
+    EXPECT_TRUE(names.insert(kindName(kind)).second) << kindName(kind);
+  }
 }
 
 }  // namespace

@@ -7,17 +7,11 @@
 #ifndef PEXOLIN_HOST_RUN_OBSERVER_H_
 #define PEXOLIN_HOST_RUN_OBSERVER_H_
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
+
+#include "host/check_sites.h"
 
 namespace pexolin {
-
-// The two readings of the input file.
-enum class Reading : uint8_t { Load, Charge };
-
-// What a number read from the input becomes.
-enum class Field : uint8_t { NodeCount, EdgeCount, From, To, SelectedCost, UnselectedCost };
 
 // The ends of the phases, in the order they come.
 enum class Phase : uint8_t { Loaded, Ordered, Selected, Charged };
@@ -35,11 +29,12 @@ class RunObserver {
   virtual void onNumber(Reading /*reading*/, Field /*field*/, uint32_t /*line*/, int32_t /*value*/,
                         uint64_t /*tokenOffset*/, uint32_t /*tokenLength*/) {}
 
-  // An edge line of the usual form (see tokensOfLineOfFour) was read in one
+  // An edge line of the usual form (textio/line_of_four.h) was read in one
   // go, before any check of its numbers. It starts at file offset `start`,
   // and `bytes` holds it from there (and 40 bytes at least), for the call
-  // only. Unless a listener takes the line whole, its four numbers are told
-  // one by one, with their tokens.
+  // only. Unless a listener takes the line whole, the default (defined
+  // beside the reader, in textio/) tells its four numbers one by one, with
+  // their tokens.
   virtual void onLineOfFour(Reading reading, uint32_t line, const int32_t (&values)[4],
                             uint64_t start, const uint8_t* bytes);
 
@@ -74,44 +69,6 @@ class RunObserver {
   // A phase ran to its end.
   virtual void onPhaseEnd(Phase /*phase*/) {}
 };
-
-// The tokens of a line of the usual form at `line`, which starts at file
-// offset `start`: four tokens of 1 to 8 bytes (an optional sign and
-// digits) parted by single spaces, then CR LF. Sets where each began and
-// how long it is; returns the line's length, CR LF included. Reads up to 8
-// bytes from each token's start, so 40 from `line`.
-inline uint32_t tokensOfLineOfFour(const uint8_t* line, uint64_t start, uint64_t (&starts)[4],
-                                   uint32_t (&lengths)[4]) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
-  uint32_t at = 0;
-  for (uint32_t k = 0; k < 4; ++k) {
-    // The first space or CR among the token's next eight bytes ends it, or
-    // it has eight.
-    uint64_t word = 0;
-    std::memcpy(&word, line + at, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    const uint64_t spaces = word ^ (kOnes * ' ');
-    const uint64_t ends = word ^ (kOnes * 13);
-    // The lowest byte marked is the first that is one of the two.
-    const uint64_t first = (((spaces - kOnes) & ~spaces) | ((ends - kOnes) & ~ends)) & kHigh;
-    starts[k] = start + at;
-    lengths[k] = first == 0 ? 8 : static_cast<uint32_t>(std::countr_zero(first)) / 8;
-    at += lengths[k] + 1;
-  }
-  return at + 1;  // behind the CR and its LF
-}
-
-inline void RunObserver::onLineOfFour(Reading reading, uint32_t line, const int32_t (&values)[4],
-                                      uint64_t start, const uint8_t* bytes) {
-  constexpr Field kFields[4] = {Field::From, Field::To, Field::SelectedCost, Field::UnselectedCost};
-  uint64_t starts[4];
-  uint32_t lengths[4];
-  tokensOfLineOfFour(bytes, start, starts, lengths);
-  for (uint32_t k = 0; k < 4; ++k) {
-    onNumber(reading, kFields[k], line, values[k], starts[k], lengths[k]);
-  }
-}
 
 }  // namespace pexolin
 

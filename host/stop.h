@@ -36,6 +36,14 @@ inline void checkRange(int32_t value, int32_t lo, int32_t hi, Site site) {
   if (value < lo || value > hi) raiseStop(kRangeError, site);
 }
 
+// Stops with 201 at `kSite` unless `value` lies in the site's range in
+// kCheckSites.
+template <Site kSite>
+inline void check(int32_t value) {
+  constexpr Range range = rangeOf(kSite);
+  checkRange(value, range.lo, range.hi, kSite);
+}
+
 // Stops with `status` when a file statement left a non-zero status.
 inline void checkStatus(uint8_t status, Site site) {
   if (status != 0) raiseStop(status, site);

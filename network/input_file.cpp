@@ -1,11 +1,13 @@
 #include "network/input_file.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 #include "host/stop.h"
 #include "network/network_state.h"
 #include "textio/line_kernel.h"
+#include "textio/line_of_four.h"
 #include "textio/number_reader.h"
 
 namespace pexolin {
@@ -17,14 +19,20 @@ constexpr Field kEdgeFields[4] = {Field::From, Field::To, Field::SelectedCost,
 // Keeps a line whose values pass every check of the load, nodes 1..kMaxNodes
 // among them, in `kept`; false, and nothing kept, for any other.
 bool keepPlainLine(const int32_t (&v)[4], uint64_t end, LoadedLine& kept) {
-  // Tested together and, 16-bit as they then are, stored as one word:
-  // tested and stored one value at a time, they make the load about 8%
-  // slower.
+  // Tested together and, 16-bit as they then are, stored as one word,
+  // which is measurably faster than one value at a time (doc/performance.md).
   static_assert(offsetof(LoadedLine, from) == 0 && offsetof(LoadedLine, to) == 2 &&
                 offsetof(LoadedLine, selectedCost) == 4 &&
                 offsetof(LoadedLine, unselectedCost) == 6);
-  static constexpr int32_t kLow[4] = {1, 1, kInt16Min, kInt16Min};
-  static constexpr int32_t kHigh[4] = {kMaxNodes, kMaxNodes, kInt16Max, kInt16Max};
+  // A node must pass its check as read and its check once the line is read.
+  static constexpr int32_t kLow[4] = {
+      std::max(rangeOf(Site::LoadFrom).lo, rangeOf(Site::LoadMarkFrom).lo),
+      std::max(rangeOf(Site::LoadTo).lo, rangeOf(Site::LoadMarkTo).lo),
+      rangeOf(Site::LoadSelectedCost).lo, rangeOf(Site::LoadUnselectedCost).lo};
+  static constexpr int32_t kHigh[4] = {
+      std::min(rangeOf(Site::LoadFrom).hi, rangeOf(Site::LoadMarkFrom).hi),
+      std::min(rangeOf(Site::LoadTo).hi, rangeOf(Site::LoadMarkTo).hi),
+      rangeOf(Site::LoadSelectedCost).hi, rangeOf(Site::LoadUnselectedCost).hi};
   int16_t values[4];
   if (!kernel::active::packInRange(v, kLow, kHigh, values)) return false;
   std::memcpy(&kept, values, sizeof values);
@@ -34,14 +42,14 @@ bool keepPlainLine(const int32_t (&v)[4], uint64_t end, LoadedLine& kept) {
 
 }  // namespace
 
-int32_t InputFile::readChecked(Field field, uint32_t line, int32_t lo, int32_t hi, Site site) {
+int32_t InputFile::readChecked(Field field, uint32_t line, Range range, Site site) {
   // A read after a failed one in the same statement reads nothing.
   const bool reads = reader_.status() == 0;
   const int32_t value = reader_.readNumber();
   if (observer_ != nullptr && reads) {
     observer_->onNumber(reading_, field, line, value, reader_.tokenStart(), reader_.tokenLength());
   }
-  checkRange(value, lo, hi, site);
+  checkRange(value, range.lo, range.hi, site);
   return value;
 }
 
@@ -61,8 +69,8 @@ Header InputFile::openAndReadHeader(FileSystem& fileSystem, const HeaderSites& s
   reading_ = sites.reading;
   reader_.open(fileSystem, kInputFileName);
   checkStatus(reader_.status(), sites.open);
-  const int32_t nodes = readChecked(Field::NodeCount, 0, 0, kUint16Max, sites.nodeCount);
-  const int32_t lines = readChecked(Field::EdgeCount, 0, 0, kUint16Max, sites.edgeCount);
+  const int32_t nodes = readChecked(Field::NodeCount, 0, sites.nodeCountRange, sites.nodeCount);
+  const int32_t lines = readChecked(Field::EdgeCount, 0, sites.edgeCountRange, sites.edgeCount);
   reader_.skipLine();
   checkStatus(reader_.status(), sites.header);
   return Header{static_cast<uint16_t>(nodes), static_cast<uint16_t>(lines)};
@@ -79,24 +87,22 @@ EdgeLine InputFile::readEdgeLine(const EdgeLineSites& sites, uint32_t line) {
       uint64_t starts[4];
       uint32_t lengths[4];
       if (observer_ != nullptr) tokensOfLineOfFour(reader_.bytesAt(start), start, starts, lengths);
-      const int32_t lo[4] = {0, 0, kInt16Min, kInt16Min};
-      const int32_t hi[4] = {sites.nodeMax, sites.nodeMax, kInt16Max, kInt16Max};
       const Site site[4] = {sites.from, sites.to, sites.selectedCost, sites.unselectedCost};
       for (uint32_t k = 0; k < 4; ++k) {
         if (observer_ != nullptr) {
           observer_->onNumber(reading_, kEdgeFields[k], line, v[k], starts[k], lengths[k]);
         }
-        checkRange(v[k], lo[k], hi[k], site[k]);
+        checkRange(v[k], sites.ranges[k].lo, sites.ranges[k].hi, site[k]);
       }
       return EdgeLine{v[0], v[1], v[2], v[3]};
     }
   }
   EdgeLine e{};
-  e.from = readChecked(Field::From, line, 0, sites.nodeMax, sites.from);
-  e.to = readChecked(Field::To, line, 0, sites.nodeMax, sites.to);
-  e.selectedCost = readChecked(Field::SelectedCost, line, kInt16Min, kInt16Max, sites.selectedCost);
+  e.from = readChecked(Field::From, line, sites.ranges[0], sites.from);
+  e.to = readChecked(Field::To, line, sites.ranges[1], sites.to);
+  e.selectedCost = readChecked(Field::SelectedCost, line, sites.ranges[2], sites.selectedCost);
   e.unselectedCost =
-      readChecked(Field::UnselectedCost, line, kInt16Min, kInt16Max, sites.unselectedCost);
+      readChecked(Field::UnselectedCost, line, sites.ranges[3], sites.unselectedCost);
   reader_.skipLine();
   checkStatus(reader_.status(), sites.line);
   return e;

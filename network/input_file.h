@@ -18,23 +18,37 @@
 
 namespace pexolin {
 
-inline constexpr int32_t kInt16Min = -32768;
-inline constexpr int32_t kInt16Max = 32767;
-inline constexpr int32_t kUint16Max = 65535;
-
-// Where each step of opening the input and reading its header stops.
+// Where each step of opening the input and reading its header stops, and
+// the range of each count (from kCheckSites, by headerSites).
 struct HeaderSites {
   Reading reading;
   Site open, nodeCount, edgeCount, header;
+  Range nodeCountRange, edgeCountRange;
 };
 
-// Where each check of an edge line stops, and the range its node numbers
-// must lie in when read.
+// Where each check of an edge line stops, and the range of each value when
+// read (from kCheckSites, by edgeLineSites).
 struct EdgeLineSites {
   Reading reading;
-  int32_t nodeMax;
   Site from, to, selectedCost, unselectedCost, line;
+  Range ranges[4];  // of from, to, selectedCost, unselectedCost
 };
+
+constexpr HeaderSites headerSites(Reading reading, Site open, Site nodeCount, Site edgeCount,
+                                  Site header) {
+  return {reading, open, nodeCount, edgeCount, header, rangeOf(nodeCount), rangeOf(edgeCount)};
+}
+
+constexpr EdgeLineSites edgeLineSites(Reading reading, Site from, Site to, Site selectedCost,
+                                      Site unselectedCost, Site line) {
+  return {reading,
+          from,
+          to,
+          selectedCost,
+          unselectedCost,
+          line,
+          {rangeOf(from), rangeOf(to), rangeOf(selectedCost), rangeOf(unselectedCost)}};
+}
 
 // The header's two values, each 0..65535.
 struct Header {
@@ -56,9 +70,9 @@ class InputFile {
   // A failure stops at the given site.
   Header openAndReadHeader(FileSystem& fileSystem, const HeaderSites& sites, RunObserver* observer);
 
-  // Reads edge line `line` (from 1): the two nodes, each 0..sites.nodeMax,
-  // the two costs, each 16-bit signed, then the rest of the line. A failure
-  // stops at the given site.
+  // Reads edge line `line` (from 1): the two nodes and the two costs, each
+  // checked against its range in `sites`, then the rest of the line. A
+  // failure stops at the given site.
   EdgeLine readEdgeLine(const EdgeLineSites& sites, uint32_t line);
 
   // In the load: reads edge lines `line`..`last` (from 1, last <= kMaxEdges)
@@ -85,7 +99,7 @@ class InputFile {
   void abandon() { reader_.abandon(); }
 
  private:
-  int32_t readChecked(Field field, uint32_t line, int32_t lo, int32_t hi, Site site);
+  int32_t readChecked(Field field, uint32_t line, Range range, Site site);
   // Tells the listener of a line of the common form that began at `start`
   // and that the load kept as `kept`; returns the file offset behind it.
   uint64_t tellLineOfFour(uint32_t line, uint64_t start, const LoadedLine& kept);

@@ -14,16 +14,15 @@
 namespace pexolin {
 namespace {
 
-constexpr HeaderSites kHeaderSites = {Reading::Load, Site::LoadOpen, Site::LoadNodeCount,
-                                      Site::LoadEdgeCount, Site::LoadHeader};
-constexpr EdgeLineSites kEdgeLineSites = {Reading::Load,          255,
-                                          Site::LoadFrom,         Site::LoadTo,
-                                          Site::LoadSelectedCost, Site::LoadUnselectedCost,
-                                          Site::LoadEdgeLine};
+constexpr HeaderSites kHeaderSites = headerSites(Reading::Load, Site::LoadOpen, Site::LoadNodeCount,
+                                                 Site::LoadEdgeCount, Site::LoadHeader);
+constexpr EdgeLineSites kEdgeLineSites =
+    edgeLineSites(Reading::Load, Site::LoadFrom, Site::LoadTo, Site::LoadSelectedCost,
+                  Site::LoadUnselectedCost, Site::LoadEdgeLine);
 
 void markPair(NetworkState& network, int32_t from, int32_t to) {
-  checkRange(from, 1, kMaxNodes, Site::LoadMarkFrom);
-  checkRange(to, 1, kMaxNodes, Site::LoadMarkTo);
+  check<Site::LoadMarkFrom>(from);
+  check<Site::LoadMarkTo>(to);
   network.NamedPairs[from][to] = true;
   network.NamedPairs[to][from] = true;
 }
@@ -53,7 +52,7 @@ void readEdgeLines(InputFile& input, FirstReading& first, NetworkState& network,
   // The count bounds a signed 16-bit loop, so a count above 32767 is refused
   // before any edge line is read.
   const int32_t lines = edgeLines;
-  checkRange(lines, kInt16Min, kInt16Max, Site::LoadEdgeBound);
+  check<Site::LoadEdgeBound>(lines);
   const auto keep = [&network](int32_t i, int32_t from, int32_t to, int32_t weight) {
     markPair(network, from, to);
     storeEdge(&network.EdgeList[i], from, to, weight);
@@ -73,7 +72,7 @@ void readEdgeLines(InputFile& input, FirstReading& first, NetworkState& network,
       }
       continue;
     }
-    checkRange(i, 1, kMaxEdges, Site::LoadSlot);
+    check<Site::LoadSlot>(i);
     const EdgeLine line = input.readEdgeLine(kEdgeLineSites, static_cast<uint32_t>(i));
     // The checks above hold every value to 16 bits and the nodes to 0..255.
     first.keepLine(static_cast<uint32_t>(i), line.from, line.to, line.selectedCost,
@@ -119,7 +118,7 @@ void completeRow(NetworkState& network, int32_t i, int32_t last, uint32_t& count
     // Only repeated pairs, self-loops and nodes above the count leave too
     // few slots.
     ++count;
-    checkRange(static_cast<int32_t>(count), 1, kMaxEdges, Site::CompletionSlot);
+    check<Site::CompletionSlot>(static_cast<int32_t>(count));
     storeEdge(&network.EdgeList[count], i, j, 0);
   }
 }
@@ -127,14 +126,15 @@ void completeRow(NetworkState& network, int32_t i, int32_t last, uint32_t& count
 // Returns how many pairs it appended.
 uint16_t completePairs(NetworkState& network) {
   const int32_t nodes = network.NodeCount;
-  checkRange(nodes, kInt16Min, kInt16Max, Site::LoadNodeBound);
+  check<Site::LoadNodeBound>(nodes);
   uint32_t count = network.EdgeCount;
   // The pairs (i, j) with i < j <= 100 all lie in the table, and the first
   // pair beyond it is (1, 101): a node count above 100 completes node 1's
   // pairs up to 100 and stops there, exactly where a check of every pair
   // would stop.
-  if (nodes > kMaxNodes) {
-    completeRow(network, 1, kMaxNodes, count);
+  constexpr int32_t kLastNode = rangeOf(Site::CompletionNode).hi;
+  if (nodes > kLastNode) {
+    completeRow(network, 1, kLastNode, count);
     raiseStop(kRangeError, Site::CompletionNode);
   }
   for (int32_t i = 1; i <= nodes; ++i) completeRow(network, i, nodes, count);
@@ -163,7 +163,7 @@ Loaded loadNetwork(FileSystem& fileSystem, InputFile& input, FirstReading& first
     }
     observer->onCompletion(pairs);
   }
-  return Loaded{header.edgeCount, pairs};
+  return Loaded{pairs};
 }
 
 }  // namespace pexolin

@@ -16,7 +16,6 @@ namespace pexolin {
 
 // What the load hands on besides the network.
 struct Loaded {
-  uint16_t edgeLines;        // the header's count of edge lines
   uint16_t completionPairs;  // the weight-0 edges behind them, the last slots up to EdgeCount
 };
 

@@ -11,10 +11,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace pexolin {
+#include "host/check_sites.h"  // the tables' sizes, kMaxNodes and kMaxEdges
 
-inline constexpr uint16_t kMaxNodes = 100;
-inline constexpr uint16_t kMaxEdges = 5000;
+namespace pexolin {
 
 // One entry of the edge list.
 struct Edge {

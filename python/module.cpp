@@ -19,6 +19,7 @@
 #include "explain/explanation.h"
 #include "explain/json_report.h"
 #include "frame/engine.h"
+#include "host/bytes_file_system.h"
 #include "host/file_names.h"
 #include "host/path_file_system.h"
 
@@ -26,48 +27,6 @@ namespace py = pybind11;
 
 namespace pexolin {
 namespace {
-
-// Serves `bytes` as the input to every opening (pexolin reads it twice) and
-// keeps the result file in memory.
-class BytesFileSystem final : public FileSystem {
- public:
-  explicit BytesFileSystem(std::string_view bytes) : bytes_(bytes) {}
-
-  int32_t openForReading(const char* name) override {
-    if (std::strcmp(name, kInputFileName) != 0) return -ENOENT;
-    position_ = 0;
-    return kInputHandle;
-  }
-  int32_t create(const char* name) override {
-    if (std::strcmp(name, kResultFileName) != 0) return -EACCES;
-    resultLength_ = 0;
-    return kResultHandle;
-  }
-  int32_t read(int32_t handle, uint8_t* data, uint32_t size) override {
-    if (handle != kInputHandle) return -EBADF;
-    const size_t n = std::min<size_t>(size, bytes_.size() - position_);
-    std::memcpy(data, bytes_.data() + position_, n);
-    position_ += n;
-    return static_cast<int32_t>(n);
-  }
-  int32_t write(int32_t handle, const uint8_t* data, uint32_t size) override {
-    if (handle != kResultHandle) return -EBADF;
-    const uint32_t n = std::min(size, kMaxResultLine - resultLength_);
-    std::memcpy(result_ + resultLength_, data, n);
-    resultLength_ += n;
-    return static_cast<int32_t>(n);
-  }
-  int32_t close(int32_t) override { return 0; }
-
- private:
-  static constexpr int32_t kInputHandle = 3;
-  static constexpr int32_t kResultHandle = 4;
-
-  std::string_view bytes_;
-  size_t position_ = 0;
-  char result_[kMaxResultLine] = {};
-  uint32_t resultLength_ = 0;
-};
 
 // status, stop number (0: none), stop message without CR LF, result bytes.
 using OutcomeTuple = std::tuple<int, int, std::string, py::bytes>;

@@ -6,19 +6,17 @@
 namespace pexolin {
 namespace {
 
-constexpr HeaderSites kHeaderSites = {Reading::Charge, Site::ChargeOpen, Site::ChargeNodeCount,
-                                      Site::ChargeEdgeCount, Site::ChargeHeader};
-// Node numbers are only read as 16-bit counts here; the load's 0..255 is not
-// checked again.
-constexpr EdgeLineSites kEdgeLineSites = {Reading::Charge,          kUint16Max,
-                                          Site::ChargeFrom,         Site::ChargeTo,
-                                          Site::ChargeSelectedCost, Site::ChargeUnselectedCost,
-                                          Site::ChargeEdgeLine};
+constexpr HeaderSites kHeaderSites =
+    headerSites(Reading::Charge, Site::ChargeOpen, Site::ChargeNodeCount, Site::ChargeEdgeCount,
+                Site::ChargeHeader);
+constexpr EdgeLineSites kEdgeLineSites =
+    edgeLineSites(Reading::Charge, Site::ChargeFrom, Site::ChargeTo, Site::ChargeSelectedCost,
+                  Site::ChargeUnselectedCost, Site::ChargeEdgeLine);
 
 // Charges edge line `i`, its values read.
 void chargeLine(NetworkState& network, RunObserver* observer, uint32_t i, const EdgeLine& line) {
-  checkRange(line.to, 1, kMaxNodes, Site::ChargePairTo);
-  checkRange(line.from, 1, kMaxNodes, Site::ChargePairFrom);
+  check<Site::ChargePairTo>(line.to);
+  check<Site::ChargePairFrom>(line.from);
   const bool selected = network.PairMarks[line.from][line.to];
   // The mark as an index, not a branch: marks follow no pattern, and a
   // branch on them would be guessed wrong on every other line.
@@ -43,8 +41,8 @@ void chargeLines(InputFile& input, const FirstReading& first, NetworkState& netw
       // all the same, in their order.
       const LoadedLine& l = taken[k];
       const EdgeLine line{l.from, l.to, l.selectedCost, l.unselectedCost};
-      checkRange(line.from, 0, kEdgeLineSites.nodeMax, kEdgeLineSites.from);
-      checkRange(line.to, 0, kEdgeLineSites.nodeMax, kEdgeLineSites.to);
+      check<Site::ChargeFrom>(line.from);
+      check<Site::ChargeTo>(line.to);
       chargeLine(network, observer, i, line);
     }
     if (n == 0) {

@@ -44,7 +44,7 @@ void FastOrder::orderWithZeroTail(Edge* slots, uint16_t count, uint16_t zeros) {
 
 void orderEdges(NetworkState& network, uint16_t completionPairs, FastOrder& order) {
   // One check covers every slot the sort touches.
-  checkRange(network.EdgeCount, 0, kMaxEdges, Site::OrderSlots);
+  check<Site::OrderSlots>(network.EdgeCount);
   order.orderWithZeroTail(network.EdgeList, network.EdgeCount, completionPairs);
 }
 

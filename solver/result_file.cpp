@@ -52,8 +52,9 @@ uint32_t formatResultLine(Verdict verdict, int32_t total, char* out) {
 void writeResultLine(FileSystem& fileSystem, const char* line, uint32_t length) {
   const int32_t handle = fileSystem.create(kResultFileName);
   if (handle < 0) raiseStop(errorNumberFor(-handle), Site::ResultCreate);
-  // Writing the line only fills the buffer; it goes out, and any failure
-  // shows, at the close.
+  // The line is written at once, but a failed write is told only with the
+  // close, as a buffered file would tell it: the close's own failure, if
+  // any, is the one reported.
   uint8_t status = flushLine(fileSystem, handle, reinterpret_cast<const uint8_t*>(line), length);
   const int32_t closed = fileSystem.close(handle);
   if (closed < 0) status = errorNumberFor(-closed);

@@ -9,9 +9,10 @@
 namespace pexolin {
 namespace {
 
-void checkNodes(const Edge& e, Site fromSite, Site toSite) {
-  checkRange(e.from, 1, kMaxNodes, fromSite);
-  checkRange(e.to, 1, kMaxNodes, toSite);
+template <Site kFrom, Site kTo>
+void checkNodes(const Edge& e) {
+  check<kFrom>(e.from);
+  check<kTo>(e.to);
 }
 
 void markSelected(NetworkState& network, const Edge& e) {
@@ -26,7 +27,7 @@ void mergeScan(NetworkState& network, uint16_t needed, RunObserver* observer) {
   uint8_t* const labels = network.NodeLabels;
   for (uint32_t i = 1; i <= network.EdgeCount; ++i) {
     const Edge& e = network.EdgeList[i];
-    checkNodes(e, Site::SelectFrom, Site::SelectTo);
+    checkNodes<Site::SelectFrom, Site::SelectTo>(e);
     // Nodes above the node count all carry label 0, so they never merge with
     // one another, and a self-loop never merges at all.
     if (labels[e.from] == labels[e.to]) continue;
@@ -45,9 +46,9 @@ void mergeScan(NetworkState& network, uint16_t needed, RunObserver* observer) {
 
 Verdict selectPairs(NetworkState& network, RunObserver* observer) {
   std::memset(network.PairMarks, 0, sizeof network.PairMarks);
-  checkRange(network.EdgeCount, 0, kMaxEdges, Site::SelectSlots);
+  check<Site::SelectSlots>(network.EdgeCount);
   for (uint32_t i = 1; i <= network.NodeCount; ++i) {
-    checkRange(static_cast<int32_t>(i), 1, kMaxNodes, Site::SelectLabel);
+    check<Site::SelectLabel>(static_cast<int32_t>(i));
     network.NodeLabels[i] = static_cast<uint8_t>(i);
   }
 
@@ -60,7 +61,7 @@ Verdict selectPairs(NetworkState& network, RunObserver* observer) {
   // The list is in ascending order: the negative edges are the first ones.
   for (uint32_t i = 1; i <= network.EdgeCount && network.EdgeList[i].weight < 0; ++i) {
     const Edge& e = network.EdgeList[i];
-    checkNodes(e, Site::SelectNegativeFrom, Site::SelectNegativeTo);
+    checkNodes<Site::SelectNegativeFrom, Site::SelectNegativeTo>(e);
     markSelected(network, e);
     if (observer != nullptr) observer->onNegativeMark(i, e.from, e.to, e.weight);
   }

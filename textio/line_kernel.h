@@ -31,10 +31,14 @@
 
 #include <cstdint>
 
+#include "textio/text_bytes.h"
+
 namespace pexolin::kernel {
 
-inline constexpr uint8_t kCarriageReturn = 13;
-inline constexpr uint8_t kLineFeed = 10;
+// Entry n moves a token of n bytes, read from its first byte into a 64-bit
+// word, to the top of the word: 256 to the power 8 - n.
+inline constexpr uint64_t kTokenScale[9] = {
+    0, 1ull << 56, 1ull << 48, 1ull << 40, 1ull << 32, 1ull << 24, 1ull << 16, 1ull << 8, 1};
 
 // Declared here so that `active` can name either, whichever header comes
 // first.

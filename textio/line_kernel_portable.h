@@ -22,8 +22,8 @@ struct LineMasks {
 // Helpers of the kernels below; no contract of their own beyond these lines.
 namespace word {
 
-inline constexpr uint64_t kOnes = 0x0101'0101'0101'0101u;
-inline constexpr uint64_t kHighs = 0x8080'8080'8080'8080u;
+using bytes::kHighs;
+using bytes::kOnes;
 
 // Bytes p[0..8) with p[0] lowest.
 inline uint64_t load(const uint8_t* p) {
@@ -60,11 +60,6 @@ inline uint32_t eightDigits(uint64_t d) {
 }
 
 }  // namespace word
-
-// Entry n moves n bytes, read into a 64-bit word from its lowest byte, to
-// the top of the word: 256 to the power 8 - n.
-inline constexpr uint64_t kTokenScale[9] = {
-    0, 1ull << 56, 1ull << 48, 1ull << 40, 1ull << 32, 1ull << 24, 1ull << 16, 1ull << 8, 1};
 
 inline LineMasks lineMasks(const uint8_t* window) {
   using word::kOnes;

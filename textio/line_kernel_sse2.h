@@ -24,11 +24,6 @@ struct LineMasks {
   uint64_t spaces, signs, lineBytes;
 };
 
-// Entry n moves a token of n bytes, read from its first byte into a 64-bit
-// word, to the top of the word: 256 to the power 8 - n.
-inline constexpr uint64_t kTokenScale[9] = {
-    0, 1ull << 56, 1ull << 48, 1ull << 40, 1ull << 32, 1ull << 24, 1ull << 16, 1ull << 8, 1};
-
 inline LineMasks lineMasks(const uint8_t* window) {
   LineMasks masks{0, 0, 0};
   for (size_t k = 0; k < 4; ++k) {
@@ -126,8 +121,7 @@ inline uint32_t measureLineOfFour(const uint8_t* line, const LineMasks& masks, u
 inline bool packInRange(const int32_t (&v)[4], const int32_t (&low)[4], const int32_t (&high)[4],
                         int16_t (&out)[4]) {
   // All four tested in one vector and, 16-bit as they then are, stored as
-  // one word: tested and stored one value at a time, they make the load
-  // about 8% slower.
+  // one word (doc/performance.md has what one value at a time costs).
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
   const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
   const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high));

@@ -16,6 +16,7 @@
 
 #include "host/file_system.h"
 #include "textio/line_kernel.h"
+#include "textio/text_bytes.h"
 
 namespace pexolin {
 
@@ -23,9 +24,6 @@ inline constexpr uint8_t kEndOfFileMark = 26;
 inline constexpr uint32_t kMaxTokenLength = 32;
 // Every byte up to this one is blank, but for the end-of-file mark.
 inline constexpr uint8_t kLastBlank = 32;
-// skipLine's line end: a CR, with an LF right behind it taken along.
-inline constexpr uint8_t kCarriageReturn = 13;
-inline constexpr uint8_t kLineFeed = 10;
 
 class NumberReader {
  public:
@@ -140,15 +138,13 @@ class NumberReader {
     skipLineGenerally();
   }
 
-  // Moves on to file offset `offset`, from offset() up to bufferedEnd(),
-  // taking the bytes in between as consumed. tokenStart() is then not
-  // meaningful.
+  // Moves on to file offset `offset`, from offset() up to the end of the
+  // bytes read so far, taking the bytes in between as consumed.
+  // tokenStart() is then not meaningful.
   void skipTo(uint64_t offset) { position_ = static_cast<uint32_t>(offset - blockOffset_); }
-  // The file offset behind the bytes read so far.
-  uint64_t bufferedEnd() const { return blockOffset_ + length_; }
 
   // The buffered bytes from file offset `offset`, which lies between the
-  // block's start and bufferedEnd(); 40 bytes from there are always
+  // block's start and the end of the bytes read so far; 40 bytes from there are always
   // readable, the padding behind the data included. Valid until the next
   // read.
   const uint8_t* bytesAt(uint64_t offset) const { return buffer_ + (offset - blockOffset_); }

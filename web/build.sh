@@ -16,8 +16,8 @@ mkdir -p "$out" "$obj/include"
 for lib in nlohmann fmt; do ln -sfn "/usr/include/$lib" "$obj/include/$lib"; done
 
 sources=(
-  host/stop.cpp host/host_errors.cpp host/path_file_system.cpp
-  textio/convert_token.cpp textio/number_reader.cpp
+  host/stop.cpp host/host_errors.cpp host/path_file_system.cpp host/bytes_file_system.cpp
+  textio/convert_token.cpp textio/number_reader.cpp textio/line_of_four.cpp
   network/first_reading.cpp network/input_file.cpp network/load_network.cpp
   solver/order_edges.cpp solver/fast_order_edges.cpp solver/select_pairs.cpp
   solver/result_file.cpp solver/charge_and_write.cpp
