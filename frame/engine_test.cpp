@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -248,6 +249,87 @@ TEST(Engine, SecondReadingSeesAFileChangedSinceTheLoad) {
       EXPECT_EQ(std::memcmp(&state->network, &expectedState->network, sizeof(NetworkState)), 0)
           << c.name;
     }
+  }
+}
+
+// A small network as files hold them: lines of four, now and then two
+// blanks between numbers or a lone CR, and a last line with a line end or
+// none.
+std::string randomNetwork(std::mt19937& random) {
+  const auto pick = [&random](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
+  const int nodes = pick(2, 8);
+  const int lines = pick(1, 12);
+  std::string text = std::to_string(nodes) + " " + std::to_string(lines) + "\r\n";
+  for (int k = 0; k < lines; ++k) {
+    const int values[4] = {pick(1, nodes), pick(1, nodes), pick(-20, 20), pick(-20, 20)};
+    for (int v = 0; v < 4; ++v) {
+      if (v > 0) text += pick(0, 9) == 0 ? "  " : " ";
+      text += std::to_string(values[v]);
+    }
+    if (k + 1 < lines || pick(0, 1) == 0) text += pick(0, 9) == 0 ? "\r" : "\r\n";
+  }
+  return text;
+}
+
+// `text` with up to three edits: a byte changed, put in or taken out, the
+// file cut, or bytes added at its end; the bytes put in are those that
+// change how a line reads.
+std::string randomlyChanged(std::string text, std::mt19937& random) {
+  static constexpr char kBytes[] = "0123456789 \r\n-\x1ax";
+  const auto pick = [&random](size_t lo, size_t hi) {
+    return std::uniform_int_distribution<size_t>(lo, hi)(random);
+  };
+  const auto anyByte = [&pick] { return kBytes[pick(0, sizeof kBytes - 2)]; };
+  for (size_t edits = pick(0, 3); edits > 0; --edits) {
+    const size_t at = pick(0, text.size());
+    switch (pick(0, 4)) {
+      case 0:
+        if (at < text.size()) text[at] = anyByte();
+        break;
+      case 1:
+        text.insert(at, 1, anyByte());
+        break;
+      case 2:
+        if (at < text.size()) text.erase(at, 1);
+        break;
+      case 3:
+        text.resize(at);
+        break;
+      default:
+        for (size_t n = pick(1, 3); n > 0; --n) text += anyByte();
+    }
+  }
+  return text;
+}
+
+// Files changed at random between the readings, read in blocks of random
+// sizes, end as the run that reads every line of the second reading afresh
+// ends: a line of the first reading may be taken over only where its bytes,
+// and the byte its reading looked at behind it, are still there.
+TEST(Engine, FilesChangedAtRandomBetweenTheReadingsEndAsAFreshSecondReadingWould) {
+  std::mt19937 random(22);
+  const uint32_t chunks[] = {1, 2, 3, 7, 1u << 20};
+  const auto state = std::make_unique<RunState>();
+  const auto expectedState = std::make_unique<RunState>();
+  for (int k = 0; k < 4000; ++k) {
+    const std::string first = randomNetwork(random);
+    const std::string second = randomlyChanged(first, random);
+    const uint32_t chunk = chunks[std::uniform_int_distribution<size_t>(0, 4)(random)];
+    MemoryFileSystem afresh = changingFiles(first, second, chunk);
+    const RunOutcome expected = chargedAfresh(*expectedState, afresh);
+
+    MemoryFileSystem fs = changingFiles(first, second, chunk);
+    const RunOutcome outcome = runEngine(*state, fs);
+    const std::string shown = ::testing::PrintToString(first) + " then " +
+                              ::testing::PrintToString(second) + " in blocks of " +
+                              std::to_string(chunk);
+    ASSERT_EQ(outcome.stopped, expected.stopped) << shown;
+    ASSERT_EQ(outcome.stop, expected.stop) << shown;
+    ASSERT_EQ(resultOf(outcome), resultOf(expected)) << shown;
+    ASSERT_EQ(std::memcmp(&state->network, &expectedState->network, sizeof(NetworkState)), 0)
+        << shown;
   }
 }
 

@@ -134,6 +134,47 @@ TEST_P(NumberReaderTest, FollowsTokenAndLineRules) {
   }
 }
 
+// Ten digits, and the limits of 32 bits, amid other numbers and ended by a
+// blank, a line end or a tab as in a file: a digit run of that length may
+// leave the 32 bits, so it must not be converted as a short one is. (The
+// number before it has the reader fill its block, so that the token is met
+// as most tokens are, inside the block.)
+TEST_P(NumberReaderTest, LongDigitRunsReadWithTheirEndings) {
+  const struct {
+    const char* token;
+    int32_t value;
+    uint8_t status;
+  } cases[] = {
+      // In the range.
+      {"123456789", 123456789, 0},  // the longest run that cannot leave them
+      {"1234567890", 1234567890, 0},
+      {"0000000007", 7, 0},
+      {"-000000007", -7, 0},
+      {"+2147483647", INT32_MAX, 0},
+      {"-2147483648", INT32_MIN, 0},
+      // Beyond the range, some beyond the 32 bits too, where a magnitude wraps.
+      {"2147483648", 0, 106},
+      {"-2147483649", 0, 106},
+      {"4294967295", 0, 106},
+      {"4294967296", 0, 106},
+      {"4294967297", 0, 106},
+      {"-4294967297", 0, 106},
+      {"9999999999", 0, 106},
+  };
+  for (const auto& c : cases) {
+    for (const char* ending : {" ", "\r\n", "\t"}) {
+      MemoryFileSystem fs;
+      fs.readChunk = GetParam();
+      const std::string input = std::string("3 ") + c.token + ending + "5";
+      uint8_t status = 0;
+      // The status sticks: after a refused token the next one reads as 0.
+      const std::vector<int32_t> expected = {3, c.value, c.status == 0 ? 5 : 0};
+      EXPECT_EQ(runScript(fs, input, "nnn", &status), expected) << ::testing::PrintToString(input);
+      EXPECT_EQ(status, c.status) << ::testing::PrintToString(input);
+    }
+  }
+}
+
 // Small chunks put every token and line end across a read boundary.
 INSTANTIATE_TEST_SUITE_P(ReadChunks, NumberReaderTest, ::testing::Values(1u, 2u, 7u, 1u << 20));
 
