@@ -48,34 +48,35 @@ class Recorder final : public RunObserver, InputCapture::Holder {
   bool loaded = false;
   uint32_t freePairs = 0;
   std::vector<int32_t> weights;  // of the edge lines, by index from 1 (0 unused)
+  // The last of the second reading's lines taken from the first, unread.
+  uint32_t lastTakenLine = 0;
   // For the warnings: the load's plain edge lines, which have no numbers
   // (see passPlain), in file order.
   std::vector<NamedLine> plainLines;
 
+  // The load's edge lines, in both modes, are held until the line is done
+  // (see flushPending).
   void onNumber(Reading reading, Field field, uint32_t line, int32_t value, uint64_t tokenOffset,
                 uint32_t tokenLength) override {
-    if (detail_ == Detail::Warnings) {
-      if (pendingCount_ != 0 && (reading != Reading::Load || line != pendingLine_)) {
-        flushPending(false);
-      }
-      if (reading == Reading::Load && field == Field::EdgeCount && value > 0) {
-        plainLines.reserve(std::min<size_t>(static_cast<size_t>(value), kMaxEdges));
-      }
-      if (reading == Reading::Load && line != 0 && pendingCount_ < pending_.size()) {
-        // A line's numbers may lie far apart: should the capture come to
-        // let go of the first, they are told at once, as a report does.
-        if (pendingCount_ == 0) capture_.hold(tokenOffset, *this);
-        pending_[pendingCount_++] = {field, value, tokenOffset, tokenLength};
-        pendingLine_ = line;
-        return;
-      }
+    if (pendingCount_ != 0 && (reading != Reading::Load || line != pendingLine_)) {
+      flushPending(false);
+    }
+    if (detail_ == Detail::Warnings && reading == Reading::Load && field == Field::EdgeCount &&
+        value > 0) {
+      plainLines.reserve(std::min<size_t>(static_cast<size_t>(value), kMaxEdges));
+    }
+    if (reading == Reading::Load && line != 0 && pendingCount_ < pending_.size()) {
+      if (pendingCount_ == 0) hold(tokenOffset);
+      pending_[pendingCount_++] = {field, value, tokenOffset, tokenLength};
+      pendingLine_ = line;
+      return;
     }
     record(reading, field, line, value, tokenOffset, tokenLength);
   }
 
   void onLineOfFour(Reading reading, uint32_t line, const int32_t (&values)[4], uint64_t start,
                     const uint8_t* bytes) override {
-    if (detail_ == Detail::Report || reading != Reading::Load) {
+    if (reading != Reading::Load) {
       RunObserver::onLineOfFour(reading, line, values, start, bytes);
       return;
     }
@@ -83,7 +84,7 @@ class Recorder final : public RunObserver, InputCapture::Holder {
     flushPending(false, start);
     // Its tokens are found only if its numbers are told (tokensOf).
     for (uint32_t k = 0; k < 4; ++k) pending_[k] = {kLineFields[k], values[k], start, 0};
-    capture_.hold(start, *this);
+    hold(start);
     pendingCount_ = 4;
     pendingLine_ = line;
     pendingOfFour_ = true;
@@ -91,6 +92,16 @@ class Recorder final : public RunObserver, InputCapture::Holder {
 
   void record(Reading reading, Field field, uint32_t line, int32_t value, uint64_t tokenOffset,
               uint32_t tokenLength) {
+    if (detail_ == Detail::Report && reading == Reading::Load && field == Field::EdgeCount &&
+        value > 0) {
+      // Room for the header and every line in both readings: grown by
+      // doubling instead, the list would be copied and take twice the
+      // memory it needs. The second reading reads few lines anew (most are
+      // taken from the first), and memory never written costs nothing.
+      const size_t reading = 2 + 4 * std::min<size_t>(static_cast<size_t>(value), kMaxEdges);
+      numbers.reserve(2 * reading);
+      lineKeys.reserve(2 * reading);
+    }
     numbers.push_back(describe(reading, field, line, value, tokenOffset, tokenLength));
     // For the warnings, only a token that may be cut needs its line: what
     // follows it tells.
@@ -135,20 +146,11 @@ class Recorder final : public RunObserver, InputCapture::Holder {
     return n;
   }
   void onLinesTaken(uint32_t first, uint32_t count) override {
-    // The same bytes as the load's lines: the same tokens. A stop of the
-    // second reading comes later, on a line read anew.
+    // The same bytes as the load's lines: the same tokens, which stay the
+    // load's (gatherCharges). A stop of the second reading comes later, on
+    // a line read anew.
     if (detail_ == Detail::Warnings) return;
-    const size_t known = numbers.size();
-    for (size_t k = 0; k < known; ++k) {
-      const NumberRead& n = numbers[k];
-      if (n.reading == Reading::Load && n.line >= first && n.line - first < count) {
-        NumberRead copy = n;
-        copy.reading = Reading::Charge;
-        copy.excerpt.reset();
-        numbers.push_back(std::move(copy));
-        lineKeys.emplace_back();
-      }
-    }
+    lastTakenLine = first + count - 1;
   }
   void onReadingEnd(Reading reading, uint64_t offset) override {
     // The load's last line is told in full: a stop after the reading may
@@ -266,13 +268,20 @@ class Recorder final : public RunObserver, InputCapture::Holder {
     line.to = pending_[1].value;
   }
 
+  // A line's numbers may lie far apart: should the capture come to let go
+  // of the line from its first token (and the bytes a report shows before
+  // it), they are told at once.
+  void hold(uint64_t firstToken) {
+    capture_.hold(firstToken - std::min<uint64_t>(firstToken, Excerpt::kBefore), *this);
+  }
+
   // The edge line under way into plainLines, or its numbers into numbers;
-  // into numbers always when `whole`.
+  // into numbers always when `whole` or for a report.
   // `next`: where the next edge line starts, when that is known.
   void flushPending(bool whole, std::optional<uint64_t> next = std::nullopt) {
     if (pendingCount_ == 0) return;
     const TextPosition place = capture_.placeOf(pending_[0].offset).position;
-    if (whole || !passPlain(place, next)) {
+    if (whole || detail_ == Detail::Report || !passPlain(place, next)) {
       if (pendingOfFour_) tokensOf();
       for (size_t k = 0; k < pendingCount_; ++k) {
         const PendingNumber& n = pending_[k];
@@ -359,20 +368,21 @@ class NumberIndex {
       Lines& lines = lines_[static_cast<size_t>(n.reading)];
       // A reading tells its lines in order, so a line is nearly always the
       // last one listed or a new last one.
-      auto at = lines.lines.end();
       if (lines.lines.empty() || lines.lines.back() < n.line) {
         lines.lines.push_back(n.line);
         lines.slots.push_back({kNone, kNone, kNone, kNone});
-        at = lines.lines.end() - 1;
-      } else {
-        at = std::lower_bound(lines.lines.begin(), lines.lines.end(), n.line);
-        if (*at != n.line) {
-          const auto i = at - lines.lines.begin();
-          lines.slots.insert(lines.slots.begin() + i, {kNone, kNone, kNone, kNone});
-          at = lines.lines.insert(at, n.line);
+      }
+      size_t at = lines.lines.size() - 1;
+      if (lines.lines[at] != n.line) {
+        const auto found = std::lower_bound(lines.lines.begin(), lines.lines.end(), n.line);
+        at = static_cast<size_t>(found - lines.lines.begin());
+        if (*found != n.line) {
+          lines.slots.insert(lines.slots.begin() + static_cast<ptrdiff_t>(at),
+                             {kNone, kNone, kNone, kNone});
+          lines.lines.insert(found, n.line);
         }
       }
-      uint32_t& slot = lines.slots[static_cast<size_t>(at - lines.lines.begin())][slotOf(n.field)];
+      uint32_t& slot = lines.slots[at][slotOf(n.field)];
       if (slot == kNone) slot = static_cast<uint32_t>(k);
     }
   }
@@ -457,8 +467,15 @@ void gatherNamedLines(Explanation& x, Recorder& recorder, const NumberIndex& ind
 std::pair<int, int> pairOf(int a, int b) { return {std::min(a, b), std::max(a, b)}; }
 
 void gatherSelection(Explanation& x, const Recorder& recorder) {
-  std::map<std::pair<int, int>, bool> named;
-  for (const NamedLine& line : x.namedLines) named[pairOf(line.from, line.to)] = true;
+  // By pair, lower node first, for every node an edge can hold (named
+  // lines' nodes are in 1..kMaxNodes). A table, not a map: a file can name
+  // thousands of pairs.
+  constexpr size_t kNodes = UINT8_MAX + 1;
+  std::vector<bool> named(kNodes * kNodes);
+  const auto slot = [](std::pair<int, int> pair) {
+    return static_cast<size_t>(pair.first) * kNodes + static_cast<size_t>(pair.second);
+  };
+  for (const NamedLine& line : x.namedLines) named[slot(pairOf(line.from, line.to))] = true;
   std::map<std::pair<int, int>, size_t> taken;
   const auto take = [&](const Mark& e, bool merged) {
     const auto pair = pairOf(e.from, e.to);
@@ -466,7 +483,7 @@ void gatherSelection(Explanation& x, const Recorder& recorder) {
     if (found == taken.end()) {
       taken[pair] = x.selected.size();
       x.selected.push_back(
-          {e.from, e.to, e.weight, merged, merged ? 1u : 0u, !merged, !named.contains(pair)});
+          {e.from, e.to, e.weight, merged, merged ? 1u : 0u, !merged, !named[slot(pair)]});
       return;
     }
     SelectedPair& p = x.selected[found->second];
@@ -481,7 +498,9 @@ void gatherSelection(Explanation& x, const Recorder& recorder) {
 
 void gatherCharges(Explanation& x, const Recorder& recorder, const NumberIndex& index) {
   for (const Charge& c : recorder.charges) {
-    const auto from = index.find(Reading::Charge, Field::From, c.line);
+    // A line taken from the first reading lies where the load found it.
+    const NumberRead* from = index.find(Reading::Charge, Field::From, c.line);
+    if (from == nullptr) from = index.find(Reading::Load, Field::From, c.line);
     const uint32_t fileLine = from ? from->position.line : 0;
     x.charges.push_back({c.line, fileLine, c.from, c.to, c.selectedCost, c.unselectedCost,
                          c.selected, c.selected ? c.selectedCost : c.unselectedCost});
@@ -511,7 +530,8 @@ void gatherGroups(Explanation& x, const Recorder& recorder) {
   std::sort(x.groups.begin(), x.groups.end());
 }
 
-void gatherStop(Explanation& x, const NumberIndex& index) {
+// `lastTaken`: the last line the second reading took from the first.
+void gatherStop(Explanation& x, const NumberIndex& index, uint32_t lastTaken) {
   if (!x.outcome.stopped) return;
   StopFacts facts{};
   facts.stop = x.outcome.stop;
@@ -524,6 +544,8 @@ void gatherStop(Explanation& x, const NumberIndex& index) {
   }
   const Reading reading = facts.text->reading;
   facts.line = lastLine(x.numbers, reading);
+  // Lines are read and taken in order: the later of the two is the last.
+  if (reading == Reading::Charge) facts.line = std::max(facts.line, lastTaken);
   if (facts.stop.site == Site::LoadSlot) facts.line = kMaxEdges + 1u;
   switch (facts.text->fault) {
     case FaultToken::None:
@@ -726,7 +748,7 @@ Explanation Explainer::explain(FileSystem& fileSystem, std::string path, Detail 
     }
     gatherGroups(x, recorder);
   }
-  gatherStop(x, index);
+  gatherStop(x, index, recorder.lastTakenLine);
   return x;
 }
 

@@ -656,5 +656,38 @@ TEST(Explanation, TheWarningsRunFindsWhatTheFullRunFinds) {
   }
 }
 
+// A read that fails in the second reading, after lines it took unread from
+// the first, is told of the same line as the same failure in the first.
+TEST(Explanation, AFailedReadIsToldAlikeInBothReadings) {
+  const std::string input = "5 12\r\n" + repeated("1 2 3 4\r\n2 3 -1 1\r\n3 4 1 1\r\n", 4);
+  for (const uint32_t chunk : {7u, 16u, 40u}) {
+    MemoryFileSystem clean;
+    clean.files[kInputFileName] = input;
+    clean.readChunk = chunk;
+    ASSERT_FALSE(explain(clean, "in").stop);
+    // Both readings read alike, to the end.
+    const uint32_t reads = clean.calls(MemoryFileSystem::Operation::Read) / 2;
+    const auto failingRead = [&](uint32_t nth) {
+      MemoryFileSystem files;
+      files.files[kInputFileName] = input;
+      files.readChunk = chunk;
+      files.failCall(MemoryFileSystem::Operation::Read, nth, EIO);
+      const Explanation x = explain(files, "in");
+      EXPECT_TRUE(x.stop && x.stop->text);
+      return x.stop && x.stop->text ? std::pair(x.stop->text->reading, x.stop->line)
+                                    : std::pair(Reading::Load, UINT32_MAX);
+    };
+    for (uint32_t nth = 1; nth <= reads; ++nth) {
+      SCOPED_TRACE("read " + std::to_string(nth) + " of a reading fails, in pieces of " +
+                   std::to_string(chunk));
+      const auto [firstReading, firstLine] = failingRead(nth);
+      const auto [secondReading, secondLine] = failingRead(reads + nth);
+      EXPECT_EQ(firstReading, Reading::Load);
+      EXPECT_EQ(secondReading, Reading::Charge);
+      EXPECT_EQ(secondLine, firstLine);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pexolin

@@ -1,36 +1,29 @@
 // What pexolin-explain learns of its input while the engine reads it: the
 // bytes pass through this file system on their way to the core's reader,
 // which reads them exactly as in pexolin, and only what a report can show is
-// kept: lines counted as they pass, the last bytes read, a few bytes of the
-// lines that tokens lie on, and a fingerprint of each reading. Its memory is
-// the same for a file of any size or kind (a pipe, a FIFO, a device).
+// kept: lines counted as they pass (line_count.h), the last bytes read
+// (kept_bytes.h), a few bytes of the lines that tokens lie on
+// (line_watches.h), a fingerprint of each reading (reading_hash.h), the lone
+// LFs (lone_line_feeds.h) and the file's head. Its memory is the same for a
+// file of any size or kind (a pipe, a FIFO, a device).
 #ifndef PEXOLIN_EXPLAIN_INPUT_CAPTURE_H_
 #define PEXOLIN_EXPLAIN_INPUT_CAPTURE_H_
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "explain/kept_bytes.h"
+#include "explain/line_count.h"
+#include "explain/line_watches.h"
+#include "explain/lone_line_feeds.h"
+#include "explain/reading_hash.h"
+#include "explain/rest_of_file.h"
 #include "explain/text_lines.h"
 #include "host/file_system.h"
 
 namespace pexolin {
-
-// A piece of the line a token lies on, as a report shows it.
-struct Excerpt {
-  // The most of the line shown before the token, and in all; one byte more
-  // is kept, to tell whether the line goes on.
-  static constexpr uint32_t kBefore = 40;
-  static constexpr uint32_t kWidth = 80;
-
-  std::string bytes;   // from the line (its end excluded), at most kWidth + 1
-  uint32_t caret = 0;  // the token's first byte in `bytes`
-  bool lead = false;   // the line starts before `bytes`
-};
 
 class InputCapture final : public FileSystem {
  public:
@@ -44,17 +37,13 @@ class InputCapture final : public FileSystem {
     ~Holder() = default;
   };
 
-  // The last bytes read, kept: more than twice the reader's block, so that
-  // every token the reader tells of is still there.
-  static constexpr uint32_t kKept = 1u << 18;
+  static constexpr uint32_t kKept = KeptBytes::kSize;
   // The first bytes of the first reading, kept for what marks a file's kind.
   static constexpr uint32_t kHead = 64;
 
   // `host` serves the input; the capture only watches what it serves.
-  // `ring` holds the kept bytes: made kKept long if it is shorter, its
-  // contents are not read before they are written, so that one ring can
-  // serve run after run without being cleared.
-  InputCapture(FileSystem& host, std::vector<uint8_t>& ring);
+  // `ring` holds the kept bytes (see KeptBytes).
+  InputCapture(FileSystem& host, std::vector<uint8_t>& ring) : host_(host), kept_(ring) {}
 
   int32_t openForReading(const char* name) override;
   int32_t create(const char* name) override { return host_.create(name); }
@@ -101,49 +90,37 @@ class InputCapture final : public FileSystem {
   // Bytes this reading has read so far, and whether they are all it has: it
   // met the end, or its last read gave fewer bytes than asked, as a plain
   // file does only at its end.
-  uint64_t bytesRead() const { return read_; }
+  uint64_t bytesRead() const { return kept_.end(); }
   bool atEnd() const { return atEnd_ || lastReadShort_; }
   // Bytes the first reading read in all (so far, while it goes on).
-  uint64_t firstReadingBytes() const { return openings_ > 1 ? firstRead_ : read_; }
+  uint64_t firstReadingBytes() const { return openings_ > 1 ? firstRead_ : kept_.end(); }
 
-  struct Place {
-    TextPosition position;
-    uint64_t carriageReturns;  // CRs before it: lines as skipLine ends them
-  };
+  using Place = LineCount::Place;
   // Where `offset` of this reading lies. Offsets must come in order, none
   // behind what has been read less kKept / 2.
-  Place placeOf(uint64_t offset);
+  Place placeOf(uint64_t offset) { return lines_.placeOf(offset); }
 
   // The byte at `offset` of this reading, if read and still kept.
-  std::optional<uint8_t> byteAt(uint64_t offset) const;
-  // Moves the line count (at placeOf's last offset) on to `end` at once,
-  // and returns true, when the bytes up to there are read, still kept, and
-  // hold no CR, LF, end-of-file mark or `also`; otherwise returns false and
-  // moves nothing.
-  bool passPlain(uint64_t end, uint8_t also);
-  // Moves the line count on to `end` at once over a line the reader took as
-  // a line of four, which starts at the count's offset: its bytes before
-  // its final CR LF are digits, signs and single spaces.
-  void passLineOfFour(uint64_t end);
-  // Takes the CR LF at the line count's offset at once, when one is there
-  // (read and still kept).
-  void passLineEnd();
+  std::optional<uint8_t> byteAt(uint64_t offset) const { return kept_.byteAt(offset); }
+  // The line count's quick moves (LineCount), from placeOf's last offset.
+  bool passPlain(uint64_t end, uint8_t also) { return lines_.passPlain(end, also); }
+  void passLineOfFour(uint64_t end) { lines_.passLineOfFour(end); }
+  void passLineEnd() { lines_.passLineEnd(); }
   // Bytes [offset, offset + length) of this reading, as far as read and kept.
-  std::string bytesAt(uint64_t offset, uint64_t length) const;
+  std::string bytesAt(uint64_t offset, uint64_t length) const {
+    return kept_.bytesAt(offset, length);
+  }
 
   // Starts keeping the line around `offset` (placeOf(offset) first), as the
   // rest of it comes. Returns its key.
   uint32_t watchLine(uint64_t offset);
   // The line kept under `key`, as far as it came; forgets it.
-  Excerpt takeLine(uint32_t key);
-  void dropLine(uint32_t key) { lines_.erase(key); }
+  Excerpt takeLine(uint32_t key) { return watches_.take(key); }
+  void dropLine(uint32_t key) { watches_.drop(key); }
 
+  using Fingerprint = pexolin::Fingerprint;
   // This reading's bytes up to `offset` (placeOf(offset) first): a
   // fingerprint and their count.
-  struct Fingerprint {
-    uint64_t length, hash;
-    bool operator==(const Fingerprint&) const = default;
-  };
   Fingerprint fingerprint(uint64_t offset);
 
   // The first reading's first bytes that the engine read, at most kHead.
@@ -152,75 +129,28 @@ class InputCapture final : public FileSystem {
   // Lone LFs of the first reading, up to an end-of-file mark, up to where
   // stopCountingLineFeeds() is called (the load's end) and before the
   // offset countLineFeedsBefore() gives, and the first one's place.
-  uint64_t loneLineFeeds() const { return loneLineFeeds_; }
-  std::optional<TextPosition> firstLoneLineFeed() const { return firstLoneLineFeed_; }
-  void stopCountingLineFeeds() { countLineFeeds_ = false; }
-  void countLineFeedsBefore(uint64_t offset) { lineFeedsBefore_ = offset; }
+  uint64_t loneLineFeeds() const { return lone_.count(); }
+  std::optional<TextPosition> firstLoneLineFeed() const { return lone_.first(); }
+  void stopCountingLineFeeds() { lone_.stop(); }
+  void countLineFeedsBefore(uint64_t offset) { lone_.stopAt(offset); }
   // Counts the lone LFs of everything read so far that are still to count
   // (see loneLineFeeds), without moving the line count but to the first.
-  void countLoneLineFeeds();
+  void countLoneLineFeeds() { lone_.countRest(lines_, kept_, kept_.end()); }
 
   // The line count of this reading as it stands (placeOf's last offset).
-  const LineCursor& cursor() const { return cursor_; }
+  const LineCursor& cursor() const { return lines_.cursor(); }
 
  private:
-  struct Watch {
-    Excerpt excerpt;
-    uint64_t next;  // the offset of the next byte it wants
-    bool open;
-  };
-
-  void advanceTo(uint64_t offset);
-  void takeByte(uint8_t byte);
-  // The 8 bytes from `offset`, which lie before the ring's end (as every
-  // word at a multiple of 8 does), the first in the low end.
-  uint64_t wordAt(uint64_t offset) const;
-  void hashTo(uint64_t offset);
-  // The lone LFs among bytes [begin, end) of this reading, all kept; the
-  // byte before `begin` was a CR when `afterCarriageReturn`.
-  uint64_t loneLineFeedsIn(uint64_t begin, uint64_t end, bool afterCarriageReturn) const;
-  // The first offset in [begin, end) of this reading, all kept, that holds
-  // `byte`, or `end`.
-  uint64_t findByte(uint64_t begin, uint64_t end, uint8_t byte) const;
-  void feed(Watch& watch);
-
-  // Serves the rest of an abandoned first reading.
-  class Rest final : public FileSystem {
-   public:
-    explicit Rest(InputCapture& owner) : owner_(owner) {}
-    void start(uint64_t offset) { next_ = offset; }
-    int32_t openForReading(const char* name) override;
-    int32_t create(const char* /*name*/) override { return -1; }
-    int32_t read(int32_t handle, uint8_t* data, uint32_t size) override;
-    int32_t write(int32_t /*handle*/, const uint8_t* /*data*/, uint32_t /*size*/) override {
-      return -1;
-    }
-    int32_t close(int32_t /*handle*/) override { return 0; }
-
-   private:
-    InputCapture& owner_;
-    uint64_t next_ = 0;  // the file offset of the next byte to serve
-    bool failed_ = false;
-  };
-
   FileSystem& host_;
-  std::vector<uint8_t>& kept_;  // byte i of the reading at kept_[i % kKept]
-  uint64_t read_ = 0;
+  KeptBytes kept_;
+  LoneLineFeeds lone_;
+  LineCount lines_{kept_, lone_};
+  ReadingHash hash_;
+  LineWatches watches_;
+  RestOfFile rest_{*this, kept_};
   uint64_t firstRead_ = 0;
   uint32_t openings_ = 0;
-  LineCursor cursor_;
-  // Of the reading's whole words before hashed_ (a multiple of 8), word i
-  // in lane i % 4, which lets four words be mixed at once.
-  std::array<uint64_t, 4> hash_{};
-  uint64_t hashed_ = 0;
   std::string head_;
-  uint64_t loneLineFeeds_ = 0;
-  std::optional<TextPosition> firstLoneLineFeed_;
-  bool countLineFeeds_ = true;
-  uint64_t lineFeedsBefore_ = UINT64_MAX;
-  std::map<uint32_t, Watch> lines_;
-  std::vector<uint32_t> open_;  // keys of lines still coming
-  uint32_t nextKey_ = 0;
   int32_t handle_ = -1;          // of the reading under way
   std::optional<int32_t> left_;  // an abandoned first reading, still open
   bool ended_ = false;
@@ -229,7 +159,6 @@ class InputCapture final : public FileSystem {
   Holder* holder_ = nullptr;
   bool atEnd_ = false;  // this reading read to the end of the file
   bool lastReadShort_ = false;
-  Rest rest_{*this};
 };
 
 }  // namespace pexolin

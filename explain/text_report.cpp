@@ -1,8 +1,10 @@
 #include "explain/text_report.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -108,6 +110,11 @@ std::string otherFaultsPart(const Explanation& x) {
   return out;
 }
 
+// A pair as "from-to", for a column of its own.
+std::string pairName(int32_t from, int32_t to) {
+  return fmt::format(FMT_COMPILE("{}-{}"), from, to);
+}
+
 std::string why(const SelectedPair& p) {
   std::string joined = "joined two groups";
   if (p.merges > 1) joined = fmt::format("joined two groups, {} times (one line each)", p.merges);
@@ -127,30 +134,38 @@ std::string answerPart(const Explanation& x) {
     return out + "No node at all, so nothing is selected or charged.\n";
   }
   out += "\nSelected pairs, in the order taken:\n";
+  // The lines are written into one buffer, not made as strings of their own
+  // and copied in: a file can have thousands of lines to charge.
+  fmt::memory_buffer lines;
+  const auto to = std::back_inserter(lines);
   for (size_t i = 0; i < x.selected.size(); ++i) {
     const SelectedPair& p = x.selected[i];
-    out += fmt::format("  {:>2}. {:<7} weight {:>6}  {}\n", i + 1,
-                       fmt::format("{}-{}", p.from, p.to), p.weight, why(p));
+    fmt::format_to(to, FMT_COMPILE("  {:>2}. {:<7} weight {:>6}  {}\n"), i + 1,
+                   pairName(p.from, p.to), p.weight, why(p));
   }
-  if (x.selected.empty()) out += "  none\n";
-  out += "\nCharges, one for each edge line:\n";
+  if (x.selected.empty()) fmt::format_to(to, "  none\n");
+  fmt::format_to(to, "\nCharges, one for each edge line:\n");
   std::vector<int32_t> terms;
   int64_t total = 0;
   for (const ChargedLine& c : x.charges) {
-    out += fmt::format("  line {:>4}: {:<7} costs {:>6} / {:<6} {:<12}  charged {}\n", c.fileLine,
-                       fmt::format("{}-{}", c.from, c.to), c.selectedCost, c.unselectedCost,
-                       c.selected ? "selected" : "not selected", c.charge);
+    fmt::format_to(to, FMT_COMPILE("  line {:>4}: {:<7} costs {:>6} / {:<6} {:<12}  charged {}\n"),
+                   c.fileLine, pairName(c.from, c.to), c.selectedCost, c.unselectedCost,
+                   c.selected ? "selected" : "not selected", c.charge);
     terms.push_back(c.charge);
     total += c.charge;
   }
-  if (x.charges.empty()) out += "  none\n";
+  if (x.charges.empty()) fmt::format_to(to, "  none\n");
+  out.append(lines.data(), lines.size());
   std::string sum;
-  for (const int32_t term : terms) {
-    sum += sum.empty()
-               ? fmt::format("{}", term)
-               : fmt::format(" {} {}", term < 0 ? '-' : '+', term < 0 ? -int64_t{term} : term);
+  if (terms.size() > kSumTerms) {
+    sum = fmt::format("the sum of {} charges", terms.size());
+  } else {
+    for (const int32_t term : terms) {
+      sum += sum.empty()
+                 ? fmt::format("{}", term)
+                 : fmt::format(" {} {}", term < 0 ? '-' : '+', term < 0 ? -int64_t{term} : term);
+    }
   }
-  if (terms.size() > kSumTerms) sum = fmt::format("the sum of {} charges", terms.size());
   if (terms.empty()) return out + "Total: 0, no edge line to charge\n";
   return out + fmt::format("Total: {} = {}\n", sum, total);
 }
