@@ -1,8 +1,12 @@
 #include "batch/batch.h"
 
+#include <unistd.h>
+#ifdef _WIN32
+#include <thread>
+#else
 #include <sched.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +21,7 @@
 #include "batch/progress.h"
 #include "batch/shown_path.h"
 #include "batch/solve_file.h"
+#include "batch/thread_workers.h"
 #include "batch/workers.h"
 #include "explain/site_texts.h"
 #include "explain/stop_lookup.h"
@@ -130,6 +135,7 @@ void hintAtCommonStop(const StopTally& tally, size_t files, bool warnings) {
   static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s\n", hint.c_str()));
 }
 
+#ifndef _WIN32
 // Opening a regular file or a directory, or failing to open a path, never
 // waits; opening anything else (a FIFO, a device) may.
 bool openMayWait(const char* path) {
@@ -137,6 +143,7 @@ bool openMayWait(const char* path) {
   if (::stat(path, &file) != 0) return false;
   return !S_ISREG(file.st_mode) && !S_ISDIR(file.st_mode);
 }
+#endif
 
 void reportOutputError(int error) {
   // A reader that went away (`| head`) is the usual end of a pipeline, not an
@@ -150,12 +157,17 @@ void reportOutputError(int error) {
 }  // namespace
 
 int defaultJobs() {
+#ifdef _WIN32
+  const unsigned threads = std::thread::hardware_concurrency();
+  return threads > 0 ? static_cast<int>(threads) : 1;
+#else
   cpu_set_t cores;
   if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) {
     return CPU_COUNT(&cores);
   }
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<int>(online) : 1;
+#endif
 }
 
 int runBatch(const Options& options, const FileList& files) {
@@ -170,9 +182,17 @@ int runBatch(const Options& options, const FileList& files) {
   LineOutput output(STDOUT_FILENO, clearProgress);
   PrintLines lines(files, output, options, progress ? &*progress : nullptr);
   const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
+#ifdef _WIN32
+  // Windows has no fork: threads, each with a space of its own.
+  const WorkersOutcome outcome = runThreadWorkers(
+      files.size(), jobs,
+      [&](size_t index, SolveSpace& space) { return solveFile(files.path(index), options, space); },
+      lines);
+#else
   const WorkersOutcome outcome = runWorkers(
       files.size(), jobs, [&](size_t index) { return solveFile(files.path(index), options); },
       [&](size_t index) { return openMayWait(files.path(index)); }, lines);
+#endif
 
   if (progress) progress->erase();
   if (outcome.end == WorkersEnd::Finished && options.check && !options.json) {

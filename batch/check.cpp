@@ -24,7 +24,11 @@ bool printable(std::string_view bytes) {
 // Reads at most kReadLimit + 1 bytes of `path` into `bytes`. Returns 0 or
 // -errno.
 int readAnswer(const std::string& path, std::string* bytes) {
+#ifdef _WIN32  // binary, so that the answer's CR LF is read as it is
+  const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY | O_NOINHERIT);
+#else
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+#endif
   if (fd < 0) return -errno;
   char block[kReadLimit + 1];
   int status = 0;

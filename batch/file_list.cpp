@@ -43,7 +43,12 @@ bool FileList::addPaths(std::string_view bytes, bool nulSeparated, std::string* 
 FileList::ListRead FileList::addListOf(const std::string& listPath, bool nulSeparated) {
   ListRead result;
   const bool standardInput = listPath == "-";
-  const int fd = standardInput ? STDIN_FILENO : ::open(listPath.c_str(), O_RDONLY | O_CLOEXEC);
+#ifdef _WIN32  // binary: the C runtime would end a list at a Ctrl-Z
+  const int flags = O_RDONLY | O_BINARY | O_NOINHERIT;
+#else
+  const int flags = O_RDONLY | O_CLOEXEC;
+#endif
+  const int fd = standardInput ? STDIN_FILENO : ::open(listPath.c_str(), flags);
   if (fd < 0) {
     result.error = errno;
     return result;

@@ -4,16 +4,18 @@
 #include <memory>
 #include <vector>
 
+#include "batch/solve_file.h"
 #include "explain/explanation.h"
 #include "explain/warnings.h"
 #include "host/path_file_system.h"
 
 namespace pexolin::batch {
 
-WarnedOutcome solveWithWarnings(const char* path) {
-  // One explainer for every file this process looks at, allocated once, as
-  // the plain solve keeps one state.
-  static const auto explainer = std::make_unique<Explainer>();
+SolveSpace::SolveSpace() = default;
+SolveSpace::~SolveSpace() = default;
+
+WarnedOutcome solveWithWarnings(const char* path, std::unique_ptr<Explainer>& explainer) {
+  if (!explainer) explainer = std::make_unique<Explainer>();
   PathFileSystem fileSystem(path);
   const Explanation explanation = explainer->explain(fileSystem, path, Detail::Warnings);
   WarnedOutcome warned{explanation.outcome, {}, {}};

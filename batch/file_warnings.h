@@ -5,10 +5,15 @@
 #ifndef PEXOLIN_BATCH_FILE_WARNINGS_H_
 #define PEXOLIN_BATCH_FILE_WARNINGS_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/engine.h"
+
+namespace pexolin {
+class Explainer;
+}
 
 namespace pexolin::batch {
 
@@ -18,8 +23,9 @@ struct WarnedOutcome {
   std::string stopCause;           // the kind of the warning that explains a stop, if any
 };
 
-// One run over the file at `path`, read as pexolin reads its input.
-WarnedOutcome solveWithWarnings(const char* path);
+// One run over the file at `path`, read as pexolin reads its input, by
+// `explainer` (made here on first use and kept for the next file).
+WarnedOutcome solveWithWarnings(const char* path, std::unique_ptr<Explainer>& explainer);
 
 }  // namespace pexolin::batch
 

@@ -6,6 +6,10 @@
 #include <cerrno>
 #include <climits>
 
+#ifndef PIPE_BUF  // Windows: only this process writes the output anyway
+#define PIPE_BUF 4096
+#endif
+
 namespace pexolin::batch {
 
 bool LineOutput::addLine(std::string_view line) {

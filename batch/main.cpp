@@ -16,6 +16,8 @@
 
 int main(int argc, char** argv) {
   using namespace pexolin::batch;
+  // Before the first word of help or usage, which are LF as on Linux.
+  static_cast<void>(pexolin::useBinaryStandardStreams());
   const CommandLine line = parseCommandLine(argc, argv);
   switch (line.action) {
     case Action::Help:
@@ -30,13 +32,15 @@ int main(int argc, char** argv) {
     case Action::Run:
       break;
   }
-  // A file's analysis (--warnings) frees what it allocated before the next
-  // one starts: kept in the heap rather than given back, that memory serves
-  // the next file without new pages to fault in.
+    // A file's analysis (--warnings) frees what it allocated before the next
+    // one starts: kept in the heap rather than given back, that memory serves
+    // the next file without new pages to fault in.
+#ifdef M_MMAP_THRESHOLD  // glibc's
   if (line.options.warnings || line.options.strict) {
     static_cast<void>(mallopt(M_MMAP_THRESHOLD, 64 << 20));
     static_cast<void>(mallopt(M_TRIM_THRESHOLD, 256 << 20));
   }
+#endif
   // As in pexolin: a host that refuses a handler still runs the batch.
   static_cast<void>(pexolin::installSignalHandlers());
 

@@ -28,11 +28,10 @@ std::string outcomeBytes(const RunOutcome& outcome) {
   return std::string(message, length) + "\r\n";
 }
 
-RunOutcome solve(const char* path) {
+RunOutcome solve(const char* path, SolveSpace& space) {
   PathFileSystem fileSystem(path);
-  // One state for every file this process solves, allocated once.
-  static const auto state = std::make_unique<RunState>();
-  return runEngine(*state, fileSystem);
+  if (!space.state) space.state = std::make_unique<RunState>();
+  return runEngine(*space.state, fileSystem);
 }
 
 // The line of --json: `bytes` are the outcome's, `verdict` the check's.
@@ -69,25 +68,31 @@ std::string jsonLine(const char* path, const Options& options, const RunOutcome&
 
 }  // namespace
 
-std::string pexolinBytes(const char* path, bool* stopped) {
-  const RunOutcome outcome = solve(path);
+std::string pexolinBytes(const char* path, bool* stopped, SolveSpace& space) {
+  const RunOutcome outcome = solve(path, space);
   *stopped = outcome.stopped;
   return outcomeBytes(outcome);
 }
 
 FileRecord solveFile(const char* path, const Options& options) {
+  // One space for every file this process solves.
+  static SolveSpace space;
+  return solveFile(path, options, space);
+}
+
+FileRecord solveFile(const char* path, const Options& options, SolveSpace& space) {
   const bool warnings = options.warnings || options.strict;
   RunOutcome outcome;
   std::vector<std::string> kinds;
   FileNotes notes;
   if (warnings) {
     // One run gives both, so that warnings cost no second solve.
-    WarnedOutcome warned = solveWithWarnings(path);
+    WarnedOutcome warned = solveWithWarnings(path, space.explainer);
     outcome = warned.outcome;
     kinds = std::move(warned.kinds);
     notes.stopCause = std::move(warned.stopCause);
   } else {
-    outcome = solve(path);
+    outcome = solve(path, space);
   }
   const std::string bytes = outcomeBytes(outcome);
   if (outcome.stopped) notes.stop = bytes.substr(0, bytes.size() - 2);

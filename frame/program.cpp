@@ -1,8 +1,17 @@
 #include "frame/program.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#else
 #include <unistd.h>
 
 #include <csignal>
+#endif
 
 #include "frame/runtime_stop.h"
 #include "network/load_network.h"
@@ -14,13 +23,36 @@ namespace {
 
 constexpr int kBreakStatus = 255;
 
+#ifdef _WIN32
+BOOL WINAPI onBreak(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  std::_Exit(kBreakStatus);
+}
+#else
 void onBreak(int /*signal*/) { ::_exit(kBreakStatus); }
+#endif
 
 void phaseEnded(RunObserver* observer, Phase phase) {
   if (observer != nullptr) observer->onPhaseEnd(phase);
 }
 
 }  // namespace
+
+#ifdef _WIN32
+bool useBinaryStandardStreams() {
+  // The C runtime's text mode would write a stop's CR LF as CR CR LF, every
+  // message's LF as CR LF, and end a list read from standard input at a
+  // Ctrl-Z: the bytes must be Linux's.
+  return _setmode(_fileno(stdout), _O_BINARY) != -1 && _setmode(_fileno(stderr), _O_BINARY) != -1 &&
+         _setmode(_fileno(stdin), _O_BINARY) != -1;
+}
+
+bool installSignalHandlers() {
+  const bool binary = useBinaryStandardStreams();
+  return SetConsoleCtrlHandler(onBreak, TRUE) != 0 && binary;
+}
+#else
+bool useBinaryStandardStreams() { return true; }
 
 bool installSignalHandlers() {
   bool installed = true;
@@ -50,6 +82,7 @@ bool installSignalHandlers() {
   installed = sigaction(SIGPIPE, &ignore, nullptr) == 0 && installed;
   return installed;
 }
+#endif
 
 ResultLine runPhases(RunState& state, FileSystem& fileSystem, RunObserver* observer) {
   clearForRun(state.network);

@@ -17,9 +17,17 @@ namespace pexolin {
 // message, even inside a blocking open, unless the break was inherited as
 // ignored: then it stays ignored, as the parent asked. A blocked break is
 // unblocked. Keeps SIGXFSZ and SIGPIPE from ending the process, so that their
-// failures reach the caller as errors. Returns false when the host refused
-// any of this; what it did install stays in place.
+// failures reach the caller as errors. On Windows: Ctrl-C and Ctrl-Break
+// end the process with 255 and no message, and the standard streams are put
+// in binary mode (useBinaryStandardStreams).
+// Returns false when the host refused any of this; what it did install stays
+// in place.
 bool installSignalHandlers();
+
+// On Windows, puts the standard streams in binary mode, so that every byte
+// passes unchanged, as on Linux, where there is nothing to do. Returns false
+// when the host refused.
+bool useBinaryStandardStreams();
 
 // What a run that ended normally wrote to the result file.
 struct ResultLine {

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
       // An exactly sized copy, so that AddressSanitizer sees any read past it.
       const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                        std::istreambuf_iterator<char>()};
-      std::fprintf(stderr, "replaying %s\n", input.c_str());
+      std::fprintf(stderr, "replaying %s\n", input.string().c_str());
       LLVMFuzzerTestOneInput(bytes.empty() ? nullptr : bytes.data(), bytes.size());
       ++replayed;
     }

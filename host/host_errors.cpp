@@ -12,14 +12,18 @@ uint8_t errorNumberFor(int hostError) {
     case EPERM:
       return 5;
     case ENOSPC:
+#ifdef EDQUOT  // Windows' C runtime has neither
     case EDQUOT:
+#endif
     case EFBIG:
       return kShortWrite;
     case EROFS:
       return 150;  // write-protected
     case ENXIO:
     case ENODEV:
+#ifdef ENOMEDIUM
     case ENOMEDIUM:
+#endif
       return 152;  // device not ready
     case EIO:
       return 162;  // general failure

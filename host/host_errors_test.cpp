@@ -16,19 +16,29 @@ TEST(HostErrors, MapsOntoTheDocumentedNumbers) {
       {EACCES, 5},
       {EPERM, 5},
       {ENOSPC, 101},
+#ifdef EDQUOT
       {EDQUOT, 101},
+#endif
       {EFBIG, 101},
       {EROFS, 150},
       {ENXIO, 152},
       {ENODEV, 152},
+#ifdef ENOMEDIUM
       {ENOMEDIUM, 152},
+#endif
       {EIO, 162},
-      // Everything else passes through unchanged.
+      // Everything else passes through unchanged, as the host numbers it:
+      // Windows' C runtime numbers some of them differently.
       {EMFILE, 24},
       {EISDIR, 21},
       {EBADF, 9},
+#ifdef _WIN32
+      {ENAMETOOLONG, 38},
+      {ELOOP, 114},
+#else
       {ENAMETOOLONG, 36},
       {ELOOP, 40},
+#endif
       {ENOTDIR, 20},
       // Nothing may print as 000 or be cut to 8 bits.
       {0, 162},

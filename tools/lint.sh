@@ -10,8 +10,10 @@ build="${1:-build-release}"
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' '*.c')
 clang-format --dry-run --Werror "${sources[@]}"
 
+# The Win32 seam is compiled in the windows build only, which has no
+# compile commands for clang-tidy (windows.h is mingw-w64's).
 mapfile -t core < <(git ls-files 'host/*.cpp' 'textio/*.cpp' 'network/*.cpp' 'solver/*.cpp' \
-                    'frame/*.cpp' | grep -v '_test\.cpp$')
+                    'frame/*.cpp' | grep -v '_test\.cpp$' | grep -v '^host/win32_')
 mapfile -t companions < <(git ls-files 'batch/*.cpp' 'explain/*.cpp' | grep -v '_test\.cpp$')
 # Every check is an error, so clang-tidy's status carries any finding. A
 # run's state belongs to its caller: the core holds no mutable global.

@@ -18,11 +18,14 @@ packages=(cmake g++ make libgtest-dev libgmock-dev clang libclang-rt-14-dev
           python3-dev pybind11-dev python3-pytest python3-distributed
           python3-tqdm python3-venv python3-setuptools python3-pip python3-wheel
           nftables iproute2 openssl
-          emscripten chromium fonts-liberation)
+          emscripten chromium fonts-liberation
+          g++-mingw-w64-x86-64-posix wine64 groff unzip dpkg-dev man-db)
 
 # The legs, in order: the release, sanitizer and portable-kernel builds
 # with the whole suite, the runs on two threads under ThreadSanitizer, the
-# core's tests cross-built for 64-bit ARM under qemu, the formatting and
+# core's tests cross-built for 64-bit ARM under qemu, the Windows programs
+# cross-built and compared with the native ones under wine, the .deb
+# installed in a throwaway namespace, the formatting and
 # clang-tidy check, each fuzz target for a bounded time, then the page:
 # npm ci, its WebAssembly build, and its tests against the release build's
 # programs and in chromium; then the Python package built as a wheel and
@@ -33,6 +36,8 @@ legs=("cmake --workflow --preset release"
       "cmake --workflow --preset portable"
       "cmake --workflow --preset tsan"
       "bash tools/arm_tests.sh"
+      "bash tools/windows_tests.sh"
+      "bash tools/package_tests.sh"
       "bash tools/lint.sh"
       "bash fuzz/run.sh 60"
       "bash web/test.sh"
