@@ -43,6 +43,17 @@ void walk(const std::string& dir, const WalkFilter& filter, std::vector<std::str
     // What the entry is, without following a link; then what a link
     // points at, which a directory's link is never walked into.
     struct stat file = {};
+#ifdef _WIN32
+    // The C runtime of Windows knows no links: what the entry is.
+    if (::stat((prefix + entry->d_name).c_str(), &file) != 0) {
+      errors.push_back({prefix + entry->d_name, errno});
+      continue;
+    }
+    if (S_ISDIR(file.st_mode)) {
+      subdirectories.push_back(prefix + entry->d_name);
+      continue;
+    }
+#else
     if (::fstatat(::dirfd(stream), entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0) {
       errors.push_back({prefix + entry->d_name, errno});
       continue;
@@ -54,6 +65,7 @@ void walk(const std::string& dir, const WalkFilter& filter, std::vector<std::str
     if (S_ISLNK(file.st_mode) && ::fstatat(::dirfd(stream), entry->d_name, &file, 0) != 0) {
       continue;  // a dangling link is no file
     }
+#endif
     if (S_ISREG(file.st_mode) && (filter.allFiles || takes(filter, name))) {
       found.push_back(prefix + entry->d_name);
     }
