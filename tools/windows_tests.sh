@@ -140,10 +140,17 @@ in_two_shares() {
 # A run that printed nothing and ended with 1 never reached the program:
 # pexolin and pexolin-explain end with 0, a stop number or a usage status,
 # and always print first. Under heavy load wine fails a start so about once
-# in a thousand; such a run is made again, once, and counted.
+# in a thousand; such a run is made again, once, and counted. So is a run
+# whose end wine's own loader botched ("Inconsistency detected by ld.so",
+# status 127), seen once in a few thousand runs on a loaded machine: the
+# program had printed what it should. $1: the run's outcome, $2: its
+# standard error where it is kept apart.
 wine_retries=0
 not_started() {
-  [ "$(head -n 1 "$1")" = "status 1" ] || return 1
+  if [ "$(head -n 1 "$1")" != "status 1" ] &&
+     ! grep -qs 'Inconsistency detected by ld.so' "$1" "${2:-/dev/null}"; then
+    return 1
+  fi
   wine_retries=$((wine_retries + 1))
   [ "$wine_retries" -le 10 ] || { fail "wine failed over 10 starts"; return 1; }
 }
@@ -152,7 +159,7 @@ compare_core() {
   outcome "$here/native" "$native/pexolin"
   place "$1"
   outcome "$here/windows" "$wine" "$build/pexolin.exe"
-  if not_started "$here/windows"; then
+  if not_started "$here/windows" "$here/windows.err"; then
     place "$1"
     outcome "$here/windows" "$wine" "$build/pexolin.exe"
   fi
