@@ -75,8 +75,14 @@ trap stop_wine EXIT
 (cd "$work" && "$wine" "$build/pexolin.exe" </dev/null >/dev/null 2>&1) || true
 
 echo "windows_tests: unit tests under wine"
-(cd "$build" && ctest --output-on-failure -j 2 >/dev/null) ||
-  (cd "$build" && ctest --output-on-failure --rerun-failed; exit 1)
+# Each test is a wine start, and wine now and then fails a start or botches
+# an end (see not_started below): a test that failed is run once more, and
+# only one that fails again fails the leg. Those that passed then are named.
+if ! (cd "$build" && ctest --output-on-failure -j 2 >"$build/unit-tests.log"); then
+  again="$(grep -E '\((Failed|Not Run|Exception|SEGFAULT|Timeout)\)' "$build/unit-tests.log" || true)"
+  (cd "$build" && ctest --output-on-failure --rerun-failed) || exit 1
+  echo "windows_tests: passed when run again: $again"
+fi
 
 failures=0
 fail() {
