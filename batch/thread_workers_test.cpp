@@ -11,30 +11,11 @@
 #include <vector>
 
 #include "batch/solve_file.h"
+#include "testing/collect_records.h"
 #include "testing/random_inputs.h"
 
 namespace pexolin::batch {
 namespace {
-
-class Collect final : public RecordSink {
- public:
-  explicit Collect(size_t takeAtMost = SIZE_MAX) : takeAtMost_(takeAtMost) {}
-  bool take(size_t index, const FileRecord& record) override {
-    indices.push_back(index);
-    records.push_back(record);
-    return records.size() < takeAtMost_;
-  }
-  bool idle() override {
-    ++waits;
-    return true;
-  }
-  std::vector<size_t> indices;
-  std::vector<FileRecord> records;
-  int waits = 0;
-
- private:
-  size_t takeAtMost_;
-};
 
 // Which file, and which thread made it; some files take longer, so that
 // records come back out of order.

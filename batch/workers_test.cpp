@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/collect_records.h"
 #include "testing/deadline.h"
 
 namespace pexolin::batch {
@@ -17,27 +18,6 @@ namespace {
 // A worker that never hands its records over would leave the parent waiting
 // for good: each test must end well within this.
 [[maybe_unused]] const bool kDeadline = setTestDeadline(60);
-
-// Keeps every record, and how often the parent had to wait.
-class Collect final : public RecordSink {
- public:
-  explicit Collect(size_t takeAtMost = SIZE_MAX) : takeAtMost_(takeAtMost) {}
-  bool take(size_t index, const FileRecord& record) override {
-    indices.push_back(index);
-    records.push_back(record);
-    return records.size() < takeAtMost_;
-  }
-  bool idle() override {
-    ++waits;
-    return true;
-  }
-  std::vector<size_t> indices;
-  std::vector<FileRecord> records;
-  int waits = 0;
-
- private:
-  size_t takeAtMost_;
-};
 
 // A record that says which file and which worker made it; files of some
 // workers take longer, so that records come back out of order.

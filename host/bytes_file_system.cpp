@@ -14,7 +14,7 @@ int32_t BytesFileSystem::openForReading(const char* name) {
 
 int32_t BytesFileSystem::create(const char* name) {
   if (std::strcmp(name, kResultFileName) != 0) return -EACCES;
-  resultLength_ = 0;
+  result_.truncate();
   return kResultHandle;
 }
 
@@ -34,12 +34,7 @@ int32_t BytesFileSystem::read(int32_t handle, uint8_t* data, uint32_t size) {
 
 int32_t BytesFileSystem::write(int32_t handle, const uint8_t* data, uint32_t size) {
   if (handle != kResultHandle) return -EBADF;
-  // The result line always fits; a longer write is taken in part, as a full
-  // disk would take it.
-  const uint32_t count = std::min(size, kMaxResultLine - resultLength_);
-  std::memcpy(result_ + resultLength_, data, count);
-  resultLength_ += count;
-  return static_cast<int32_t>(count);
+  return result_.write(data, size);
 }
 
 int32_t BytesFileSystem::close(int32_t handle) {

@@ -13,6 +13,7 @@
 
 #include "host/file_names.h"
 #include "host/file_system.h"
+#include "host/memory_result_file.h"
 
 namespace pexolin {
 
@@ -31,7 +32,7 @@ class BytesFileSystem final : public FileSystem {
   int32_t close(int32_t handle) override;
 
   // What the result file holds: empty until a run created it.
-  std::string_view result() const { return {result_, resultLength_}; }
+  std::string_view result() const { return result_.contents(); }
 
  private:
   static constexpr int32_t kResultHandle = INT32_MAX;
@@ -41,8 +42,7 @@ class BytesFileSystem final : public FileSystem {
 
   std::string_view bytes_;
   std::vector<size_t> positions_;  // of each opening, kClosed once closed
-  char result_[kMaxResultLine] = {};
-  uint32_t resultLength_ = 0;
+  MemoryResultFile result_;
 };
 
 }  // namespace pexolin

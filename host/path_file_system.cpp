@@ -16,7 +16,7 @@ int32_t PathFileSystem::openForReading(const char* name) {
 
 int32_t PathFileSystem::create(const char* name) {
   if (std::strcmp(name, kResultFileName) != 0) return -EACCES;
-  resultLength_ = 0;
+  result_.truncate();
   ++openHandles_;
   return kResultHandle;
 }
@@ -28,13 +28,7 @@ int32_t PathFileSystem::read(int32_t handle, uint8_t* data, uint32_t size) {
 
 int32_t PathFileSystem::write(int32_t handle, const uint8_t* data, uint32_t size) {
   if (handle != kResultHandle) return -EBADF;
-  // The result line always fits; a longer write is taken in part, as a full
-  // disk would take it.
-  const uint32_t room = kMaxResultLine - resultLength_;
-  const uint32_t n = size < room ? size : room;
-  std::memcpy(result_ + resultLength_, data, n);
-  resultLength_ += n;
-  return static_cast<int32_t>(n);
+  return result_.write(data, size);
 }
 
 int32_t PathFileSystem::close(int32_t handle) {

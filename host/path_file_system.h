@@ -11,6 +11,7 @@
 
 #include "host/file_names.h"
 #include "host/file_system.h"
+#include "host/memory_result_file.h"
 
 namespace pexolin {
 
@@ -29,7 +30,7 @@ class PathFileSystem final : public FileSystem {
   int32_t close(int32_t handle) override;
 
   // What the result file holds: empty until a run created it.
-  std::string_view result() const { return {result_, resultLength_}; }
+  std::string_view result() const { return result_.contents(); }
   // Handles opened and not yet closed.
   uint32_t openHandles() const { return openHandles_; }
 
@@ -39,8 +40,7 @@ class PathFileSystem final : public FileSystem {
 
   const char* inputPath_;
   FileSystem& host_;
-  char result_[kMaxResultLine] = {};
-  uint32_t resultLength_ = 0;
+  MemoryResultFile result_;
   uint32_t openHandles_ = 0;
 };
 

@@ -13,15 +13,7 @@ root="$PWD"
 
 packages=(cmake g++ make nlohmann-json3-dev libfmt-dev python3-dev pybind11-dev dpkg-dev
           util-linux man-db)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash tools/install_missing.sh "${packages[@]}"
 
 rm -f build-package/pexolin_*.deb
 cmake --workflow --preset package >/dev/null

@@ -44,19 +44,7 @@ legs=("cmake --workflow --preset release"
       "bash python/wheel_test.sh build-release"
       "bash python/cluster_test.sh build-release")
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "tools/test.sh: missing packages (install them as root): ${missing[*]}" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash tools/install_missing.sh "${packages[@]}"
 
 for leg in "${legs[@]}"; do
   echo "== $leg"

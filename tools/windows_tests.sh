@@ -31,15 +31,7 @@ native="$root/build-release"
 
 packages=(g++-mingw-w64-x86-64-posix wine64 libgtest-dev nlohmann-json3-dev libfmt-dev groff unzip
           file)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash tools/install_missing.sh "${packages[@]}"
 
 cmake --workflow --preset windows >/dev/null
 cmake --preset release >/dev/null

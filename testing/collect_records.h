@@ -1,0 +1,36 @@
+// A sink for the batch's worker tests: keeps every record with its index,
+// counts the parent's waits, and may stop taking after a number of records.
+#ifndef PEXOLIN_TESTING_COLLECT_RECORDS_H_
+#define PEXOLIN_TESTING_COLLECT_RECORDS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "batch/workers.h"
+
+namespace pexolin::batch {
+
+class Collect final : public RecordSink {
+ public:
+  explicit Collect(size_t takeAtMost = SIZE_MAX) : takeAtMost_(takeAtMost) {}
+  bool take(size_t index, const FileRecord& record) override {
+    indices.push_back(index);
+    records.push_back(record);
+    return records.size() < takeAtMost_;
+  }
+  bool idle() override {
+    ++waits;
+    return true;
+  }
+  std::vector<size_t> indices;
+  std::vector<FileRecord> records;
+  int waits = 0;
+
+ private:
+  size_t takeAtMost_;
+};
+
+}  // namespace pexolin::batch
+
+#endif  // PEXOLIN_TESTING_COLLECT_RECORDS_H_
