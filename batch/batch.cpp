@@ -130,7 +130,7 @@ void hintAtCommonStop(const StopTally& tally, size_t files, bool warnings) {
     if (text != nullptr) {
       hint += std::string("; its usual causes: ") + adviceFor(*text, parsed->number).causes;
     }
-    hint += ". Run with --warnings, or pexolin-explain FILE, to see which";
+    hint += ". Run with --warnings, or pexolin-explain FILE, to see which it is.";
   }
   static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s\n", hint.c_str()));
 }

@@ -1231,7 +1231,7 @@ TEST(PexolinBatchBinary, AHintWhenMostFilesStopAlike) {
        "pexolin-batch: 11 of 12 files stopped with Runtime error 201 at 0001:000C.; its usual "
        "causes: node 0 or a node above 100; a missing edge line reads as 0 0, as do the edge "
        "lines of a file whose lines end in LF alone. Run with --warnings, or pexolin-explain "
-       "FILE, to see which\n"},
+       "FILE, to see which it is.\n"},
       {"with warnings",
        11,
        1,

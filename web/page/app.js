@@ -34,9 +34,12 @@ function el(tag, attributes = {}, ...children) {
   return e;
 }
 
-function setStatus(text, isError = false) {
+// `spoken`: the explanation below says it all, so the line is only
+// announced, not shown a second time.
+function setStatus(text, isError = false, spoken = false) {
   $('status').textContent = text;
   $('status').classList.toggle('error', isError);
+  $('status').classList.toggle('spoken', spoken);
 }
 
 const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
@@ -122,7 +125,7 @@ async function show(r) {
   showOutcome(r, report, cause);
   const said = report.stop === null ? `the answer is ${r.answer}.`
     : `${r.stopLine}${cause ? ` Cause: ${cause.message}` : ` ${report.stop.explanation}`}`;
-  setStatus(`Explained ${r.name} (${plural(r.size, 'byte', 'bytes')}): ${said}`);
+  setStatus(`Explained ${r.name} (${plural(r.size, 'byte', 'bytes')}): ${said}`, false, true);
   document.body.dataset.shownAt = performance.now().toFixed(1);
   const parts = [
     () => { showMend(r, report); showFaults(report, cause); },
