@@ -2,7 +2,7 @@
 
 build_ext configures the project (its root is this folder's parent) without
 tests, builds the one target _pexolin, and puts the shared object where the
-wheel takes it from. The version is CMake's too, read from CMakeLists.txt.
+wheel takes it from. The version is the project's one, in VERSION at its root.
 """
 
 import os
@@ -19,10 +19,10 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 
 def project_version() -> str:
-    found = re.search(r"project\(pexolin VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text())
-    if found is None:
-        raise RuntimeError("no version in CMakeLists.txt's project()")
-    return found.group(1)
+    version = (ROOT / "VERSION").read_text().strip()
+    if re.fullmatch(r"[0-9]+(\.[0-9]+)*", version) is None:
+        raise RuntimeError(f"VERSION holds {version!r}, not a version")
+    return version
 
 
 class CMakeBuild(build_ext):

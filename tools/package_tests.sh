@@ -17,7 +17,7 @@ bash tools/install_missing.sh "${packages[@]}"
 
 rm -f build-package/pexolin_*.deb
 cmake --workflow --preset package >/dev/null
-version="$(sed -n 's/^project(pexolin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+version="$(cat VERSION)"
 deb="$root/build-package/pexolin_${version}_amd64.deb"
 [ -f "$deb" ] || { echo "package_tests: no $deb" >&2; exit 1; }
 

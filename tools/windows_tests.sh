@@ -262,7 +262,7 @@ compare_batch --jobs 0
 compare_batch --version
 
 echo "windows_tests: the zip"
-version="$(sed -n 's/^project(pexolin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+version="$(cat VERSION)"
 unzipped="$work/zip"
 mkdir "$unzipped"
 (cd "$unzipped" && unzip -q "$build/pexolin-$version-windows-x64.zip")
