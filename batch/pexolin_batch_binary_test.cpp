@@ -1302,12 +1302,12 @@ TEST(PexolinBatchBinary, ProgressOnATerminal) {
   EXPECT_NE(both.terminal.find(erase + "a.in\t7", drawn), std::string::npos) << both.terminal;
 }
 
-// Every option is told of in --help, in the manual page and in README.
+// Every option is told of in --help, in the manual page and in the guide.
 TEST(PexolinBatchBinary, EveryOptionIsDocumented) {
   TempDir dir;
   const std::string help = runBatch(dir, {"--help"}).output;
   const std::string manual = readFile(std::string(PEXOLIN_DOC) + "/pexolin-batch.1").value_or("");
-  const std::string readme = readFile(std::string(PEXOLIN_DOC) + "/../README.md").value_or("");
+  const std::string guide = readFile(std::string(PEXOLIN_DOC) + "/batch.md").value_or("");
   for (const std::string option : {"--jobs", "--check", "--warnings", "--strict", "--null",
                                    "--shard", "--files-from", "--record", "--overwrite", "--json",
                                    "--ext", "--all-files", "--progress", "--no-progress"}) {
@@ -1315,7 +1315,7 @@ TEST(PexolinBatchBinary, EveryOptionIsDocumented) {
     std::string escaped;  // as roff writes a dash
     for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
     EXPECT_NE(manual.find(escaped), std::string::npos) << option;
-    EXPECT_NE(readme.find("`" + option), std::string::npos) << option;
+    EXPECT_NE(guide.find("`" + option), std::string::npos) << option;
   }
 }
 

@@ -571,19 +571,19 @@ TEST(ExplainBinary, LeavesEveryFileAsItWas) {
   EXPECT_EQ(readFile(dir.file(kResult)), kEarlier);
 }
 
-// Every option is told of in --help, in the manual page and in README.
+// Every option is told of in --help, in the manual page and in the guide.
 TEST(ExplainBinary, EveryOptionIsDocumented) {
   TempDir dir;
   const std::string help = shell(dir, "'" + kExplain + "' --help").output;
   const std::string manual = readFile(PEXOLIN_DOC "/pexolin-explain.1").value_or("");
-  const std::string readme = readFile(PEXOLIN_DOC "/../README.md").value_or("");
+  const std::string guide = readFile(PEXOLIN_DOC "/explain.md").value_or("");
   for (const std::string option :
        {"--json", "--dot", "--all-warnings", "--color", "--stop", "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
     std::string escaped;  // as roff writes a dash
     for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
     EXPECT_NE(manual.find(escaped), std::string::npos) << option;
-    EXPECT_NE(readme.find(option), std::string::npos) << option;
+    EXPECT_NE(guide.find(option), std::string::npos) << option;
   }
   // Standard input, several files, the summary.
   for (const std::string said : {"FILE...", "<stdin>", "summary"}) {
