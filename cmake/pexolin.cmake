@@ -1,6 +1,6 @@
-# Functions the folders share: the manual pages' install, and the
-# header-only form of nlohmann-json and fmt for the toolchains that have
-# neither (emscripten, mingw-w64).
+# Functions the folders share: the manual pages' install, a companion
+# program, and the header-only form of nlohmann-json and fmt for the
+# toolchains that have neither (emscripten, mingw-w64).
 
 # Installs doc/PAGE.1: as it is under man/man1, or on Windows as plain text
 # beside the programs (there is no man/ to look in).
@@ -36,4 +36,14 @@ function(pexolin_header_only_libraries)
   add_library(fmt::fmt INTERFACE IMPORTED GLOBAL)
   target_include_directories(fmt::fmt SYSTEM INTERFACE ${folder})
   target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY=1 ${ARGN})
+endfunction()
+
+# A companion program NAME from main.cpp in the calling folder over LIBRARY:
+# built, told its version, and installed with its manual page.
+function(pexolin_companion name library)
+  add_executable(${name} main.cpp)
+  target_link_libraries(${name} PRIVATE ${library})
+  target_compile_definitions(${name} PRIVATE PEXOLIN_VERSION="${PROJECT_VERSION}")
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  pexolin_install_manual(${name})
 endfunction()
