@@ -2,6 +2,7 @@
 // FILE and says why it stopped or what its answer is made of; exits with the
 // worst of pexolin's statuses. --stop NNN SSSS:OOOO explains a stop message
 // from a log.
+#include <fmt/format.h>
 #include <getopt.h>
 #include <unistd.h>
 
@@ -51,7 +52,7 @@ constexpr char kHelp[] =
     "                         whole network when small, else the merges as a tree\n"
     "                         (one FILE only)\n"
     "  --dot=all              every pair, however many\n"
-    "  --all-warnings         every warning; the text shows the first 10 of a kind\n"
+    "  --all-warnings         every warning; the text shows the first {warnings} of a kind\n"
     "                         and counts the rest\n"
     "  --color[=WHEN]         colour the diagnostics: auto (the default: when standard\n"
     "                         output is a terminal, NO_COLOR is unset or empty and\n"
@@ -209,7 +210,9 @@ int main(int argc, char** argv) {
         break;
       case 'h':
       case kHelpOption:
-        return print(std::string(kUsage) + "\n" + kHelp, 0);
+        return print(std::string(kUsage) + "\n" +
+                         fmt::format(fmt::runtime(kHelp), fmt::arg("warnings", kWarningsPerKind)),
+                     0);
       case kVersion:
         return print("pexolin-explain " PEXOLIN_VERSION "\n", 0);
       default:
