@@ -604,6 +604,14 @@ TEST(PexolinBatchBinary, AnOddNameIsPrintedQuotedOnItsOwnLine) {
   EXPECT_EQ(list.status, 66);
   EXPECT_EQ(list.errors,
             "pexolin-batch: cannot read \"no\\x1B[2Jlist\": No such file or directory\n");
+  // And in a usage error, where an argument is told back.
+  for (const std::vector<std::string> args :
+       {std::vector<std::string>{"--jobs", "\x1b[2J", "a.in"}, {"--\x1b[2J\n", "a.in"}}) {
+    const BatchRun usage = runBatch(dir, args);
+    EXPECT_EQ(usage.status, 64);
+    EXPECT_NE(usage.errors.find("\\x1B[2J"), std::string::npos) << usage.errors;
+    EXPECT_EQ(usage.errors.find('\x1b'), std::string::npos) << usage.errors;
+  }
 }
 
 TEST(PexolinBatchBinary, AnOutputThatCannotBeWrittenEndsWith74) {
