@@ -19,19 +19,16 @@
 
 #include "batch/line_output.h"
 #include "batch/progress.h"
-#include "batch/shown_path.h"
 #include "batch/solve_file.h"
 #include "batch/thread_workers.h"
 #include "batch/workers.h"
 #include "explain/site_texts.h"
 #include "explain/stop_lookup.h"
 #include "explain/text_report.h"
+#include "host/shown_path.h"
 
 namespace pexolin::batch {
 namespace {
-
-// The fewest files for which a common stop is worth a hint.
-constexpr size_t kHintFiles = 10;
 
 // How the files stopped: each stop message, how many files gave it, and of
 // those, the warnings that explain it.

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "batch/shown_path.h"
+#include "host/shown_path.h"
 
 namespace pexolin::batch {
 namespace {
@@ -62,14 +62,7 @@ std::string showBytes(std::string_view bytes) {
     return std::string(bytes.substr(0, bytes.size() - 2));
   }
   std::string shown = "\"";
-  for (size_t i = 0; i < bytes.size() && i < kShownBytes; ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c >= 32 && c <= 126 && c != '"' && c != '\\') {
-      shown += static_cast<char>(c);
-    } else {
-      appendEscaped(shown, c);
-    }
-  }
+  shown += escapedBytes(bytes.substr(0, kShownBytes));
   shown += '"';
   if (bytes.size() > kShownBytes) shown += "...";
   return shown;

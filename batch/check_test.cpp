@@ -62,7 +62,7 @@ TEST(Check, AnUnreadableAnswerIsAFailure) {
 TEST(Check, LongAnswersAreShownCut) {
   EXPECT_EQ(showBytes(std::string(100, 'a') + "\r\n"), std::string(100, 'a'));
   EXPECT_EQ(showBytes(std::string(70, 'a')), "\"" + std::string(64, 'a') + "\"...");
-  EXPECT_EQ(showBytes(std::string("\x1a\xff\"\\\t", 5)), "\"\\x1a\\xff\\\"\\\\\\t\"");
+  EXPECT_EQ(showBytes(std::string("\x1a\xff\"\\\t", 5)), "\"\\x1A\\xFF\\\"\\\\\\t\"");
   EXPECT_EQ(showBytes("\r\n"), "");
 }
 

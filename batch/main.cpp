@@ -11,11 +11,12 @@
 #include "batch/file_list.h"
 #include "batch/file_walk.h"
 #include "batch/options.h"
-#include "batch/shown_path.h"
 #include "frame/program.h"
+#include "host/shown_path.h"
 
 int main(int argc, char** argv) {
   using namespace pexolin::batch;
+  using pexolin::shownPath;
   // Before the first word of help or usage, which are LF as on Linux.
   static_cast<void>(pexolin::useBinaryStandardStreams());
   const CommandLine line = parseCommandLine(argc, argv);

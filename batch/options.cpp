@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "host/shown_path.h"
+
 namespace pexolin::batch {
 
 #define PEXOLIN_BATCH_USAGE                                                       \
@@ -142,8 +144,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
     switch (c) {
       case 'j':
         if (!parseJobs(optarg, &line.options.jobs)) {
-          return usageError(std::string("--jobs takes a whole number from 1 to 1024, not '") +
-                            optarg + "'");
+          return usageError("--jobs takes a whole number from 1 to " + std::to_string(kMaxJobs) +
+                            ", not '" + escapedText(optarg) + "'");
         }
         break;
       case 'c':
@@ -157,7 +159,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
         break;
       case kShard:
         if (!parseShard(optarg, &line.options.shard, &line.options.shards)) {
-          return usageError(std::string("--shard takes K/N with 0 <= K < N, not '") + optarg + "'");
+          return usageError(std::string("--shard takes K/N with 0 <= K < N, not '") +
+                            escapedText(optarg) + "'");
         }
         break;
       case '0':
@@ -177,7 +180,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
         std::string ending = optarg;
         if (!ending.starts_with('.')) ending.insert(ending.begin(), '.');
         if (ending == "." || ending.find('/') != std::string::npos) {
-          return usageError(std::string("--ext takes a file name ending, not '") + optarg + "'");
+          return usageError(std::string("--ext takes a file name ending, not '") +
+                            escapedText(optarg) + "'");
         }
         endings.push_back(std::move(ending));
         break;
@@ -201,12 +205,12 @@ CommandLine parseCommandLine(int argc, char** argv) {
         line.action = Action::Version;
         return line;
       case ':':
-        return usageError(std::string(argv[optind - 1]) + " needs an argument");
+        return usageError(escapedText(argv[optind - 1]) + " needs an argument");
       default:
         // A short option names itself in optopt; a long one only in argv.
         return usageError(optopt != 0
                               ? std::string("unknown option '-") + static_cast<char>(optopt) + "'"
-                              : std::string("unknown option '") + argv[optind - 1] + "'");
+                              : "unknown option '" + escapedText(argv[optind - 1]) + "'");
     }
   }
   for (int i = optind; i < argc; ++i) line.options.files.emplace_back(argv[i]);

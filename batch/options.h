@@ -3,6 +3,7 @@
 #ifndef PEXOLIN_BATCH_OPTIONS_H_
 #define PEXOLIN_BATCH_OPTIONS_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 namespace pexolin::batch {
 
 inline constexpr int kMaxJobs = 1024;
+// The fewest files for which a common stop is worth a hint.
+inline constexpr size_t kHintFiles = 10;
 
 struct Options {
   int jobs = 0;  // 0: one worker per core this process may run on

@@ -94,12 +94,23 @@ TEST(Options, UsageErrorsSayWhatWasWrong) {
       {{"--shard", "0/1000000001", "a.in"},
        "--shard takes K/N with 0 <= K < N, not '0/1000000001'"},
       {{"a.in", "--shard"}, "--shard needs an argument"},
+      // No control byte of an argument reaches the terminal.
+      {{"--jobs", "\x1b[2J", "a.in"}, "--jobs takes a whole number from 1 to 1024, not '\\x1B[2J'"},
+      {{"--\x1b[2J", "a.in"}, "unknown option '--\\x1B[2J'"},
   };
   for (const auto& c : cases) {
     const CommandLine line = parse(c.args);
     EXPECT_EQ(line.action, Action::UsageError) << c.error;
     EXPECT_EQ(line.error, c.error);
   }
+}
+
+// The help states the limits the code keeps to.
+TEST(Options, HelpStatesTheLimits) {
+  const std::string help = kHelp;
+  EXPECT_NE(help.find("1 to " + std::to_string(kMaxJobs) + ";"), std::string::npos) << help;
+  EXPECT_NE(help.find("at least " + std::to_string(kHintFiles) + " files"), std::string::npos)
+      << help;
 }
 
 }  // namespace

@@ -575,8 +575,8 @@ TEST(PexolinBatchBinary, AnOddNameIsPrintedQuotedOnItsOwnLine) {
   } cases[] = {
       {"a.in\tok\nb.in", "\"a.in\\tok\\nb.in\""},
       {"cr\r.in", "\"cr\\r.in\""},
-      {"\x1b]0;owned\x07.in", "\"\\x1b]0;owned\\x07.in\""},
-      {"latin1-\xe9.in", "\"latin1-\\xe9.in\""},
+      {"\x1b]0;owned\x07.in", "\"\\x1B]0;owned\\x07.in\""},
+      {"latin1-\xe9.in", "\"latin1-\\xE9.in\""},
       {"caf\xc3\xa9.in", "caf\xc3\xa9.in"},
   };
   std::vector<std::string> args;
@@ -603,7 +603,15 @@ TEST(PexolinBatchBinary, AnOddNameIsPrintedQuotedOnItsOwnLine) {
   const BatchRun list = runBatch(dir, {"--files-from", "no\x1b[2Jlist"});
   EXPECT_EQ(list.status, 66);
   EXPECT_EQ(list.errors,
-            "pexolin-batch: cannot read \"no\\x1b[2Jlist\": No such file or directory\n");
+            "pexolin-batch: cannot read \"no\\x1B[2Jlist\": No such file or directory\n");
+  // And in a usage error, where an argument is told back.
+  for (const std::vector<std::string> args :
+       {std::vector<std::string>{"--jobs", "\x1b[2J", "a.in"}, {"--\x1b[2J\n", "a.in"}}) {
+    const BatchRun usage = runBatch(dir, args);
+    EXPECT_EQ(usage.status, 64);
+    EXPECT_NE(usage.errors.find("\\x1B[2J"), std::string::npos) << usage.errors;
+    EXPECT_EQ(usage.errors.find('\x1b'), std::string::npos) << usage.errors;
+  }
 }
 
 TEST(PexolinBatchBinary, AnOutputThatCannotBeWrittenEndsWith74) {

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "batch/check.h"
-#include "batch/shown_path.h"
+#include "host/shown_path.h"
 
 namespace pexolin::batch {
 namespace {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "batch/collect_records.h"
 #include "batch/solve_file.h"
-#include "testing/collect_records.h"
 #include "testing/random_inputs.h"
 
 namespace pexolin::batch {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/collect_records.h"
+#include "batch/collect_records.h"
 #include "testing/deadline.h"
 
 namespace pexolin::batch {

@@ -6,13 +6,13 @@
 #   bash bench/batch_compare.sh BINARY_A BINARY_B
 #
 # FILES distinct files per shape (default 300) are listed REPEAT times
-# (default 10) in one list. The two builds run over it ROUNDS times (default
-# 9), taking turns and swapping who goes first every round; with CPU set,
-# both on that core alone (parent and worker then share it). SHAPES picks
-# some of the shapes (default: all, as named in the table). The table shows, per file, the median wall time and the
-# median processor time (perf stat task-clock, parent and worker) of each,
-# and B's change against A. Both builds must print the same lines. Scratch
-# files go to $WORK (default: a new temporary folder). Needs awk and perf.
+# (default 10) in one list. hyperfine runs each build over it ROUNDS times
+# (default 9); with CPU set, both on that core alone (parent and worker then
+# share it). SHAPES picks some of the shapes (default: all, as named in the
+# table). The table shows, per file, the median wall time and the mean
+# processor time (user and system, parent and workers) of each, and B's
+# change against A. Both builds must print the same lines. Scratch files go
+# to $WORK (default: a new temporary folder). Needs awk, hyperfine and jq.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 use_scratch compare
@@ -26,15 +26,6 @@ b="$(realpath "$2")"
 
 # "WALL TASK": seconds of wall time and of processor time that "$@" takes,
 # its output thrown away.
-timed() {
-  local start end task
-  start=$EPOCHREALTIME
-  task="$(perf stat -x, -e task-clock "${pin[@]}" "$@" 2>&1 >/dev/null |
-          awk -F, '$3 == "task-clock" { print $1 / 1000 }')"
-  end=$EPOCHREALTIME
-  awk -v s="$start" -v e="$end" -v t="$task" 'BEGIN { printf "%.6f %.6f\n", e - s, t }'
-}
-
 read -ra shapes <<<"${SHAPES:-distinct few-weights small few-nodes no-nodes}"
 echo "| shape | bytes per file | A wall, µs | B wall, µs | B / A wall | A cpu, µs | B cpu, µs | B / A cpu |"
 echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
@@ -46,21 +37,13 @@ for shape in "${shapes[@]}"; do
   "$a" --jobs 1 --files-from "$dir/once" > "$dir/a.lines" || true
   "$b" --jobs 1 --files-from "$dir/once" > "$dir/b.lines" || true
   cmp -s "$dir/a.lines" "$dir/b.lines" || { echo "the builds differ on $shape" >&2; exit 1; }
-  : > "$dir/a.times"
-  : > "$dir/b.times"
-  for ((r = 0; r < rounds; ++r)); do
-    if ((r % 2 == 0)); then
-      timed "$a" --jobs 1 --files-from "$dir/list" >> "$dir/a.times"
-      timed "$b" --jobs 1 --files-from "$dir/list" >> "$dir/b.times"
-    else
-      timed "$b" --jobs 1 --files-from "$dir/list" >> "$dir/b.times"
-      timed "$a" --jobs 1 --files-from "$dir/list" >> "$dir/a.times"
-    fi
-  done
-  aw="$(cut -d' ' -f1 "$dir/a.times" | median)"
-  bw="$(cut -d' ' -f1 "$dir/b.times" | median)"
-  ac="$(cut -d' ' -f2 "$dir/a.times" | median)"
-  bc="$(cut -d' ' -f2 "$dir/b.times" | median)"
+  timed_runs "$dir/times.json" "$rounds" a "$a --jobs 1 --files-from $dir/list" \
+    b "$b --jobs 1 --files-from $dir/list"
+  aw="$(run_time "$dir/times.json" a)"
+  bw="$(run_time "$dir/times.json" b)"
+  # Processor time: user and system, of the batch and the workers it waited for.
+  ac="$(jq -r '.results[] | select(.command == "a") | .user + .system' "$dir/times.json")"
+  bc="$(jq -r '.results[] | select(.command == "b") | .user + .system' "$dir/times.json")"
   awk -v shape="$shape" -v bytes="$bytes" -v n="$entries" \
       -v aw="$aw" -v bw="$bw" -v ac="$ac" -v bc="$bc" \
     'BEGIN { printf "| %s | %d | %.2f | %.2f | %.3f | %.2f | %.2f | %.3f |\n", shape, bytes,

@@ -6,10 +6,11 @@
 #   bash bench/batch_ratio.sh [PEXOLIN_BATCH_BINARY]
 #
 # Without a binary it builds the release preset. FILES distinct files per
-# shape (default 300) are listed REPEAT times (default 10) in one list; the
-# two programs run over it in alternation ROUNDS times (default 5), and the
+# shape (default 300) are listed REPEAT times (default 10) in one list;
+# hyperfine runs each program over it ROUNDS times (default 5), and the
 # table shows the median time of each per file and their ratio. Scratch
-# files go to $WORK (default: a new temporary folder). Needs gcc and awk.
+# files go to $WORK (default: a new temporary folder). Needs gcc, awk,
+# hyperfine and jq.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 use_scratch ratio
@@ -37,14 +38,10 @@ for shape in "${shapes[@]}"; do
   # Every file must end normally, or the batch is not measuring solves.
   "$batch" --jobs 1 --files-from "$dir/once" > "$dir/answers" ||
     { echo "pexolin-batch failed on $shape" >&2; exit 1; }
-  : > "$dir/batch.times"
-  : > "$dir/floor.times"
-  for ((r = 0; r < rounds; ++r)); do
-    seconds "$batch" --jobs 1 --files-from "$dir/list" >> "$dir/batch.times"; echo >> "$dir/batch.times"
-    seconds "$work/batch_floor" "$dir/list" >> "$dir/floor.times"; echo >> "$dir/floor.times"
-  done
-  mine="$(median < "$dir/batch.times")"
-  floor="$(median < "$dir/floor.times")"
+  timed_runs "$dir/times.json" "$rounds" batch "$batch --jobs 1 --files-from $dir/list" \
+    floor "$work/batch_floor $dir/list"
+  mine="$(run_time "$dir/times.json" batch)"
+  floor="$(run_time "$dir/times.json" floor)"
   awk -v shape="$shape" -v bytes="$bytes" -v n="$entries" -v mine="$mine" -v floor="$floor" \
     'BEGIN { printf "| %s | %d | %.1f | %.1f | %.2f |\n", shape, bytes, mine / n * 1e6,
              floor / n * 1e6, mine / floor }'

@@ -5,10 +5,10 @@
 #   bash bench/batch_side_by_side.sh NAME=BINARY...
 #
 # FILES distinct files per shape (default 300) are listed REPEAT times
-# (default 10); in each of ROUNDS rounds (default 11) every binary runs over
-# the list once, in turn, and the table shows each one's median in µs per
-# file. Set CPU to pin the runs to one core. Scratch files go to $WORK
-# (default: a new temporary folder). Needs awk.
+# (default 10); hyperfine runs every binary over the list ROUNDS times
+# (default 11), and the table shows each one's median in µs per file. Set
+# CPU to pin the runs to one core. Scratch files go to $WORK (default: a new
+# temporary folder). Needs awk, hyperfine and jq.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 use_scratch compare
@@ -35,19 +35,16 @@ for shape in distinct few-weights small few-nodes; do
     # Every file must end normally, or the batch is not measuring solves.
     "${binaries[$b]}" --jobs 1 --files-from "$dir/once" > /dev/null ||
       { echo "${names[$b]} failed on $shape" >&2; exit 1; }
-    : > "$dir/$b.times"
   done
-  for ((r = 0; r < rounds; ++r)); do
-    for b in "${!binaries[@]}"; do
-      start=$EPOCHREALTIME
-      "${pin[@]}" "${binaries[$b]}" --jobs 1 --files-from "$dir/list" > /dev/null
-      end=$EPOCHREALTIME
-      echo "$start $end" | awk -v n="$entries" '{ printf "%.3f\n", ($2 - $1) / n * 1e6 }' >> "$dir/$b.times"
-    done
+  commands=()
+  for b in "${!binaries[@]}"; do
+    commands+=("$b" "${binaries[$b]} --jobs 1 --files-from $dir/list")
   done
+  timed_runs "$dir/times.json" "$rounds" "${commands[@]}"
   row="| $shape |"
   for b in "${!binaries[@]}"; do
-    row="$row $(sort -g "$dir/$b.times" | awk '{ v[NR] = $1 } END { printf "%.1f", v[int((NR + 1) / 2)] }') |"
+    row="$row $(awk -v t="$(run_time "$dir/times.json" "$b")" -v n="$entries" \
+                  'BEGIN { printf "%.1f", t / n * 1e6 }') |"
   done
   echo "$row"
 done

@@ -8,8 +8,8 @@
 #
 # BUILD_DIR (default: the release preset's, built first) holds pexolin,
 # pexolin-batch and pexolin-random-inputs, which writes COUNT random files
-# (default 10000) of every family the tests use. ROUNDS (default 3) runs of
-# each batch are timed and the best is shown. Both ways must print the same
+# (default 10000) of every family the tests use. hyperfine times ROUNDS
+# (default 3) runs of each batch, and the fastest is shown. Both ways must print the same
 # lines. Scratch files go to $WORK (default: a new temporary folder).
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
@@ -32,6 +32,7 @@ mkdir -p "$work/inputs" "$work/loop"
 
 # Seconds that "${@:2}" takes with its output into $1. Its status does not
 # matter: pexolin-batch ends with 1 when some files stop, as they should.
+# Seconds that "$@" takes, its output in $1: the shell loop, run once.
 seconds() {
   local out="$1" start=$EPOCHREALTIME
   shift
@@ -68,11 +69,9 @@ echo "| way | seconds | files/s | against the loop |"
 echo "| --- | ---: | ---: | ---: |"
 awk -v n="$count" -v t="$loop_time" 'BEGIN { printf "| shell loop running pexolin | %.2f | %.0f | 1.0x |\n", t, n / t }'
 for jobs in 1 2 4 "$cores"; do
-  best=""
-  for ((r = 0; r < rounds; ++r)); do
-    t="$(seconds "$work/batch.out" "$batch" --jobs "$jobs" --files-from "$work/list")"
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best="$t"; fi
-  done
+  "$batch" --jobs "$jobs" --files-from "$work/list" > "$work/batch.out" || true
+  timed_runs "$work/jobs-$jobs.json" "$rounds" batch "$batch --jobs $jobs --files-from $work/list"
+  best="$(run_time "$work/jobs-$jobs.json" batch min)"
   cmp -s "$work/batch.out" "$work/loop.out" ||
     { echo "pexolin-batch --jobs $jobs printed other lines than the loop" >&2; exit 1; }
   awk -v n="$count" -v t="$best" -v l="$loop_time" -v j="$jobs" \

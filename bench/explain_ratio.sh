@@ -6,17 +6,15 @@
 #   bash bench/explain_ratio.sh [BUILD_FOLDER]
 #
 # BUILD_FOLDER holds pexolin and pexolin-explain; without one it builds the
-# release preset. Each round times RUNS runs of pexolin (default 20), then
-# as many of pexolin-explain, ROUNDS times (default 21); the table shows the
-# median time of one run of each and the median of the rounds' own ratios.
-# To pin the runs to one core, run the script under taskset -c N. Scratch
-# files go to $WORK (default: a new temporary folder). Needs awk.
+# release preset. hyperfine runs each RUNS times (default 200); the table
+# shows the median time of one run of each and their ratio. To pin the runs
+# to one core, run the script under taskset -c N. Scratch files go to $WORK
+# (default: a new temporary folder). Needs awk, hyperfine and jq.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 use_scratch explain
 shape="${SHAPE:-distinct}"
-runs="${RUNS:-20}"
-rounds="${ROUNDS:-21}"
+runs="${RUNS:-200}"
 
 build="${1:-}"
 if [ -z "$build" ]; then
@@ -33,27 +31,13 @@ awk -v kind="$shape" -v seed=1 -f "$here/shape_input.awk" > 8-pexo~1.in
 "$explain" 8-pexo~1.in > report.txt || true
 
 # $runs runs of "$@", their output thrown away.
-repeat() {
-  local i
-  for ((i = 0; i < runs; ++i)); do "$@" > /dev/null || true; done
-}
-
-: > plain.times
-: > explain.times
-: > ratios
-for ((r = 0; r < rounds; ++r)); do
-  plain="$(seconds repeat "$pexolin")"
-  explained="$(seconds repeat "$explain" 8-pexo~1.in)"
-  echo "$plain" >> plain.times
-  echo "$explained" >> explain.times
-  awk -v a="$plain" -v b="$explained" 'BEGIN { print b / a }' >> ratios
-done
-plain="$(median < plain.times)"
-explained="$(median < explain.times)"
+WARMUP="${WARMUP:-10}" timed_runs times.json "$runs" pexolin "$pexolin" \
+  explain "$explain 8-pexo~1.in"
+plain="$(run_time times.json pexolin)"
+explained="$(run_time times.json explain)"
 echo "| shape | lines | report bytes | pexolin, ms a run | pexolin-explain, ms a run | ratio |"
 echo "| --- | ---: | ---: | ---: | ---: | ---: |"
 awk -v shape="$shape" -v lines="$(($(wc -l < 8-pexo~1.in) - 1))" \
-  -v bytes="$(wc -c < report.txt)" -v n="$runs" -v plain="$plain" -v explained="$explained" \
-  -v ratio="$(median < ratios)" \
+  -v bytes="$(wc -c < report.txt)" -v plain="$plain" -v explained="$explained" \
   'BEGIN { printf "| %s | %d | %d | %.2f | %.2f | %.1f |\n", shape, lines, bytes,
-           plain / n * 1e3, explained / n * 1e3, ratio }'
+           plain * 1e3, explained * 1e3, explained / plain }'

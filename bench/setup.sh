@@ -11,18 +11,27 @@ use_scratch() {
   mkdir -p "$work"
 }
 
-# Seconds, with microseconds, that "$@" takes with its output thrown away;
-# a failing status is the timed program's own answer, not the script's.
-seconds() {
-  local start end
-  start=$EPOCHREALTIME
-  "$@" > /dev/null || true
-  end=$EPOCHREALTIME
-  echo "$start $end" | awk '{ printf "%.6f", $2 - $1 }'
+# Times commands with hyperfine, without a shell: $1 is the JSON file to
+# write, $2 the runs of each (after WARMUP warm-up runs, default 1), then a
+# name and a command line for each command (split at blanks, so paths
+# without them). A failing status is the timed program's own answer, not
+# the script's. Runs under the global array pin (say taskset -c 7), if set.
+timed_runs() {
+  local json="$1" runs="$2" named=()
+  shift 2
+  while [ $# -gt 0 ]; do named+=(-n "$1" "$2"); shift 2; done
+  # Its warnings (outliers, a slow first run) would break the tables: only a
+  # failure shows them.
+  if ! ${pin[@]+"${pin[@]}"} hyperfine -N -i --style none --warmup "${WARMUP:-1}" --runs "$runs" \
+    --export-json "$json" "${named[@]}" > /dev/null 2> "$json.log"; then
+    cat "$json.log" >&2
+    return 1
+  fi
 }
 
-# The median of the numbers on standard input, one a line.
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# What hyperfine's JSON $1 says of the command named $2: its median run in
+# seconds, or the field $3 (say min, or mean of user) when given.
+run_time() { jq -r --arg n "$2" ".results[] | select(.command == \$n) | .${3:-median}" "$1"; }
 
 # Builds the release preset into $root/build-release; only a failure speaks,
 # so that the script's own output stays a table.

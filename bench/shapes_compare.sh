@@ -11,15 +11,14 @@
 # distinct files (default 100) are listed over and over in one list, as often
 # as A needs to take about RUN seconds (default 0.2) over it, so that a
 # program's start-up (some milliseconds) hardly counts; REPEAT fixes the count
-# instead. A, B and the floor run over the list in turn ROUNDS times (default
-# 15), the order turning from round to round, all pinned to core CPU (default
-# 7). The table shows the median µs per file of each, and the median over the
-# rounds of B / A, A / floor and B / floor, each taken within one round, with
-# the lowest and highest round's B / A to show the noise. SHAPES (default:
-# all) names the shapes to run, JOBS (default 6) the build's jobs; scratch
-# files go to $WORK (default: a new temporary folder), where a second run
-# finds the files and builds of the first. Needs git, cmake, a C++ compiler,
-# gcc and awk.
+# instead. hyperfine runs A, B and the floor over the list ROUNDS times each
+# (default 15), all pinned to core CPU (default 7). The table shows the
+# median µs per file of each, the ratios of the medians B / A, A / floor and
+# B / floor, and B / A of the fastest runs beside the medians' to show the
+# noise. SHAPES (default: all) names the shapes to run, JOBS (default 6) the
+# build's jobs; scratch files go to $WORK (default: a new temporary folder),
+# where a second run finds the files and builds of the first. Needs git,
+# cmake, a C++ compiler, gcc, awk, hyperfine and jq.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 if [ $# -ne 2 ]; then
@@ -84,22 +83,14 @@ batch_b="$(batch_for "$2")"
 # Built as a plain C program would be: system gcc, -O2, glibc's stdio.
 gcc -O2 -o "$work/batch_floor" "$here/batch_floor.c"
 
-# Seconds, with microseconds, that "$@" takes on core $cpu with its output
-# thrown away.
-pinned_seconds() {
-  local start end
-  start=$EPOCHREALTIME
-  taskset -c "$cpu" "$@" > /dev/null
-  end=$EPOCHREALTIME
-  echo "$start $end" | awk '{ printf "%.6f\n", $2 - $1 }'
-}
+pin=(taskset -c "$cpu")
 
 echo "A: $1 ($batch_a)"
 echo "B: $2 ($batch_b)"
 echo "$files files a shape, listed for about $run s of A (or REPEAT times), $rounds rounds on core $cpu"
 echo
-echo "| shape | lines | free pairs | bytes per file | files a run | A, µs per file | B, µs per file | floor, µs per file | B / A | B / A, rounds | A / floor | B / floor |"
-echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | :---: | ---: | ---: |"
+echo "| shape | lines | free pairs | bytes per file | files a run | A, µs per file | B, µs per file | floor, µs per file | B / A | B / A, fastest | A / floor | B / floor |"
+echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
 for entry in "${shapes[@]}"; do
   shape="${entry%%:*}"
   read -r -a vars <<< "${entry#*:}"
@@ -136,8 +127,10 @@ for entry in "${shapes[@]}"; do
     # list, gives its time for them once.
     : > "$dir/empty.list"
     cat "$dir/once" "$dir/once" "$dir/once" > "$dir/thrice"
-    idle="$(pinned_seconds "$batch_a" --jobs 1 --files-from "$dir/empty.list")"
-    thrice="$(pinned_seconds "$batch_a" --jobs 1 --files-from "$dir/thrice")"
+    timed_runs "$dir/calibrate.json" 3 idle "$batch_a --jobs 1 --files-from $dir/empty.list" \
+      thrice "$batch_a --jobs 1 --files-from $dir/thrice"
+    idle="$(run_time "$dir/calibrate.json" idle)"
+    thrice="$(run_time "$dir/calibrate.json" thrice)"
     repeat="$(awk -v run="$run" -v idle="$idle" -v thrice="$thrice" 'BEGIN {
       per = (thrice - idle) / 3; if (per < 1e-4) per = 1e-4
       r = int(run / per + 0.999); print r < 1 ? 1 : r }')"
@@ -146,27 +139,13 @@ for entry in "${shapes[@]}"; do
   for ((r = 0; r < repeat; ++r)); do cat "$dir/once" >> "$dir/list"; done
   entries="$(wc -l < "$dir/list")"
 
-  : > "$dir/times"
-  for ((r = 0; r < rounds; ++r)); do
-    order=(a b floor)
-    order=("${order[@]:r % 3}" "${order[@]:0:r % 3}")
-    declare -A took=()
-    for who in "${order[@]}"; do
-      case "$who" in
-        a) took[a]="$(pinned_seconds "$batch_a" --jobs 1 --files-from "$dir/list")" ;;
-        b) took[b]="$(pinned_seconds "$batch_b" --jobs 1 --files-from "$dir/list")" ;;
-        floor) took[floor]="$(pinned_seconds "$work/batch_floor" "$dir/list")" ;;
-      esac
-    done
-    echo "${took[a]} ${took[b]} ${took[floor]}" >> "$dir/times"
-    unset took
-  done
-  col() { awk -v c="$1" '{ print $c }' "$dir/times" | median; }
-  ratio() { awk -v p="$1" -v q="$2" '{ print $p / $q }' "$dir/times" | median; }
-  spread="$(awk '{ print $2 / $1 }' "$dir/times" | sort -g | awk 'NR == 1 { lo = $1 } END { printf "%.2f..%.2f", lo, $1 }')"
+  timed_runs "$dir/times.json" "$rounds" a "$batch_a --jobs 1 --files-from $dir/list" \
+    b "$batch_b --jobs 1 --files-from $dir/list" floor "$work/batch_floor $dir/list"
+  json="$dir/times.json"
   awk -v shape="$shape" -v lines="$lines" -v free="$free" -v bytes="$((bytes / files))" -v n="$entries" \
-      -v a="$(col 1)" -v b="$(col 2)" -v floor="$(col 3)" \
-      -v ba="$(ratio 2 1)" -v spread="$spread" -v af="$(ratio 1 3)" -v bf="$(ratio 2 3)" \
-    'BEGIN { printf "| %s | %d | %d | %d | %d | %.1f | %.1f | %.1f | %.3f | %s | %.2f | %.2f |\n",
-             shape, lines, free, bytes, n, a / n * 1e6, b / n * 1e6, floor / n * 1e6, ba, spread, af, bf }'
+      -v a="$(run_time "$json" a)" -v b="$(run_time "$json" b)" -v floor="$(run_time "$json" floor)" \
+      -v amin="$(run_time "$json" a min)" -v bmin="$(run_time "$json" b min)" \
+    'BEGIN { printf "| %s | %d | %d | %d | %d | %.1f | %.1f | %.1f | %.3f | %.3f | %.2f | %.2f |\n",
+             shape, lines, free, bytes, n, a / n * 1e6, b / n * 1e6, floor / n * 1e6, b / a,
+             bmin / amin, a / floor, b / floor }'
 done

@@ -7,10 +7,11 @@
 #   bash bench/warnings_ratio.sh [PEXOLIN_BATCH_BINARY]
 #
 # Without a binary it builds the release preset. FILES distinct files per
-# shape (default 300) are listed REPEAT times (default 10); the two runs
-# alternate ROUNDS times (default 7), and the table shows the median time of
+# shape (default 300) are listed REPEAT times (default 10); hyperfine runs
+# each ROUNDS times (default 7), and the table shows the median time of
 # each per file and their ratio. Set CPU to pin the runs to one core.
-# Scratch files go to $WORK (default: a new temporary folder). Needs awk.
+# Scratch files go to $WORK (default: a new temporary folder). Needs awk,
+# hyperfine and jq.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 use_scratch warnings
@@ -41,17 +42,10 @@ for shape in distinct few-weights small few-nodes stopped; do
     shape_lists "$shape" "$dir" "$files" "$repeat"
   fi
   entries="$(wc -l < "$dir/list")"
-  : > "$dir/plain.times"
-  : > "$dir/warnings.times"
-  for ((r = 0; r < rounds; ++r)); do
-    seconds "${pin[@]}" "$batch" --jobs 1 --files-from "$dir/list" >> "$dir/plain.times"
-    echo >> "$dir/plain.times"
-    seconds "${pin[@]}" "$batch" --jobs 1 --warnings --files-from "$dir/list" \
-      >> "$dir/warnings.times"
-    echo >> "$dir/warnings.times"
-  done
-  plain="$(median < "$dir/plain.times")"
-  warned="$(median < "$dir/warnings.times")"
+  timed_runs "$dir/times.json" "$rounds" plain "$batch --jobs 1 --files-from $dir/list" \
+    warnings "$batch --jobs 1 --warnings --files-from $dir/list"
+  plain="$(run_time "$dir/times.json" plain)"
+  warned="$(run_time "$dir/times.json" warnings)"
   awk -v shape="$shape" -v n="$entries" -v plain="$plain" -v warned="$warned" \
     'BEGIN { printf "| %s | %.1f | %.1f | %.2f |\n", shape, plain / n * 1e6, warned / n * 1e6,
              warned / plain }'

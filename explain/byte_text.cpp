@@ -56,24 +56,6 @@ std::string utf8FromBytes(std::string_view bytes) {
   return text;
 }
 
-std::string escapedBytes(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  for (const char c : bytes) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (c == '\\') {
-      text += "\\\\";
-    } else if (byte >= kFirstPrintable && byte <= kLastPrintable) {
-      text += c;
-    } else {
-      text += "\\x";
-      text += kHex[byte >> 4];
-      text += kHex[byte & 0xF];
-    }
-  }
-  return text;
-}
-
 std::string caretAlignedBytes(std::string_view bytes) {
   std::string text;
   for (const char c : bytes) {

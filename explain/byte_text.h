@@ -1,6 +1,7 @@
 // Bytes of any kind (tokens and lines of a file that may not be text at all)
 // made fit for output: as UTF-8 for JSON, which takes nothing else, and as
-// plain ASCII for a terminal.
+// one ASCII character per byte under which a caret lines up. Escaped bytes
+// for a terminal are escapedBytes (host/shown_path.h).
 #ifndef PEXOLIN_EXPLAIN_BYTE_TEXT_H_
 #define PEXOLIN_EXPLAIN_BYTE_TEXT_H_
 
@@ -12,10 +13,6 @@ namespace pexolin {
 // `bytes` as valid UTF-8: well-formed UTF-8 sequences stay as they are, every
 // other byte becomes the character of its Latin-1 value (0xE9 becomes "é").
 std::string utf8FromBytes(std::string_view bytes);
-
-// `bytes` in printable ASCII: bytes 32..126 stay, except that a backslash
-// is doubled; every other byte is written \xNN.
-std::string escapedBytes(std::string_view bytes);
 
 // One printable ASCII character for every byte, so that a caret line below
 // it lines up: a tab becomes a blank, any other byte outside 32..126 a "?".

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "host/shown_path.h"
+
 namespace pexolin {
 namespace {
 
@@ -42,8 +44,7 @@ TEST(ByteText, EveryByteStringBecomesAJsonString) {
   EXPECT_EQ(nlohmann::json(utf8FromBytes("\x1A\xE9")).dump(), "\"\\u001a\xC3\xA9\"");
 }
 
-TEST(ByteText, EscapedAndAlignedFormsKeepOneMeaningPerByte) {
-  EXPECT_EQ(escapedBytes("$1f\t\x1A\\\xFF"), "$1f\\x09\\x1A\\\\\\xFF");
+TEST(ByteText, AlignedFormKeepsOneCharacterPerByte) {
   EXPECT_EQ(caretAlignedBytes("1\t2\x1A\xEF"), "1 2??");
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "explain/byte_text.h"
+#include "host/shown_path.h"
 #include "network/network_state.h"
 
 namespace pexolin {
@@ -129,8 +130,8 @@ std::string quoted(std::string_view text) {
 }
 
 // Bytes of any kind (a path, a message) as the text of an HTML-like label:
-// UTF-8, markup escaped, and control bytes, which SVG cannot hold, written
-// as \xNN.
+// UTF-8, markup escaped, and control bytes, which SVG cannot hold, escaped
+// as every program escapes them.
 std::string html(std::string_view bytes) {
   std::string out;
   for (const char c : utf8FromBytes(bytes)) {
@@ -144,7 +145,7 @@ std::string html(std::string_view bytes) {
     } else if (c == '"') {
       out += "&quot;";
     } else if (u < 0x20 || u == 0x7F) {
-      out += fmt::format("\\x{:02X}", u);
+      appendEscaped(out, u);
     } else {
       out += c;
     }

@@ -31,9 +31,6 @@ struct Mark {
   int32_t weight;
 };
 
-constexpr Field kLineFields[] = {Field::From, Field::To, Field::SelectedCost,
-                                 Field::UnselectedCost};
-
 // Writes down what the run reports, with what the capture saw of each
 // token's bytes and place.
 class Recorder final : public RunObserver, InputCapture::Holder {
@@ -83,9 +80,11 @@ class Recorder final : public RunObserver, InputCapture::Holder {
     // The line before ends where this one starts.
     flushPending(false, start);
     // Its tokens are found only if its numbers are told (tokensOf).
-    for (uint32_t k = 0; k < 4; ++k) pending_[k] = {kLineFields[k], values[k], start, 0};
+    for (uint32_t k = 0; k < kEdgeLineNumbers; ++k) {
+      pending_[k] = {kEdgeLineFields[k], values[k], start, 0};
+    }
     hold(start);
-    pendingCount_ = 4;
+    pendingCount_ = kEdgeLineNumbers;
     pendingLine_ = line;
     pendingOfFour_ = true;
   }
@@ -250,7 +249,8 @@ class Recorder final : public RunObserver, InputCapture::Holder {
     if (pendingCount_ != pending_.size()) return false;
     for (size_t k = 0; k < pending_.size(); ++k) {
       const PendingNumber& n = pending_[k];
-      if (n.field != kLineFields[k] || n.length == 0 || n.length >= kMaxTokenLength) return false;
+      if (n.field != kEdgeLineFields[k] || n.length == 0 || n.length >= kMaxTokenLength)
+        return false;
     }
     if (!capture_.passPlain(last.offset + last.length, '$')) return false;
     capture_.passLineEnd();
@@ -299,16 +299,16 @@ class Recorder final : public RunObserver, InputCapture::Holder {
     std::array<uint8_t, 48> bytes{};
     const std::string kept = capture_.bytesAt(pending_[0].offset, 40);
     std::copy(kept.begin(), kept.end(), bytes.begin());
-    uint64_t starts[4];
-    uint32_t lengths[4];
+    uint64_t starts[kEdgeLineNumbers];
+    uint32_t lengths[kEdgeLineNumbers];
     tokensOfLineOfFour(bytes.data(), pending_[0].offset, starts, lengths);
-    for (uint32_t k = 0; k < 4; ++k) {
+    for (uint32_t k = 0; k < kEdgeLineNumbers; ++k) {
       pending_[k].offset = starts[k];
       pending_[k].length = lengths[k];
     }
   }
 
-  std::array<PendingNumber, 4> pending_{};
+  std::array<PendingNumber, kEdgeLineNumbers> pending_{};
   size_t pendingCount_ = 0;
   uint32_t pendingLine_ = 0;
   bool pendingOfFour_ = false;  // told by onLineOfFour
@@ -399,13 +399,10 @@ class NumberIndex {
 
  private:
   // The header's two fields and an edge line's four share the slots.
-  static size_t slotOf(Field field) {
-    const auto f = static_cast<size_t>(field);
-    return f >= static_cast<size_t>(Field::From) ? f - static_cast<size_t>(Field::From) : f;
-  }
+  static size_t slotOf(Field field) { return fieldPosition(field); }
 
   static constexpr uint32_t kNone = UINT32_MAX;
-  using Slots = std::array<uint32_t, 4>;
+  using Slots = std::array<uint32_t, kEdgeLineNumbers>;
 
   struct Lines {
     std::vector<uint32_t> lines;  // ascending
@@ -598,14 +595,8 @@ struct Resume {
   uint32_t field;  // its next number, from 0
 };
 
-constexpr Field kHeaderFields[] = {Field::NodeCount, Field::EdgeCount};
 // At most this many other faults are told one by one.
 constexpr size_t kMostOtherFaults = 100;
-
-uint32_t fieldIndex(Field field) {
-  const auto f = static_cast<uint32_t>(field);
-  return f >= static_cast<uint32_t>(Field::From) ? f - static_cast<uint32_t>(Field::From) : f;
-}
 
 // The check a value of `field` would fail in its statement of the load, or
 // nothing. Of two that it fails (a node as read, then once its line is
@@ -645,7 +636,8 @@ void findOtherFaults(Explanation& x, InputCapture& capture, Recorder& recorder) 
   // A range check stops before the statement's later numbers; any other
   // fault leaves its line done.
   const bool rangeInLine = number == kRangeError && checkOf(site).check == Check::Value;
-  Resume at{last.line, rangeInLine ? fieldIndex(last.field) + 1 : (last.line == 0 ? 2u : 4u)};
+  Resume at{last.line, rangeInLine ? fieldPosition(last.field) + 1
+                                   : (last.line == 0 ? kHeaderNumbers : kEdgeLineNumbers)};
   uint32_t lastLine = x.edgeLines ? std::min<uint32_t>(*x.edgeLines, kMaxEdges) : kMaxEdges;
 
   uint64_t base = last.offset + last.length;
@@ -665,7 +657,7 @@ void findOtherFaults(Explanation& x, InputCapture& capture, Recorder& recorder) 
   for (; at.line <= lastLine; ++at.line, at.field = 0) {
     const uint32_t fields = at.line == 0 ? 2 : 4;
     for (; at.field < fields; ++at.field) {
-      const Field field = at.line == 0 ? kHeaderFields[at.field] : kLineFields[at.field];
+      const Field field = at.line == 0 ? kHeaderFields[at.field] : kEdgeLineFields[at.field];
       const int32_t value = reader->readNumber();
       const uint64_t offset = base + reader->tokenStart();
       const uint32_t length = reader->tokenLength();

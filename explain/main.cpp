@@ -2,6 +2,7 @@
 // FILE and says why it stopped or what its answer is made of; exits with the
 // worst of pexolin's statuses. --stop NNN SSSS:OOOO explains a stop message
 // from a log.
+#include <fmt/format.h>
 #include <getopt.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "explain/warnings.h"
 #include "frame/program.h"
 #include "host/path_file_system.h"
+#include "host/shown_path.h"
 #include "network/input_file.h"
 
 namespace {
@@ -50,7 +52,7 @@ constexpr char kHelp[] =
     "                         whole network when small, else the merges as a tree\n"
     "                         (one FILE only)\n"
     "  --dot=all              every pair, however many\n"
-    "  --all-warnings         every warning; the text shows the first 10 of a kind\n"
+    "  --all-warnings         every warning; the text shows the first {warnings} of a kind\n"
     "                         and counts the rest\n"
     "  --color[=WHEN]         colour the diagnostics: auto (the default: when standard\n"
     "                         output is a terminal, NO_COLOR is unset or empty and\n"
@@ -95,13 +97,13 @@ int lookUp(const std::vector<std::string>& args) {
   if (!stop) {
     std::string given;
     for (const std::string& arg : args) given += (given.empty() ? "" : " ") + arg;
-    return usage("--stop: \"" + given +
+    return usage("--stop: \"" + pexolin::escapedText(given) +
                  "\" is no stop: give a number 1..255 and a location SSSS:OOOO (201 0001:000C)");
   }
   const std::string text = pexolin::explainStop(*stop);
   if (text.empty()) {
-    static_cast<void>(
-        std::fprintf(stderr, "pexolin-explain: pexolin has no location %s\n", args.back().c_str()));
+    static_cast<void>(std::fprintf(stderr, "pexolin-explain: pexolin has no location %s\n",
+                                   pexolin::shownPath(args.back()).c_str()));
     return kUsageStatus;
   }
   return print(text, 0);
@@ -144,10 +146,11 @@ int explainFiles(const std::vector<std::string>& files, Form form, pexolin::DotP
       warningCount += warnings.size();
       if (files.size() > 1) {
         if (i > 0) text += '\n';
-        text.append("==> ").append(x.path).append(" <==\n");
+        text.append("==> ").append(pexolin::shownPath(x.path)).append(" <==\n");
       }
       text += pexolin::textReport(x, warnings, textOptions);
-      if (files.size() == 1) text += '\n' + pexolin::summaryLine(x.path, errors, warningCount);
+      if (files.size() == 1)
+        text += '\n' + pexolin::summaryLine(pexolin::shownPath(x.path), errors, warningCount);
     }
     if (print(text, 0) != 0) return kOutputStatus;
   }
@@ -186,7 +189,8 @@ int main(int argc, char** argv) {
         break;
       case kDot:
         if (optarg != nullptr && std::string(optarg) != "all") {
-          return usage("--dot takes no value but all, not \"" + std::string(optarg) + "\"");
+          return usage("--dot takes no value but all, not \"" + pexolin::escapedText(optarg) +
+                       "\"");
         }
         if (optarg != nullptr) dotPairs = pexolin::DotPairs::All;
         dot = true;
@@ -200,16 +204,19 @@ int main(int argc, char** argv) {
       case kColor:
         color = optarg == nullptr ? "always" : optarg;
         if (color != "auto" && color != "always" && color != "never") {
-          return usage("--color takes auto, always or never, not \"" + color + "\"");
+          return usage("--color takes auto, always or never, not \"" + pexolin::escapedText(color) +
+                       "\"");
         }
         break;
       case 'h':
       case kHelpOption:
-        return print(std::string(kUsage) + "\n" + kHelp, 0);
+        return print(std::string(kUsage) + "\n" +
+                         fmt::format(fmt::runtime(kHelp), fmt::arg("warnings", kWarningsPerKind)),
+                     0);
       case kVersion:
         return print("pexolin-explain " PEXOLIN_VERSION "\n", 0);
       default:
-        return usage(std::string("unknown option ") + argv[optind - 1]);
+        return usage("unknown option " + pexolin::shownPath(argv[optind - 1]));
     }
   }
   std::vector<std::string> args(argv + optind, argv + argc);
@@ -217,8 +224,9 @@ int main(int argc, char** argv) {
   if (stop) return lookUp(args);
   if (json && dot) return usage("--json and --dot exclude each other: give one");
   if (dot && args.size() > 1) {
-    return usage("--dot draws one FILE, not " + std::to_string(args.size()) + " (" + args[0] +
-                 ", " + args[1] + (args.size() > 2 ? ", ..." : "") + ")");
+    return usage("--dot draws one FILE, not " + std::to_string(args.size()) + " (" +
+                 pexolin::shownPath(args[0]) + ", " + pexolin::shownPath(args[1]) +
+                 (args.size() > 2 ? ", ..." : "") + ")");
   }
   // Standard input, once read, is gone: a second "-" would find it empty.
   if (std::count(args.begin(), args.end(), "-") > 1) {

@@ -228,6 +228,43 @@ TEST(ExplainBinary, CommandLine) {
   }
 }
 
+// A name or an argument is shown as the batch shows it: a line end in a
+// name cannot forge a diagnostic line, and no control byte reaches the
+// terminal, in the diagnostics, the headers, the summaries and the usage.
+TEST(ExplainBinary, OddNamesAndArgumentsAreShownQuoted) {
+  TempDir dir;
+  const std::string forged = "x\nz.in:9:9: error: forged";
+  const std::string escape = "\x1b]0;owned\x07.in";
+  for (const std::string& name : {forged, escape})
+    writeFile(dir.file(name.c_str()), "3 1\r\n1 2 x 5\r\n");
+  // Standard error joins standard output, so that the usage is read too.
+  const auto both = [] { dup2(STDOUT_FILENO, STDERR_FILENO); };
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string shown;  // must appear in the output
+  } cases[] = {
+      {"a forged diagnostic", {forged}, "\"x\\nz.in:9:9: error: forged\":2:5: error:"},
+      {"its summary", {forged}, "\n\"x\\nz.in:9:9: error: forged\": 1 error, 0 warnings\n"},
+      {"ESC in a diagnostic", {escape}, "\"\\x1B]0;owned\\x07.in\":2:5: error:"},
+      {"the headers", {forged, escape}, "==> \"\\x1B]0;owned\\x07.in\" <==\n"},
+      {"a missing file", {"gone\x1b[2J.in"}, "\"gone\\x1B[2J.in\": error: Opening"},
+      {"an unknown option", {"--\x1b[2J"}, "unknown option \"--\\x1B[2J\"\n"},
+      {"a colour", {"--color=\x1b[2J"}, "not \"\\x1B[2J\"\n"},
+      {"a drawing", {"--dot=\x1b[2J"}, "not \"\\x1B[2J\"\n"},
+      {"two drawings", {"--dot", forged, escape}, "(\"x\\nz.in:9:9: error: forged\", \"\\x1B"},
+      {"a stop", {"--stop", "201\x1b[2J", "0001:000C"}, "\"201\\x1B[2J 0001:000C\" is no stop"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{kExplain};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const Outcome outcome = run(dir, argv, both);
+    EXPECT_NE(outcome.output.find(c.shown), std::string::npos) << c.name << ":\n" << outcome.output;
+    EXPECT_EQ(outcome.output.find('\x1b'), std::string::npos) << c.name;
+    EXPECT_EQ(outcome.output.find("\nz.in:"), std::string::npos) << c.name;
+  }
+}
+
 // Several files are explained in the order given, each under its name, with
 // one summary at the end; the status is the highest of the files'.
 TEST(ExplainBinary, SeveralFilesAsACompilerTakesThem) {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "explain/byte_text.h"
 #include "host/host_errors.h"
+#include "host/shown_path.h"
 
 namespace pexolin {
 namespace {
@@ -232,27 +232,8 @@ Advice adviceFor(const SiteText& text, uint8_t number, std::optional<std::string
 }
 
 std::string errorNumberText(uint8_t number) {
-  switch (number) {
-    case 2:
-      return "the file does not exist";
-    case 5:
-      return "access denied";
-    case kShortWrite:
-      return "the disk is full, or fewer bytes were written than asked";
-    case kBadNumber:
-      return "a token that is not a valid number";
-    case 150:
-      return "the device is write-protected (a read-only file system)";
-    case 152:
-      return "the device is not ready";
-    case 162:
-      return "an input/output error of the device";
-    case kRangeError:
-      return "a value outside the range of its field";
-    default:
-      // Any other number is the host's own error number, passed on as it is.
-      return fmt::format("this host's error {}: {}", number, std::strerror(number));
-  }
+  if (const char* words = errorNumberWords(number)) return words;
+  return fmt::format("this host's error {}: {}", number, std::strerror(number));
 }
 
 bool isTooLarge(std::string_view token) {

@@ -2,38 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "testing/stop_trap.h"
 
 namespace pexolin {
 namespace {
-
-TEST(StopLookup, ReadsTheNumberAndTheLocation) {
-  const struct {
-    const char* number;
-    const char* location;
-    std::optional<Stopped> stop;
-  } cases[] = {
-      {"201", "0001:000C", Stopped{201, Site::LoadMarkFrom}},
-      {"2", "0001:0001.", Stopped{2, Site::LoadOpen}},
-      {"201", "0004:000b", Stopped{201, Site::ChargePairFrom}},
-      {"0", "0001:0001", std::nullopt},
-      {"256", "0001:0001", std::nullopt},
-      {"20x", "0001:0001", std::nullopt},
-      {"201", "1:C", std::nullopt},
-      {"201", "0001-000C", std::nullopt},
-      {"201", "0001:000G", std::nullopt},
-      {"", "0001:0001", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(parseStop(c.number, c.location), c.stop) << c.number << " " << c.location;
-  }
-  EXPECT_EQ(parseStopMessage("Runtime error 201 at 0001:000C.\r\n"),
-            (Stopped{201, Site::LoadMarkFrom}));
-  EXPECT_EQ(parseStopMessage("Runtime error 201 0001:000C."), std::nullopt);
-}
 
 TEST(StopLookup, ExplainsKnownLocationsOnly) {
   const std::string text = explainStop(Stopped{201, Site::CompletionNode});

@@ -11,6 +11,7 @@
 
 #include "explain/byte_text.h"
 #include "explain/warnings.h"
+#include "host/shown_path.h"
 
 namespace pexolin {
 namespace {
@@ -56,7 +57,8 @@ bool namesItsToken(const std::string& words) {
 std::string diagnostic(const std::string& path, const std::optional<TextPosition>& place,
                        bool error, const std::string& message, const Style& style) {
   const std::string where =
-      place ? fmt::format("{}:{}:{}:", path, place->line, place->column) : path + ":";
+      place ? fmt::format("{}:{}:{}:", shownPath(path), place->line, place->column)
+            : shownPath(path) + ":";
   return fmt::format("{}{}{} {}{}:{} {}\n", style.place, where, style.reset,
                      error ? style.error : style.warning, error ? "error" : "warning", style.reset,
                      message);
@@ -124,7 +126,7 @@ std::string otherFaultsPart(const Explanation& x, const Style& style) {
         diagnostic(x.path, fault.token.position, true, words, style) + excerpt(fault.token, style);
   }
   if (x.moreOtherFaults > 0) {
-    out += fmt::format("{}: and {} more such faults.\n", x.path, x.moreOtherFaults);
+    out += fmt::format("{}: and {} more such faults.\n", shownPath(x.path), x.moreOtherFaults);
   }
   return out;
 }
@@ -210,8 +212,8 @@ std::string textReport(const Explanation& x, const std::vector<Warning>& warning
     std::string out = warningLine(x, w, style);
     const uint64_t all = ofKind[w.kind];
     if (cap != 0 && count == cap && all > cap) {
-      out += fmt::format("{}: and {} more {} warnings (--all-warnings lists them)\n", x.path,
-                         groupedNumber(all - cap), kindName(w.kind));
+      out += fmt::format("{}: and {} more {} warnings (--all-warnings lists them)\n",
+                         shownPath(x.path), groupedNumber(all - cap), kindName(w.kind));
     }
     return out;
   };

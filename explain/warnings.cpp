@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "explain/byte_text.h"
+#include "host/shown_path.h"
 #include "network/network_state.h"
 #include "textio/convert_token.h"
 #include "textio/number_reader.h"

@@ -11,6 +11,7 @@
 #define PEXOLIN_HOST_CHECK_SITES_H_
 
 #include <cstdint>
+#include <iterator>
 
 namespace pexolin {
 
@@ -27,6 +28,24 @@ enum class Reading : uint8_t { Load, Charge };
 
 // What a number read from the input becomes.
 enum class Field : uint8_t { NodeCount, EdgeCount, From, To, SelectedCost, UnselectedCost };
+
+// The numbers of the header line, and of an edge line, in the order written.
+inline constexpr Field kHeaderFields[] = {Field::NodeCount, Field::EdgeCount};
+inline constexpr Field kEdgeLineFields[] = {Field::From, Field::To, Field::SelectedCost,
+                                            Field::UnselectedCost};
+inline constexpr uint32_t kHeaderNumbers = std::size(kHeaderFields);
+inline constexpr uint32_t kEdgeLineNumbers = std::size(kEdgeLineFields);
+
+// Where `field` is written in its line, from 0.
+constexpr uint32_t fieldPosition(Field field) {
+  for (uint32_t k = 0; k < kHeaderNumbers; ++k) {
+    if (kHeaderFields[k] == field) return k;
+  }
+  for (uint32_t k = 0; k < kEdgeLineNumbers; ++k) {
+    if (kEdgeLineFields[k] == field) return k;
+  }
+  return 0;
+}
 
 enum class Site : uint32_t {
   // Segment 0001: the load phase.

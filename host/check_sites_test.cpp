@@ -23,6 +23,57 @@ TEST(CheckSites, EveryRangeHoldsSomeValue) {
   }
 }
 
+// The values each check lets pass, written out as the input format and the
+// tables give them: a range changed by mistake in the table changes what
+// pexolin accepts.
+TEST(CheckSites, EachCheckPassesTheValuesOfItsField) {
+  const struct {
+    Site site;
+    int32_t lo;
+    int32_t hi;
+  } cases[] = {
+      {Site::LoadNodeCount, 0, 65535},
+      {Site::LoadEdgeCount, 0, 65535},
+      {Site::LoadEdgeBound, -32768, 32767},
+      {Site::LoadSlot, 1, 5000},
+      {Site::LoadFrom, 0, 255},
+      {Site::LoadTo, 0, 255},
+      {Site::LoadSelectedCost, -32768, 32767},
+      {Site::LoadUnselectedCost, -32768, 32767},
+      {Site::LoadMarkFrom, 1, 100},
+      {Site::LoadMarkTo, 1, 100},
+      {Site::LoadNodeBound, -32768, 32767},
+      {Site::CompletionNode, 1, 100},
+      {Site::CompletionSlot, 1, 5000},
+      {Site::OrderSlots, 0, 5000},
+      {Site::SelectSlots, 0, 5000},
+      {Site::SelectLabel, 1, 100},
+      {Site::SelectFrom, 1, 100},
+      {Site::SelectTo, 1, 100},
+      {Site::SelectNegativeFrom, 1, 100},
+      {Site::SelectNegativeTo, 1, 100},
+      {Site::ChargeNodeCount, 0, 65535},
+      {Site::ChargeEdgeCount, 0, 65535},
+      {Site::ChargeFrom, 0, 65535},
+      {Site::ChargeTo, 0, 65535},
+      {Site::ChargeSelectedCost, -32768, 32767},
+      {Site::ChargeUnselectedCost, -32768, 32767},
+      {Site::ChargePairTo, 1, 100},
+      {Site::ChargePairFrom, 1, 100},
+  };
+  size_t ranged = 0;
+  for (const auto& c : cases) {
+    const Range range = rangeOf(c.site);
+    EXPECT_EQ(range.lo, c.lo) << std::hex << static_cast<uint32_t>(c.site);
+    EXPECT_EQ(range.hi, c.hi) << std::hex << static_cast<uint32_t>(c.site);
+  }
+  // Every site with a range is in the list above.
+  for (const CheckSite& c : kCheckSites) {
+    if (c.check != Check::FileStatus && c.check != Check::Statement) ++ranged;
+  }
+  EXPECT_EQ(ranged, std::size(cases));
+}
+
 // The segment of a site names its phase: the load's and the charging's
 // sites belong to their readings.
 TEST(CheckSites, TheReadingsSitesLieInTheirSegments) {

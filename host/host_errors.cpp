@@ -7,10 +7,10 @@ namespace pexolin {
 uint8_t errorNumberFor(int hostError) {
   switch (hostError) {
     case ENOENT:
-      return 2;
+      return kFileNotFound;
     case EACCES:
     case EPERM:
-      return 5;
+      return kAccessDenied;
     case ENOSPC:
 #ifdef EDQUOT  // Windows' C runtime has neither
     case EDQUOT:
@@ -18,20 +18,20 @@ uint8_t errorNumberFor(int hostError) {
     case EFBIG:
       return kShortWrite;
     case EROFS:
-      return 150;  // write-protected
+      return kWriteProtected;
     case ENXIO:
     case ENODEV:
 #ifdef ENOMEDIUM
     case ENOMEDIUM:
 #endif
-      return 152;  // device not ready
+      return kNotReady;
     case EIO:
-      return 162;  // general failure
+      return kGeneralFailure;
     default:
       break;
   }
   // Linux numbers all fit; anything stranger still must not print as 000.
-  if (hostError <= 0 || hostError > 255) return 162;
+  if (hostError <= 0 || hostError > 255) return kGeneralFailure;
   return static_cast<uint8_t>(hostError);
 }
 

@@ -50,5 +50,19 @@ TEST(HostErrors, MapsOntoTheDocumentedNumbers) {
   }
 }
 
+// A number the program gives for a host failure that numbers it otherwise
+// is the program's own, and must have words that say what it means.
+TEST(HostErrors, EveryNumberOfItsOwnHasWords) {
+  for (int error = -1; error <= 300; ++error) {
+    const uint8_t number = errorNumberFor(error);
+    if (number != error) {
+      EXPECT_NE(errorNumberWords(number), nullptr) << "errno " << error << " gives " << +number;
+    }
+  }
+  EXPECT_NE(errorNumberWords(kBadNumber), nullptr);
+  EXPECT_NE(errorNumberWords(kRangeError), nullptr);
+  EXPECT_EQ(errorNumberWords(13), nullptr);  // a host's own number
+}
+
 }  // namespace
 }  // namespace pexolin

@@ -6,6 +6,8 @@
 #define PEXOLIN_HOST_STOP_H_
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "host/check_sites.h"
 #include "host/host_errors.h"
@@ -14,6 +16,8 @@ namespace pexolin {
 
 // Length of "Runtime error NNN at SSSS:OOOO.\r\n".
 inline constexpr uint32_t kStopMessageLength = 33;
+// Length of a location, "SSSS:OOOO".
+inline constexpr uint32_t kLocationLength = 9;
 
 // A run-time stop: its error number (1..255) and the site that raised it.
 // Thrown by raiseStop, never by anything else.
@@ -29,6 +33,19 @@ struct Stopped {
 // Writes the stop message for `stop`, CR LF included, into `out`, which must
 // hold kStopMessageLength bytes. Returns the number of bytes written.
 uint32_t formatStopMessage(const Stopped& stop, char* out);
+
+// Writes the location of `site`, "SSSS:OOOO" in upper-case hexadecimal, into
+// `out`, which must hold kLocationLength bytes.
+void formatLocation(Site site, char* out);
+
+// The stop of the number `number` ("201", 1..255) and the location
+// `location` ("0001:000C", hexadecimal digits of either case, a final "."
+// allowed); nothing when either is malformed. The site need not exist.
+std::optional<Stopped> parseStop(std::string_view number, std::string_view location);
+
+// The stop of a whole message as formatStopMessage writes it, with or
+// without its line end; nothing when it is not one.
+std::optional<Stopped> parseStopMessage(std::string_view message);
 
 // Stops with 201 unless lo <= value <= hi. Narrower fields are passed widened
 // to 32 bits: unsigned ones with zeros, signed ones with their sign.

@@ -1,8 +1,6 @@
 #include "network/load_network.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -10,6 +8,7 @@
 #include "host/stop.h"
 #include "network/input_file.h"
 #include "network/network_state.h"
+#include "network/store_edge.h"
 
 namespace pexolin {
 namespace {
@@ -25,26 +24,6 @@ void markPair(NetworkState& network, int32_t from, int32_t to) {
   check<Site::LoadMarkTo>(to);
   network.NamedPairs[from][to] = true;
   network.NamedPairs[to][from] = true;
-}
-
-// Stores the edge (from, to, weight) in `slot`, its padding 0 as well, so
-// that a table of edges has the same bytes whichever way it was filled. On a
-// little-endian machine it is the one word the edge is in memory, which the
-// compiler writes several at a time in a row of free pairs; member by member
-// a pair takes three stores, at twice the time.
-void storeEdge(Edge* slot, int32_t from, int32_t to, int32_t weight) {
-  if constexpr (std::endian::native == std::endian::little && sizeof(Edge) == 8 &&
-                offsetof(Edge, to) == 1 && offsetof(Edge, weight) == 4) {
-    const uint64_t word = static_cast<uint64_t>(static_cast<uint8_t>(from)) |
-                          static_cast<uint64_t>(static_cast<uint8_t>(to)) << 8 |
-                          static_cast<uint64_t>(static_cast<uint32_t>(weight)) << 32;
-    std::memcpy(slot, &word, sizeof word);
-  } else {
-    std::memset(slot, 0, sizeof *slot);
-    slot->from = static_cast<uint8_t>(from);
-    slot->to = static_cast<uint8_t>(to);
-    slot->weight = weight;
-  }
 }
 
 void readEdgeLines(InputFile& input, FirstReading& first, NetworkState& network,
@@ -84,42 +63,55 @@ void readEdgeLines(InputFile& input, FirstReading& first, NetworkState& network,
   }
 }
 
-// Appends a weight-0 edge (i, j) for every j in i+1..last that no line named.
-void completeRow(NetworkState& network, int32_t i, int32_t last, uint32_t& count) {
+}  // namespace
+
+void completeRowFitting(NetworkState& network, int32_t i, int32_t last, uint32_t& count) {
   const bool* const named = network.NamedPairs[i];
   int32_t j = i + 1;
-  if (count + static_cast<uint32_t>(last - i) <= kMaxEdges) {
-    // Even with none of them named, the row fits, so every pair may be
-    // written in the next slot and kept only when free: no branch on the
-    // marks, which follow no pattern. Eight marks none of which is set, the
-    // common case, write eight pairs at once.
-    Edge* const out = network.EdgeList + 1;
-    for (; j + 8 <= last + 1; j += 8) {
-      uint64_t marks;
-      std::memcpy(&marks, named + j, sizeof marks);
-      if (marks == 0) {
-        for (int32_t k = 0; k < 8; ++k) storeEdge(out + count + k, i, j + k, 0);
-        count += 8;
-        continue;
-      }
-      for (int32_t k = 0; k < 8; ++k) {
-        storeEdge(out + count, i, j + k, 0);
-        count += named[j + k] ? 0 : 1;
-      }
+  // Every pair may be written in the next slot and kept only when free: no
+  // branch on the marks, which follow no pattern. Eight marks none of which
+  // is set, the common case, write eight pairs at once.
+  Edge* const out = network.EdgeList + 1;
+  for (; j + 8 <= last + 1; j += 8) {
+    uint64_t marks;
+    std::memcpy(&marks, named + j, sizeof marks);
+    if (marks == 0) {
+      for (int32_t k = 0; k < 8; ++k) storeEdge(out + count + k, i, j + k, 0);
+      count += 8;
+      continue;
     }
-    for (; j <= last; ++j) {
-      storeEdge(out + count, i, j, 0);
-      count += named[j] ? 0 : 1;
+    for (int32_t k = 0; k < 8; ++k) {
+      storeEdge(out + count, i, j + k, 0);
+      count += named[j + k] ? 0 : 1;
     }
-    return;
   }
   for (; j <= last; ++j) {
+    storeEdge(out + count, i, j, 0);
+    count += named[j] ? 0 : 1;
+  }
+}
+
+void completeRowChecked(NetworkState& network, int32_t i, int32_t last, uint32_t& count) {
+  const bool* const named = network.NamedPairs[i];
+  for (int32_t j = i + 1; j <= last; ++j) {
     if (named[j]) continue;
     // Only repeated pairs, self-loops and nodes above the count leave too
     // few slots.
     ++count;
     check<Site::CompletionSlot>(static_cast<int32_t>(count));
     storeEdge(&network.EdgeList[count], i, j, 0);
+  }
+}
+
+namespace {
+
+// Appends a weight-0 edge (i, j) for every j in i+1..last that no line named.
+void completeRow(NetworkState& network, int32_t i, int32_t last, uint32_t& count) {
+  // Even with none of them named, the row fits: no slot needs a check.
+  if (count + static_cast<uint32_t>(last - i) <= kMaxEdges) {
+    completeRowFitting(network, i, last, count);
+  } else {
+    completeRowChecked(network, i, last, count);
   }
 }
 

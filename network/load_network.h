@@ -27,6 +27,15 @@ struct Loaded {
 Loaded loadNetwork(FileSystem& fileSystem, InputFile& input, FirstReading& first,
                    NetworkState& network, RunObserver* observer);
 
+// The completion's two ways of appending a weight-0 edge (i, j), in the slots
+// after `count`, for every j in i+1..last that NamedPairs does not hold, with
+// `count` raised to the last slot used. The checked way stops with 201 at
+// the completion's slot check once a pair finds no slot; the fitting way,
+// which checks nothing, requires count + (last - i) <= kMaxEdges and may
+// write the slot after the last one it keeps.
+void completeRowChecked(NetworkState& network, int32_t i, int32_t last, uint32_t& count);
+void completeRowFitting(NetworkState& network, int32_t i, int32_t last, uint32_t& count);
+
 }  // namespace pexolin
 
 #endif  // PEXOLIN_NETWORK_LOAD_NETWORK_H_

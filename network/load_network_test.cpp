@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "frame/engine.h"
@@ -250,6 +253,37 @@ TEST(LoadNetwork, SelfLoopMarksItsOwnPair) {
   ASSERT_EQ(loadText("5 1\r\n4 4 1 0\r\n"), std::nullopt);
   EXPECT_TRUE(testState().network.NamedPairs[4][4]);
   EXPECT_FALSE(testState().network.NamedPairs[4][1]);
+}
+
+// The completion's two ways side by side: on any marks and wherever a row
+// fits, the unchecked way keeps the same pairs in the same slots as the
+// checked one.
+TEST(LoadNetwork, TheCompletionsTwoWaysKeepTheSamePairs) {
+  std::mt19937 random(29);
+  const auto checked = std::make_unique<NetworkState>();
+  const auto fitting = std::make_unique<NetworkState>();
+  for (int round = 0; round < 2000; ++round) {
+    clearForRun(*checked);
+    const int32_t last = 1 + static_cast<int32_t>(random() % kMaxNodes);
+    const int32_t i = 1 + static_cast<int32_t>(random() % static_cast<uint32_t>(last));
+    // Marks none, few, half or nearly all of the row; the row ends at the
+    // edge of the table now and then.
+    const uint32_t density = random() % 4;
+    for (int32_t j = i + 1; j <= last; ++j) {
+      checked->NamedPairs[i][j] = random() % 8 < density * 2 + (density == 3 ? 1 : 0);
+    }
+    const uint32_t room = kMaxEdges - static_cast<uint32_t>(last - i);
+    const uint32_t start = round % 5 == 0 ? room : random() % (room + 1);
+    std::memcpy(fitting.get(), checked.get(), sizeof(NetworkState));
+    uint32_t checkedCount = start, fittingCount = start;
+    completeRowChecked(*checked, i, last, checkedCount);
+    completeRowFitting(*fitting, i, last, fittingCount);
+    ASSERT_EQ(fittingCount, checkedCount) << "row " << i << " to " << last;
+    ASSERT_EQ(std::memcmp(checked->EdgeList + start + 1, fitting->EdgeList + start + 1,
+                          (checkedCount - start) * sizeof(Edge)),
+              0)
+        << "row " << i << " to " << last << " from slot " << start;
+  }
 }
 
 }  // namespace

@@ -32,7 +32,6 @@
 #include <tuple>
 #include <vector>
 
-#include "batch/shown_path.h"
 #include "explain/byte_text.h"
 #include "explain/explanation.h"
 #include "explain/json_report.h"
@@ -41,6 +40,7 @@
 #include "host/bytes_file_system.h"
 #include "host/file_names.h"
 #include "host/path_file_system.h"
+#include "host/shown_path.h"
 
 namespace py = pybind11;
 
@@ -114,9 +114,10 @@ class InterruptibleHost final : public FileSystem {
 // kind, line or None, column or None, message, cause.
 using WarningTuple =
     std::tuple<std::string, std::optional<uint32_t>, std::optional<uint32_t>, std::string, bool>;
-// status, stop number (0: none), stop site, stop message without CR LF,
-// result bytes, warnings (None unless asked for).
-using OutcomeTuple = std::tuple<int, int, uint32_t, std::string, py::bytes,
+// status, stop number (0: none), stop location ("SSSS:OOOO", empty when
+// none), stop message without CR LF, result bytes, warnings (None unless
+// asked for).
+using OutcomeTuple = std::tuple<int, int, std::string, std::string, py::bytes,
                                 std::optional<std::vector<WarningTuple>>>;
 
 // What a run gives, held without the GIL until it becomes a tuple.
@@ -128,13 +129,17 @@ struct Solved {
 OutcomeTuple toTuple(const Solved& s) {
   const RunOutcome& o = s.outcome;
   std::string message;
+  std::string location;
   if (o.stopped) {
     char line[kStopMessageLength];
     message.assign(line, formatStopLine(o.stop, line));
+    char at[kLocationLength];
+    formatLocation(o.stop.site, at);
+    location.assign(at, kLocationLength);
   }
   return {o.exitStatus(),
           o.stopped ? o.stop.number : 0,
-          o.stopped ? static_cast<uint32_t>(o.stop.site) : 0,
+          location,
           message,
           py::bytes(o.stopped ? std::string() : std::string(o.result, o.resultLength)),
           s.warnings};
@@ -333,6 +338,6 @@ PYBIND11_MODULE(_pexolin, m) {
   m.def("explain_bytes", &pexolin::explainBytesJson, py::arg("data"),
         "explain's JSON report for the bytes as the input file.");
   m.def(
-      "shown_path", [](const py::bytes& path) { return pexolin::batch::shownPath(path); },
-      py::arg("path"), "The path as pexolin-batch prints it.");
+      "shown_path", [](const py::bytes& path) { return pexolin::shownPath(path); }, py::arg("path"),
+      "The path as pexolin-batch prints it.");
 }

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "testing/line_kernels.h"
-#include "testing/memory_file_system.h"
-#include "textio/number_reader.h"
+#include "testing/single_reads.h"
 
 namespace pexolin {
 namespace {
@@ -112,24 +111,6 @@ bool commonForm(const std::string& line) {
   return line.compare(i, std::string::npos, "\r\n") == 0;
 }
 
-// What four readNumber and a skipLine give on `text`.
-struct SingleReading {
-  int32_t values[4];
-  uint64_t end;
-};
-SingleReading readSingly(const std::string& text) {
-  MemoryFileSystem fs;
-  fs.files["in"] = text;
-  static NumberReader reader;
-  reader.open(fs, "in");
-  SingleReading r;
-  for (int32_t& value : r.values) value = reader.readNumber();
-  reader.skipLine();
-  r.end = reader.offset();
-  reader.close();
-  return r;
-}
-
 TEST(LineKernel, TableMatchesItsPlainReading) {
   for (const LineCase& c : kLines) {
     EXPECT_EQ(commonForm(c.line), c.common) << ::testing::PrintToString(c.line);
@@ -143,7 +124,7 @@ TEST(LineKernel, LinesReadAsSingleReadsWould) {
   const std::string before = "7 -1 +2\r\n12 x\t$";
   const std::string behind = "5 6 7 8\r\n99999999 8 7 6\r\n";
   for (const LineCase& c : kLines) {
-    const SingleReading singly = readSingly(c.line + behind);
+    const SingleReading singly = readLineSingly(c.line + behind);
     for (uint32_t offset = 0; offset < 64; ++offset) {
       // The window's 64 bytes and the eight the last token may load.
       std::string bytes;
@@ -160,9 +141,8 @@ TEST(LineKernel, LinesReadAsSingleReadsWould) {
         const uint32_t length =
             k.measureLineOfFour(window + offset, k.lineMasks(window), offset, values);
         if (c.common && inWindow) {
-          EXPECT_EQ(length, singly.end) << k.kName << ", " << where;
-          EXPECT_EQ(std::vector<int32_t>(values, values + 4),
-                    std::vector<int32_t>(singly.values, singly.values + 4))
+          EXPECT_EQ(length, singly.lineEnd) << k.kName << ", " << where;
+          EXPECT_EQ(std::vector<int32_t>(values, values + 4), singly.values)
               << k.kName << ", " << where;
         } else {
           EXPECT_EQ(length, 0u) << k.kName << ", " << where;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/memory_file_system.h"
+#include "testing/single_reads.h"
 
 namespace pexolin {
 namespace {
@@ -225,36 +226,13 @@ const LineCase kLineCases[] = {
     {"1 2 3 4444444444444444444444444444\r\n", false, {}},  // longer than the 32 bytes
 };
 
-// Returns what four readNumber and a skipLine give on `input` (and the
-// number after them), with the offset and status they leave.
-struct LineReading {
-  std::vector<int32_t> values;
-  int32_t next;
-  uint64_t end;
-  uint8_t status;
-};
-LineReading readLineSingly(const std::string& input) {
-  MemoryFileSystem fs;
-  fs.files["in"] = input;
-  static NumberReader single;
-  single.open(fs, "in");
-  LineReading r;
-  for (int k = 0; k < 4; ++k) r.values.push_back(single.readNumber());
-  single.skipLine();
-  r.next = single.readNumber();
-  r.end = single.offset();
-  r.status = single.status();
-  single.close();
-  return r;
-}
-
 TEST(NumberReaderLines, LineOfFourReadsAsFourNumbersAndALineEnd) {
   // Large reads hold the whole line in the block; reads of three bytes never
   // do, and the line must then be left to the single reads.
   for (const uint32_t chunk : {1u << 20, 3u}) {
     for (const LineCase& c : kLineCases) {
       const std::string where = "input: " + ::testing::PrintToString(c.input);
-      const LineReading singly = readLineSingly(c.input);
+      const SingleReading singly = readLineSingly(c.input);
       MemoryFileSystem fs;
       fs.readChunk = chunk;
       // The skipped line end fills the block.

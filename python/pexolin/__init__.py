@@ -93,11 +93,10 @@ class Outcome:
 
 
 def _outcome(raw: tuple) -> Outcome:
-    status, number, site, message, result, warnings = raw
+    status, number, location, message, result, warnings = raw
     found = () if warnings is None else tuple(FileWarning(*w) for w in warnings)
     if number == 0:
         return Outcome(status, result[:-2].decode("ascii"), None, result, found)
-    location = f"{site >> 16:04X}:{site & 0xFFFF:04X}"
     return Outcome(status, None, Stop(number, location, message), result, found)
 
 

@@ -1,11 +1,14 @@
-#include "batch/shown_path.h"
+#include "host/shown_path.h"
 
-#include <cstdio>
-
-namespace pexolin::batch {
+namespace pexolin {
 namespace {
 
 bool continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// A byte of printable ASCII that needs no escape inside double quotes.
+bool plainAscii(unsigned char byte) {
+  return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
+}
 
 // The length of the character at the start of `bytes` when it is well-formed
 // UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF) and neither
@@ -13,7 +16,7 @@ bool continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 size_t plainCharacter(std::string_view bytes) {
   const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = at(0);
-  if (lead < 0x80) return lead >= 0x20 && lead != 0x7F && lead != '"' && lead != '\\' ? 1 : 0;
+  if (lead < 0x80) return plainAscii(lead) ? 1 : 0;
   size_t length = 0;
   unsigned char low = 0x80;  // the range of the second byte
   unsigned char high = 0xBF;
@@ -57,11 +60,41 @@ void appendEscaped(std::string& out, unsigned char byte) {
     case '\\':
       out += "\\\\";
       return;
-    default:
-      char hex[5];
-      static_cast<void>(std::snprintf(hex, sizeof hex, "\\x%02x", byte));
-      out += hex;
+    default: {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
   }
+}
+
+std::string escapedBytes(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (plainAscii(byte)) {
+      text += c;
+    } else {
+      appendEscaped(text, byte);
+    }
+  }
+  return text;
+}
+
+std::string escapedText(std::string_view text) {
+  std::string shown;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = plainCharacter(text.substr(i));
+    if (length > 0) {
+      shown.append(text.substr(i, length));
+      i += length;
+    } else {
+      appendEscaped(shown, static_cast<unsigned char>(text[i]));
+      ++i;
+    }
+  }
+  return shown;
 }
 
 std::string shownPath(std::string_view path) {
@@ -73,18 +106,9 @@ std::string shownPath(std::string_view path) {
   }
   if (plain == path.size() && !path.empty()) return std::string(path);
   std::string shown = "\"";
-  shown.append(path.substr(0, plain));
-  for (size_t i = plain; i < path.size();) {
-    const size_t length = plainCharacter(path.substr(i));
-    if (length > 0) {
-      shown.append(path.substr(i, length));
-      i += length;
-    } else {
-      appendEscaped(shown, static_cast<unsigned char>(path[i]));
-      ++i;
-    }
-  }
-  return shown + '"';
+  shown += escapedText(path);
+  shown += '"';
+  return shown;
 }
 
-}  // namespace pexolin::batch
+}  // namespace pexolin

@@ -1,7 +1,8 @@
-// A sink for the batch's worker tests: keeps every record with its index,
-// counts the parent's waits, and may stop taking after a number of records.
-#ifndef PEXOLIN_TESTING_COLLECT_RECORDS_H_
-#define PEXOLIN_TESTING_COLLECT_RECORDS_H_
+// A sink for the batch's worker tests, beside the workers, so that testing/
+// includes no companion: keeps every record with its index, counts the
+// parent's waits, and may stop taking after a number of records.
+#ifndef PEXOLIN_BATCH_COLLECT_RECORDS_H_
+#define PEXOLIN_BATCH_COLLECT_RECORDS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -33,4 +34,4 @@ class Collect final : public RecordSink {
 
 }  // namespace pexolin::batch
 
-#endif  // PEXOLIN_TESTING_COLLECT_RECORDS_H_
+#endif  // PEXOLIN_BATCH_COLLECT_RECORDS_H_

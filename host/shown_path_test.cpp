@@ -1,0 +1,58 @@
+#include "host/shown_path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pexolin {
+namespace {
+
+TEST(ShownPath, QuotesEveryNameThatIsNotPlainText) {
+  const struct {
+    const char* name;
+    std::string path;
+    std::string shown;
+  } cases[] = {
+      {"plain", "dir/a b.in", "dir/a b.in"},
+      {"UTF-8", "caf\xc3\xa9/\xe2\x82\xac/\xf0\x9f\x98\x80.in",
+       "caf\xc3\xa9/\xe2\x82\xac/\xf0\x9f\x98\x80.in"},
+      {"a forged line", "a.in\tok\nb.in", "\"a.in\\tok\\nb.in\""},
+      {"CR", "a\r.in", "\"a\\r.in\""},
+      {"ESC", "\x1b[2Ja.in", "\"\\x1B[2Ja.in\""},
+      {"DEL", "a\x7f", "\"a\\x7F\""},
+      {"C1 control (CSI)",
+       "a\xc2\x9b"
+       "2J",
+       "\"a\\xC2\\x9B2J\""},
+      {"a lone byte", "a\xff.in", "\"a\\xFF.in\""},
+      {"a cut character", "a\xe2\x82", "\"a\\xE2\\x82\""},
+      {"an overlong form", "\xc0\xaf", "\"\\xC0\\xAF\""},
+      {"a surrogate", "\xed\xa0\x80", "\"\\xED\\xA0\\x80\""},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "\"\\xF4\\x90\\x80\\x80\""},
+      {"UTF-8 kept in quotes", "\xc3\xa9\t", "\"\xc3\xa9\\t\""},
+      {"backslash", "a\\tb", "\"a\\\\tb\""},
+      {"double quote", "\"a.in\"", "\"\\\"a.in\\\"\""},
+      {"empty", "", "\"\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shownPath(c.path), c.shown) << c.name;
+}
+
+// A token shown in quotes: printable ASCII stays, nothing else does, and a
+// quote or a backslash cannot end or bend the quoted text.
+TEST(ShownPath, EscapedBytesAreAsciiAndCannotCloseTheQuotes) {
+  const struct {
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {"$1f", "$1f"},
+      {"a\"b", "a\\\"b"},
+      {"a\\b", "a\\\\b"},
+      {"\x1A\x7F", "\\x1A\\x7F"},
+      {"\xC3\xA9", "\\xC3\\xA9"},  // UTF-8 too: a token is ASCII or junk
+      {"\x1b[2J\n", "\\x1B[2J\\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(escapedBytes(c.bytes), c.shown) << c.shown;
+}
+
+}  // namespace
+}  // namespace pexolin
