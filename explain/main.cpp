@@ -22,8 +22,8 @@
 #include "explain/text_report.h"
 #include "explain/warnings.h"
 #include "frame/program.h"
-#include "lsp/server.h"
 #include "host/path_file_system.h"
+#include "lsp/server.h"
 #include "network/input_file.h"
 
 namespace {

@@ -39,8 +39,7 @@ uint32_t lineOf(TextPosition p) { return p.line == 0 ? 0 : p.line - 1; }
 // The byte offset of an editor's line and column (both from 1).
 size_t offsetOf(const TextIndex& index, TextPosition p) {
   const uint32_t line = lineOf(p);
-  return std::min(index.lineStart(line) + std::max<uint32_t>(p.column, 1) - 1,
-                  index.lineEnd(line));
+  return std::min(index.lineStart(line) + std::max<uint32_t>(p.column, 1) - 1, index.lineEnd(line));
 }
 
 // The token that starts at `p`, or its whole line where none does.
@@ -89,9 +88,9 @@ std::string numberWords(const Explanation& x, const NumberRead& n) {
       fmt::format("{}: {}, allowed {}", checkedWords(*text, n.line), n.value, text->allowed);
   for (const ChargedLine& c : x.charges) {
     if (c.index != n.line) continue;
-    words += c.selected ? fmt::format("\n\nPair {}-{} selected: charged {}", c.from, c.to, c.charge)
-                        : fmt::format("\n\nPair {}-{} not selected: charged {}", c.from, c.to,
-                                      c.charge);
+    words += c.selected
+                 ? fmt::format("\n\nPair {}-{} selected: charged {}", c.from, c.to, c.charge)
+                 : fmt::format("\n\nPair {}-{} not selected: charged {}", c.from, c.to, c.charge);
   }
   return words;
 }
@@ -133,8 +132,9 @@ json diagnostics(const Explanation& x, const std::vector<Warning>& warnings, con
   for (const Warning& w : warnings) {
     if (!w.cause || !stop) continue;
     json d = diagnosticOf(w, index);
-    d["relatedInformation"] = json::array(
-        {{{"location", {{"uri", uri}, {"range", (*stop)["range"]}}}, {"message", x.stop->message}}});
+    d["relatedInformation"] =
+        json::array({{{"location", {{"uri", uri}, {"range", (*stop)["range"]}}},
+                      {"message", x.stop->message}}});
     out.push_back(std::move(d));
   }
   if (stop) out.push_back(*stop);
@@ -148,8 +148,7 @@ std::optional<json> hover(const Explanation& x, const TextIndex& index, Position
   const size_t at = index.offsetOf(p);
   std::string words;
   for (const NumberRead& n : x.numbers) {
-    if (n.reading == Reading::Load && n.length != 0 && n.offset <= at &&
-        at < n.offset + n.length) {
+    if (n.reading == Reading::Load && n.length != 0 && n.offset <= at && at < n.offset + n.length) {
       words = numberWords(x, n);
       break;
     }

@@ -243,7 +243,8 @@ class DiagnosticsWorker {
       cancelled_ = false;
       lock.unlock();
       CancellableFileSystem fileSystem(job.bytes, cancelled_);
-      const Explanation x = explainer.explain(fileSystem, pathOf(uri).value_or(uri), Detail::Warnings);
+      const Explanation x =
+          explainer.explain(fileSystem, pathOf(uri).value_or(uri), Detail::Warnings);
       std::optional<json> found;
       if (!cancelled_) {
         const TextIndex index(job.bytes, encoding_);
@@ -353,8 +354,8 @@ class Server {
       }
     } catch (const json::exception& e) {
       if (request) writer_.send(errorReply(id, kInvalidParams, e.what()));
-      static_cast<void>(std::fprintf(stderr, "pexolin-explain --lsp: %s: %s\n", method.c_str(),
-                                     e.what()));
+      static_cast<void>(
+          std::fprintf(stderr, "pexolin-explain --lsp: %s: %s\n", method.c_str(), e.what()));
     }
     return false;
   }
