@@ -104,5 +104,6 @@ class Client:
 
     def finish(self, timeout=60):
         """Closes the input; returns the exit status."""
-        self.proc.stdin.close()
+        if not self.proc.stdin.closed:
+            self.proc.stdin.close()
         return self.proc.wait(timeout)

@@ -4,6 +4,7 @@ usage: lsp_protocol_test.py PEXOLIN_EXPLAIN PEXOLIN"""
 
 import os
 import pathlib
+import re
 import subprocess
 import sys
 import tempfile
@@ -54,11 +55,16 @@ class Session(unittest.TestCase):
         self.client = Client(EXPLAIN, cwd=self.dir.name)
 
     def tearDown(self):
+        # Every session ends as at the end of the input, and cleanly.
         if self.client.proc.poll() is None:
-            self.client.proc.kill()
+            self.client.finish()
         self.client.proc.wait()
+        if not self.client.proc.stdin.closed:
+            self.client.proc.stdin.close()
+        errors = self.client.proc.stderr.read().decode(errors="replace")
         self.client.proc.stdout.close()
         self.client.proc.stderr.close()
+        self.assertNotRegex(errors, "Sanitizer|runtime error:")
         self.assertEqual(self.client.garbage, [], "standard output held more than messages")
         self.dir.cleanup()
 
@@ -253,7 +259,10 @@ class Hover(Session):
         words = self.hover(uri, 1, 4)["contents"]["value"]
         self.assertIn("selected cost (third number) of edge line 1: 9, allowed -32768..32767",
                       words)
-        self.assertIn("charged", words)
+        # The charges of the lines make pexolin's total.
+        charged = [re.search(r"selected: charged (-?\d+)", self.hover(uri, line, 4)["contents"]
+                             ["value"]) for line in (1, 2)]
+        self.assertEqual(sum(int(m.group(1)) for m in charged), int(answer_of(CLEAN)))
         self.assertIn("node count (the first number of the header line): 3, allowed 0..65535",
                       self.hover(uri, 0, 0)["contents"]["value"])
         self.assertIsNone(self.hover(uri, 1, 1))  # a blank
