@@ -69,7 +69,7 @@ std::string warningMessage(const Warning& w) {
 }
 
 std::string stopMessage(const StopFacts& stop) {
-  return stop.words.empty() ? stop.message : stop.message + ": " + stop.words;
+  return stop.words.empty() ? stop.message : stop.message + " " + stop.words;
 }
 
 // The row that checks `field` of the load as it is read.
@@ -129,15 +129,37 @@ json diagnostics(const Explanation& x, const std::vector<Warning>& warnings, con
             {"source", kSource},
             {"message", stopMessage(*x.stop)}};
   }
+  bool caused = false;
   for (const Warning& w : warnings) {
     if (!w.cause || !stop) continue;
+    caused = true;
     json d = diagnosticOf(w, index);
     d["relatedInformation"] =
         json::array({{{"location", {{"uri", uri}, {"range", (*stop)["range"]}}},
                       {"message", x.stop->message}}});
     out.push_back(std::move(d));
   }
-  if (stop) out.push_back(*stop);
+  if (stop) {
+    // A cause says the mend itself; else the stop's usual causes do.
+    if (!caused && x.stop->text != nullptr) {
+      std::optional<std::string_view> token;
+      if (x.stop->token) token = x.stop->token->token;
+      const Advice advice = adviceFor(*x.stop->text, x.stop->stop.number, token);
+      (*stop)["message"] =
+          fmt::format("{}\nUsual causes: {}.\nTo mend: {}.", (*stop)["message"].get<std::string>(),
+                      advice.causes, advice.mend);
+    }
+    out.push_back(*stop);
+  }
+  // Where pexolin would stop next, once the stop is mended.
+  for (const OtherFault& fault : x.otherFaults) {
+    const NumberRead& n = fault.token;
+    out.push_back({{"range", n.length != 0 ? rangeJson(index, n.offset, n.offset + n.length)
+                                           : rangeAt(index, n.position)},
+                   {"severity", kError},
+                   {"source", kSource},
+                   {"message", "Further on, pexolin would stop here too: " + fault.words}});
+  }
   for (const Warning& w : warnings) {
     if (!w.cause || !stop) out.push_back(diagnosticOf(w, index));
   }

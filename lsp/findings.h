@@ -16,9 +16,9 @@
 
 namespace pexolin::lsp {
 
-// The diagnostics for `x`, explained from the bytes `index` is over: the
-// causes of a stop first, each with the stop as related information, then
-// the stop, then the other warnings.
+// The diagnostics for `x`, explained (in full detail) from the bytes `index`
+// is over: the causes of a stop first, each with the stop as related
+// information, then the stop, the faults further on, and the other warnings.
 nlohmann::json diagnostics(const Explanation& x, const std::vector<Warning>& warnings,
                            const TextIndex& index, const std::string& uri);
 

@@ -181,6 +181,16 @@ class Diagnostics(Session):
                 client.proc.stdout.close()
                 client.proc.stderr.close()
 
+    def test_faults_further_on_follow_the_stop(self):
+        self.client.open(self.uri(), "3 3\r\n1 2 9 5\r\n2 x 2 5\r\n1 3 99999 1\r\n")
+        stop, further = self.client.diagnostics(self.uri())["diagnostics"]
+        self.assertEqual((stop["severity"], stop["code"]), (1, "106"))
+        self.assertIn("To mend: ", stop["message"])
+        self.assertEqual(further["severity"], 1)
+        self.assertEqual(further["range"], {"start": {"line": 3, "character": 4},
+                                            "end": {"line": 3, "character": 9}})
+        self.assertIn("99999", further["message"])
+
     def test_a_typo_brings_an_error_and_its_mend_clears_it(self):
         uri = self.uri()
         self.client.open(uri, CLEAN)

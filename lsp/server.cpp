@@ -244,7 +244,7 @@ class DiagnosticsWorker {
       lock.unlock();
       CancellableFileSystem fileSystem(job.bytes, cancelled_);
       const Explanation x =
-          explainer.explain(fileSystem, pathOf(uri).value_or(uri), Detail::Warnings);
+          explainer.explain(fileSystem, pathOf(uri).value_or(uri), Detail::Report);
       std::optional<json> found;
       if (!cancelled_) {
         const TextIndex index(job.bytes, encoding_);
