@@ -201,6 +201,17 @@ class Diagnostics(Session):
         self.client.change(uri, CLEAN, 3)
         self.assertEqual(self.client.diagnostics(uri, 3)["diagnostics"], [])
 
+    def test_a_change_of_a_range_is_followed(self):
+        uri = self.uri()
+        self.client.open(uri, "3 2\r\n1 2 \u00e9x 5\r\n2 3 2 5\r\n")
+        self.assertNotEqual(self.client.diagnostics(uri, 1)["diagnostics"], [])
+        # "\u00e9x" is 2 UTF-16 units; it becomes the 9 of the clean file.
+        self.client.notify("textDocument/didChange", {
+            "textDocument": {"uri": uri, "version": 2},
+            "contentChanges": [{"range": {"start": {"line": 1, "character": 4},
+                                          "end": {"line": 1, "character": 6}}, "text": "9"}]})
+        self.assertEqual(self.client.diagnostics(uri, 2)["diagnostics"], [])
+
     def test_save_explains_the_bytes_on_disk(self):
         path = pathlib.Path(self.dir.name, "a.in")
         uri = self.uri()

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -396,8 +397,18 @@ class Server {
       const auto found = documents_.find(uri);
       if (found == documents_.end()) return;
       Document& doc = found->second;
+      // Whole texts, as asked for; a client that sends ranges anyway is
+      // followed too, rather than left out of step.
       for (const json& change : params.at("contentChanges")) {
-        if (!change.contains("range")) doc.text = change.at("text");
+        const std::string text = change.at("text");
+        if (!change.contains("range")) {
+          doc.text = text;
+          continue;
+        }
+        const TextIndex index(doc.text, encoding_);
+        const size_t from = index.offsetOf(positionOf(change["range"].at("start")));
+        const size_t to = std::max(from, index.offsetOf(positionOf(change["range"].at("end"))));
+        doc.text.replace(from, to - from, text);
       }
       doc.version = params.at("textDocument").value("version", int64_t{0});
       worker_->schedule(uri, doc.version, doc.bytes());
