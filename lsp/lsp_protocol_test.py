@@ -135,6 +135,9 @@ class BadMessages(Session):
         reply = self.client.call("textDocument/hover", {"textDocument": 3})
         self.assertEqual(reply["error"]["code"], -32602)
         self.client.notify("no/such/notification")
+        # A file: URI with a broken escape names no file on disk.
+        self.client.open("file:///no/such/%zz%", CLEAN)
+        self.client.notify("textDocument/didSave", {"textDocument": {"uri": "file:///no/such/%zz%"}})
         # Still serving: a document gets its diagnostics.
         self.client.open(self.uri(), CLEAN)
         self.assertEqual(self.client.diagnostics(self.uri())["diagnostics"], [])

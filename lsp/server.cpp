@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -37,6 +38,7 @@ constexpr int kParseError = -32700;
 constexpr int kInvalidRequest = -32600;
 constexpr int kMethodNotFound = -32601;
 constexpr int kInvalidParams = -32602;
+constexpr int kInternalError = -32603;
 constexpr int kServerNotInitialized = -32002;
 
 // A change waits this long for the next one before it is explained: typing
@@ -120,7 +122,8 @@ std::optional<std::string> pathOf(const std::string& uri) {
   if (!uri.starts_with(kScheme)) return std::nullopt;
   std::string path;
   for (size_t i = kScheme.size(); i < uri.size(); ++i) {
-    if (uri[i] == '%' && i + 2 < uri.size()) {
+    if (uri[i] == '%' && i + 2 < uri.size() && std::isxdigit(static_cast<uint8_t>(uri[i + 1])) &&
+        std::isxdigit(static_cast<uint8_t>(uri[i + 2]))) {
       path += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
       i += 2;
     } else {
@@ -355,6 +358,11 @@ class Server {
       }
     } catch (const json::exception& e) {
       if (request) writer_.send(errorReply(id, kInvalidParams, e.what()));
+      static_cast<void>(
+          std::fprintf(stderr, "pexolin-explain --lsp: %s: %s\n", method.c_str(), e.what()));
+    } catch (const std::exception& e) {
+      // Whatever went wrong with one message, the next one is served.
+      if (request) writer_.send(errorReply(id, kInternalError, e.what()));
       static_cast<void>(
           std::fprintf(stderr, "pexolin-explain --lsp: %s: %s\n", method.c_str(), e.what()));
     }
