@@ -168,7 +168,10 @@ int explainFiles(const std::vector<std::string>& files, Form form, pexolin::DotP
 
 int main(int argc, char** argv) {
   // --lsp alone: the language server takes over standard input and output.
-  if (argc == 2 && std::string(argv[1]) == "--lsp") return pexolin::lsp::runServer(PEXOLIN_VERSION);
+  if (std::find(argv + 1, argv + argc, std::string("--lsp")) != argv + argc) {
+    if (argc != 2) return usage("--lsp takes no other option and no FILE");
+    return pexolin::lsp::runServer(PEXOLIN_VERSION);
+  }
   enum Option { kJson = 1, kDot, kStop, kHelpOption, kVersion, kAllWarnings, kColor };
   const option options[] = {{"json", no_argument, nullptr, kJson},
                             {"dot", optional_argument, nullptr, kDot},

@@ -106,6 +106,11 @@ class Lifecycle(Session):
         self.client.open(self.uri(), CLEAN)
         self.assertEqual(self.client.finish(), 0)
 
+    def test_lsp_takes_no_file(self):
+        run = subprocess.run([EXPLAIN, "--lsp", "a.in"], capture_output=True, check=False)
+        self.assertEqual((run.returncode, run.stdout), (64, b""))
+        self.assertIn(b"--lsp", run.stderr)
+
     def test_a_request_before_initialize_is_refused(self):
         reply = self.client.call("textDocument/hover", {})
         self.assertEqual(reply["error"]["code"], -32002)
