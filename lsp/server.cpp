@@ -203,11 +203,9 @@ class DiagnosticsWorker {
 
   // Drops what is pending for `uri` and clears its diagnostics.
   void forget(const std::string& uri) {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      pending_.erase(uri);
-      if (running_ == uri) cancelled_ = true;
-    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    pending_.erase(uri);
+    if (running_ == uri) cancelled_ = true;
     publish(uri, std::nullopt, json::array());
   }
 
@@ -255,12 +253,10 @@ class DiagnosticsWorker {
         found = diagnostics(x, findWarnings(x), index, uri);
       }
       lock.lock();
+      // Under the lock: a newer change or a close after this run is
+      // published after it, never before.
+      if (found && !cancelled_) publish(uri, job.version, std::move(*found));
       running_.clear();
-      if (found && !cancelled_) {
-        lock.unlock();
-        publish(uri, job.version, std::move(*found));
-        lock.lock();
-      }
     }
   }
 
