@@ -1,6 +1,10 @@
 #include "lsp/server.h"
 
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -512,6 +516,11 @@ int runServer(const std::string& version) {
     std::perror("pexolin-explain --lsp");
     return 1;
   }
+#ifdef _WIN32
+  // Frames count bytes: no CR LF translation either way.
+  static_cast<void>(_setmode(_fileno(stdin), _O_BINARY));
+  static_cast<void>(_setmode(protocol, _O_BINARY));
+#endif
   Server server(protocol, version);
   const int status = server.serve(stdin);
   ::close(protocol);
