@@ -25,6 +25,7 @@
 #include "frame/program.h"
 #include "host/path_file_system.h"
 #include "host/shown_path.h"
+#include "lsp/server.h"
 #include "network/input_file.h"
 
 namespace {
@@ -37,6 +38,7 @@ constexpr size_t kWarningsPerKind = 10;
 constexpr char kUsage[] =
     "usage: pexolin-explain [--json | --dot[=all]] [--all-warnings] [--color=WHEN] [FILE...]\n"
     "       pexolin-explain --stop NNN SSSS:OOOO\n"
+    "       pexolin-explain --lsp\n"
     "       pexolin-explain --help | --version\n";
 
 constexpr char kHelp[] =
@@ -58,6 +60,8 @@ constexpr char kHelp[] =
     "                         output is a terminal, NO_COLOR is unset or empty and\n"
     "                         TERM is not dumb), always (--color alone) or never\n"
     "  --stop NNN SSSS:OOOO   explain a stop message, e.g. --stop 201 0001:000C\n"
+    "  --lsp                  serve the Language Server Protocol on standard input\n"
+    "                         and output, for an editor (doc/editors.md)\n"
     "  -h, --help             this text\n"
     "  --version              the version\n";
 
@@ -166,6 +170,11 @@ int explainFiles(const std::vector<std::string>& files, Form form, pexolin::DotP
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --lsp alone: the language server takes over standard input and output.
+  if (std::find(argv + 1, argv + argc, std::string("--lsp")) != argv + argc) {
+    if (argc != 2) return usage("--lsp takes no other option and no FILE");
+    return pexolin::lsp::runServer(PEXOLIN_VERSION);
+  }
   enum Option { kJson = 1, kDot, kStop, kHelpOption, kVersion, kAllWarnings, kColor };
   const option options[] = {{"json", no_argument, nullptr, kJson},
                             {"dot", optional_argument, nullptr, kDot},

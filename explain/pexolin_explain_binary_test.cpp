@@ -615,7 +615,7 @@ TEST(ExplainBinary, EveryOptionIsDocumented) {
   const std::string manual = readFile(PEXOLIN_DOC "/pexolin-explain.1").value_or("");
   const std::string guide = readFile(PEXOLIN_DOC "/explain.md").value_or("");
   for (const std::string option :
-       {"--json", "--dot", "--all-warnings", "--color", "--stop", "--help", "--version"}) {
+       {"--json", "--dot", "--all-warnings", "--color", "--stop", "--lsp", "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
     std::string escaped;  // as roff writes a dash
     for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
