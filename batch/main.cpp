@@ -1,7 +1,6 @@
 // pexolin-batch: solves many input files in one run, on every core, with
 // answers byte for byte pexolin's.
 #include <malloc.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,12 +12,19 @@
 #include "batch/options.h"
 #include "batch/shown_path.h"
 #include "frame/program.h"
+#include "host/command_line.h"
 
 int main(int argc, char** argv) {
   using namespace pexolin::batch;
   // Before the first word of help or usage, which are LF as on Linux.
   static_cast<void>(pexolin::useBinaryStandardStreams());
-  const CommandLine line = parseCommandLine(argc, argv);
+  pexolin::CommandLineWords words(argc, argv);
+  if (!words.unmatched().empty()) {
+    static_cast<void>(std::fprintf(stderr, "pexolin-batch: no file matches %s\n",
+                                   shownPath(words.unmatched()).c_str()));
+    return kUsageStatus;
+  }
+  const CommandLine line = parseCommandLine(words.argc(), words.argv());
   switch (line.action) {
     case Action::Help:
       static_cast<void>(std::fputs(kHelp, stdout));
@@ -50,8 +56,7 @@ int main(int argc, char** argv) {
   bool unreadDirectory = false;
   size_t directories = 0;
   for (const std::string& file : line.options.files) {
-    struct stat status = {};
-    if (::stat(file.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    if (!isDirectory(file)) {
       files.add(file);
       continue;
     }

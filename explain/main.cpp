@@ -22,6 +22,8 @@
 #include "explain/text_report.h"
 #include "explain/warnings.h"
 #include "frame/program.h"
+#include "host/command_line.h"
+#include "host/output_error.h"
 #include "host/path_file_system.h"
 #include "network/input_file.h"
 
@@ -68,7 +70,7 @@ int usage(const std::string& problem) {
 // Says why standard output was lost, and returns its status. A reader that
 // went away (as in | head) wants no word about it.
 int outputLost() {
-  const int error = errno;
+  const int error = pexolin::outputError(errno);
   if (error != EPIPE) {
     static_cast<void>(std::fprintf(stderr, "pexolin-explain: cannot write standard output: %s\n",
                                    std::strerror(error)));
@@ -163,6 +165,10 @@ int explainFiles(const std::vector<std::string>& files, Form form, pexolin::DotP
 }  // namespace
 
 int main(int argc, char** argv) {
+  pexolin::CommandLineWords words(argc, argv);
+  if (!words.unmatched().empty()) return usage("no file matches " + words.unmatched());
+  argc = words.argc();
+  argv = words.argv();
   enum Option { kJson = 1, kDot, kStop, kHelpOption, kVersion, kAllWarnings, kColor };
   const option options[] = {{"json", no_argument, nullptr, kJson},
                             {"dot", optional_argument, nullptr, kDot},
