@@ -12,7 +12,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  install(FILES LICENSE DESTINATION .)
+  # README.txt in CR LF, for Notepad; the licence and the examples beside it.
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/README.txt
+                 ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES LICENSE ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+  install(DIRECTORY examples DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME pexolin-${PROJECT_VERSION}-windows-x64)
   include(CPack)
