@@ -88,8 +88,7 @@ std::string shownPath(std::string_view path) {
   }
   if (plain == path.size() && !path.empty()) return std::string(path);
   std::string shown = "\"";
-  shown.append(path.substr(0, plain));
-  for (size_t i = plain; i < path.size();) {
+  for (size_t i = 0; i < path.size();) {
     const size_t length = plainCharacter(path.substr(i));
     if (length > 0) {
       shown.append(path.substr(i, length));
