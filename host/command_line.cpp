@@ -15,9 +15,7 @@ namespace pexolin {
 #ifdef _WIN32
 namespace {
 
-bool isPattern(std::string_view word) {
-  return word.find_first_of("*?") != std::string_view::npos;
-}
+bool isPattern(std::string_view word) { return word.find_first_of("*?") != std::string_view::npos; }
 
 // The names in one folder that `pattern` matches (its last part may hold
 // wildcards), each after the folder part as typed, in byte order; none when

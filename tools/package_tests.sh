@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the two .deb files (the package workflow preset), runs lintian on
-# them, and installs them with dpkg on this machine, in a mount namespace of its own whose /usr and /var are
-# overlays on a tmpfs: dpkg checks the package's Depends against the real
-# system, the programs run from /usr/bin and the module under Debian's
-# python3 (PYTHONDONTWRITEBYTECODE unset, as on a user's machine), then dpkg
-# removes both again and leaves no file. Nothing outlives the
-# namespace. Needs root.
+# them, and installs them with dpkg on this machine, in a mount namespace of
+# its own whose /usr and /var are overlays on a tmpfs: dpkg checks the
+# packages' Depends against the real system, the programs run from /usr/bin
+# and the module under Debian's python3 (PYTHONDONTWRITEBYTECODE unset, as on
+# a user's machine), then dpkg removes both again and no file is left.
+# Nothing outlives the namespace. Needs root.
 #
 #   bash tools/package_tests.sh
 set -euo pipefail
