@@ -7,11 +7,11 @@ set(CPACK_PACKAGE_NAME pexolin)
 set(CPACK_PACKAGE_VENDOR "pexolin developers")
 set(CPACK_PACKAGE_CONTACT "${PEXOLIN_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${PEXOLIN_HOMEPAGE}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "least-cost selection of node pairs that connects a network, and its companions")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+      "least-cost selection of node pairs that connects a network, and its companions")
   # README.txt in CR LF, for Notepad; the licence and the examples beside it.
   configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/README.txt
                  ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
@@ -37,6 +37,7 @@ set(pexolin_deb_version "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
 
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME pexolin)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION science)
+# Each description's first line is its summary.
 set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION
     "least-cost selection of node pairs that connects a network
 pexolin reads a network from the file 8-pexo~1.in in the current directory
