@@ -15,7 +15,12 @@ namespace pexolin {
 #ifdef _WIN32
 namespace {
 
-bool isPattern(std::string_view word) { return word.find_first_of("*?") != std::string_view::npos; }
+// Wildcards in the last part only: the ? of a \\?\ path is none.
+bool isPattern(std::string_view word) {
+  const size_t slash = word.find_last_of("\\/:");
+  if (slash != std::string_view::npos) word.remove_prefix(slash + 1);
+  return word.find_first_of("*?") != std::string_view::npos;
+}
 
 // The names in one folder that `pattern` matches (its last part may hold
 // wildcards), each after the folder part as typed, in byte order; none when

@@ -339,6 +339,11 @@ absolute="Z:${names//\//\\}\\${deep//\//\\}\\x.in"
 [ "${#absolute}" -gt 300 ] || fail "the long path is only ${#absolute} characters"
 run_in pexolin-batch "$names" "$absolute"
 expect_lines "an absolute path of ${#absolute} characters" "$absolute	$seven" "status 0"
+run_in pexolin-batch "$names" "\\\\?\\$absolute"
+expect_lines "a path given in the \\\\?\\ form" "\\\\?\\$absolute	$seven" "status 0"
+run_in pexolin-batch "$names" "\\\\?\\${absolute%x.in}y.in"
+grep -q '	Runtime error 002 at ' "$here/got" && grep -qx 'status 1' "$here/got" ||
+  fail "a missing \\\\?\\ path: $(cat "$here/got")"
 run_in pexolin-batch "$names" "${deep//\//\\}\\x.in"
 expect_lines "a relative long path" "${deep//\//\\}\\x.in	$seven" "status 0"
 run_in pexolin-batch "$names" deep
