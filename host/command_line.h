@@ -2,6 +2,7 @@
 // from the wide command line, as UTF-8 whatever the code page, and a word
 // with * or ? in its last part stands for the files it matches there, as
 // Windows programs expand their own wildcards (cmd passes them as typed).
+// Options (words that begin with -, up to a --) are never expanded.
 #ifndef PEXOLIN_HOST_COMMAND_LINE_H_
 #define PEXOLIN_HOST_COMMAND_LINE_H_
 
@@ -19,8 +20,8 @@ class CommandLineWords {
   int argc() const { return static_cast<int>(words_.size()); }
   char** argv() { return pointers_.data(); }
 
-  // The first pattern that matched no file, or empty; a word that begins
-  // with - is an option (until --) and is never expanded.
+  // The first pattern that matched no file (the run should stop with a
+  // usage error that names it), or empty.
   const std::string& unmatched() const { return unmatched_; }
 
  private:
