@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "host/shown_path.h"
+#ifdef _WIN32
+#include "host/win32_paths.h"
+#endif
 
 namespace pexolin::batch {
 namespace {
@@ -25,7 +28,7 @@ bool printable(std::string_view bytes) {
 // -errno.
 int readAnswer(const std::string& path, std::string* bytes) {
 #ifdef _WIN32  // binary, so that the answer's CR LF is read as it is
-  const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY | O_NOINHERIT);
+  const int fd = ::_wopen(widePath(path).c_str(), O_RDONLY | O_BINARY | O_NOINHERIT);
 #else
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 #endif

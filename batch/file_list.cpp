@@ -5,6 +5,10 @@
 
 #include <cerrno>
 
+#ifdef _WIN32
+#include "host/win32_paths.h"
+#endif
+
 namespace pexolin::batch {
 
 void FileList::add(std::string_view path) {
@@ -48,7 +52,11 @@ FileList::ListRead FileList::addListOf(const std::string& listPath, bool nulSepa
 #else
   const int flags = O_RDONLY | O_CLOEXEC;
 #endif
+#ifdef _WIN32
+  const int fd = standardInput ? STDIN_FILENO : ::_wopen(widePath(listPath).c_str(), flags);
+#else
   const int fd = standardInput ? STDIN_FILENO : ::open(listPath.c_str(), flags);
+#endif
   if (fd < 0) {
     result.error = errno;
     return result;

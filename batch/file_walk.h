@@ -25,11 +25,14 @@ struct WalkError {
   int error;         // its errno
 };
 
+// Whether `path` names a directory (through a link).
+bool isDirectory(const std::string& path);
+
 // Appends to `files` every regular file beneath the directory `root` that
-// `filter` takes, as root/sub/name, all of them in byte order of their
-// paths. A symbolic link to a regular file is taken, one to a directory is
-// not followed (so no walk loops). Directories that cannot be read are
-// returned and the walk goes on without them.
+// `filter` takes, as root/sub/name (root\\sub\\name on Windows), all of them
+// in byte order of their paths. A symbolic link to a regular file is taken,
+// one to a directory is not followed (so no walk loops). Directories that
+// cannot be read are returned and the walk goes on without them.
 std::vector<WalkError> addDirectory(const std::string& root, const WalkFilter& filter,
                                     FileList& files);
 

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "host/output_error.h"
+
 #ifndef PIPE_BUF  // Windows: only this process writes the output anyway
 #define PIPE_BUF 4096
 #endif
@@ -32,7 +34,7 @@ bool LineOutput::flush() {
     const ssize_t n = ::write(fd_, rest.data(), piece);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error_ = errno;
+      error_ = outputError(errno);
       break;
     }
     done += static_cast<size_t>(n);

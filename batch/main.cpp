@@ -1,7 +1,6 @@
 // pexolin-batch: solves many input files in one run, on every core, with
 // answers byte for byte pexolin's.
 #include <malloc.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "batch/file_walk.h"
 #include "batch/options.h"
 #include "frame/program.h"
+#include "host/command_line.h"
 #include "host/shown_path.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +19,13 @@ int main(int argc, char** argv) {
   using pexolin::shownPath;
   // Before the first word of help or usage, which are LF as on Linux.
   static_cast<void>(pexolin::useBinaryStandardStreams());
-  const CommandLine line = parseCommandLine(argc, argv);
+  pexolin::CommandLineWords words(argc, argv);
+  if (!words.unmatched().empty()) {
+    static_cast<void>(std::fprintf(stderr, "pexolin-batch: no file matches %s\n",
+                                   shownPath(words.unmatched()).c_str()));
+    return kUsageStatus;
+  }
+  const CommandLine line = parseCommandLine(words.argc(), words.argv());
   switch (line.action) {
     case Action::Help:
       static_cast<void>(std::fputs(kHelp, stdout));
@@ -51,8 +57,7 @@ int main(int argc, char** argv) {
   bool unreadDirectory = false;
   size_t directories = 0;
   for (const std::string& file : line.options.files) {
-    struct stat status = {};
-    if (::stat(file.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    if (!isDirectory(file)) {
       files.add(file);
       continue;
     }

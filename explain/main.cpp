@@ -23,6 +23,8 @@
 #include "explain/text_report.h"
 #include "explain/warnings.h"
 #include "frame/program.h"
+#include "host/command_line.h"
+#include "host/output_error.h"
 #include "host/path_file_system.h"
 #include "host/shown_path.h"
 #include "lsp/server.h"
@@ -74,7 +76,7 @@ int usage(const std::string& problem) {
 // Says why standard output was lost, and returns its status. A reader that
 // went away (as in | head) wants no word about it.
 int outputLost() {
-  const int error = errno;
+  const int error = pexolin::outputError(errno);
   if (error != EPIPE) {
     static_cast<void>(std::fprintf(stderr, "pexolin-explain: cannot write standard output: %s\n",
                                    std::strerror(error)));
@@ -170,6 +172,10 @@ int explainFiles(const std::vector<std::string>& files, Form form, pexolin::DotP
 }  // namespace
 
 int main(int argc, char** argv) {
+  pexolin::CommandLineWords words(argc, argv);
+  if (!words.unmatched().empty()) return usage("no file matches " + words.unmatched());
+  argc = words.argc();
+  argv = words.argv();
   // --lsp alone: the language server takes over standard input and output.
   if (std::find(argv + 1, argv + argc, std::string("--lsp")) != argv + argc) {
     if (argc != 2) return usage("--lsp takes no other option and no FILE");

@@ -41,6 +41,16 @@ size_t plainCharacter(std::string_view bytes) {
   return length;
 }
 
+// On Windows a backslash is the separator the user typed, not a byte to
+// quote: a path that is otherwise plain is shown as it is. In quotes (for
+// some other byte) it is escaped as everywhere, so that the quoted form
+// reads one way.
+#ifdef _WIN32
+constexpr bool kBackslashIsSeparator = true;
+#else
+constexpr bool kBackslashIsSeparator = false;
+#endif
+
 }  // namespace
 
 void appendEscaped(std::string& out, unsigned char byte) {
@@ -101,8 +111,13 @@ std::string shownPath(std::string_view path) {
   size_t plain = 0;
   while (plain < path.size()) {
     const size_t length = plainCharacter(path.substr(plain));
-    if (length == 0) break;
-    plain += length;
+    if (length > 0) {
+      plain += length;
+    } else if (kBackslashIsSeparator && path[plain] == '\\') {
+      ++plain;
+    } else {
+      break;
+    }
   }
   if (plain == path.size() && !path.empty()) return std::string(path);
   std::string shown = "\"";

@@ -1,4 +1,5 @@
-// The host's file system on Windows: CreateFile, ReadFile, WriteFile and
+// The host's file system on Windows: CreateFileW (names in UTF-8, long ones
+// through \\?\: host/win32_paths.h), ReadFile, WriteFile and
 // CloseHandle, never the C runtime's opens (which are text mode by default
 // and would turn CR LF into LF). Failures come back as the errno values the
 // Linux host gives for the same fault (host/win32_errors.h), so that both
@@ -11,6 +12,7 @@
 
 #include "host/file_system.h"
 #include "host/win32_errors.h"
+#include "host/win32_paths.h"
 
 namespace pexolin {
 namespace {
@@ -41,18 +43,19 @@ class Win32FileSystem final : public FileSystem {
   int32_t openForReading(const char* name) override {
     // Backup semantics open a directory too, as Linux's open does, so that
     // its first read fails as it fails there.
-    return opened(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS,
-                              nullptr));
+    return opened(CreateFileW(widePath(name).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   }
 
   int32_t create(const char* name) override {
-    const HANDLE handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring path = widePath(name);
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     // Windows refuses a directory as it refuses a read-only file; Linux
     // says which it was.
     if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-      const DWORD attributes = GetFileAttributesA(name);
+      const DWORD attributes = GetFileAttributesW(path.c_str());
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return -EISDIR;
       }

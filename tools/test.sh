@@ -19,7 +19,7 @@ packages=(cmake g++ make libgtest-dev libgmock-dev clang libclang-rt-14-dev
           python3-tqdm python3-venv python3-setuptools python3-pip python3-wheel
           nftables iproute2 openssl
           emscripten chromium fonts-liberation
-          g++-mingw-w64-x86-64-posix wine64 groff unzip dpkg-dev man-db
+          g++-mingw-w64-x86-64-posix wine64 groff unzip dpkg-dev man-db lintian
           neovim emacs-nox elpa-eglot)
 
 # The legs, in order: the release, sanitizer and portable-kernel builds

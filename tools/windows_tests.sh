@@ -11,6 +11,10 @@
 #   - pexolin-explain.exe and pexolin-explain on the same files, in each form;
 #   - pexolin-batch.exe (on threads) and pexolin-batch (on processes) on the
 #     same list, with the options that change what it prints;
+#   - names in Japanese, Greek and with accents (as arguments, in a walk, in
+#     a --files-from list), wildcards, paths over 300 characters, a deep walk
+#     and --record into a long folder, each printed as typed; a closed pipe;
+#     the manifest and the version resource;
 #   - the zip (made by the windows preset) holds what README says, and its
 #     pexolin.exe runs.
 # Installs g++-mingw-w64-x86-64-posix and wine64 where missing. Wine's prefix
@@ -261,15 +265,145 @@ compare_batch --check "$edge"/*.in
 compare_batch --jobs 0
 compare_batch --version
 
-echo "windows_tests: the zip"
+echo "windows_tests: names, long paths, wildcards and pipes as Windows users meet them"
+# Runs pexolin-batch.exe or pexolin-explain.exe ($1) in the folder $2 with the
+# rest of the line; its standard output, then its status, go to $here/got,
+# and its standard error to $here/got.err.
+run_in() {
+  local program="$1" dir="$2" status=0
+  shift 2
+  for attempt in first again; do
+    status=0
+    (cd "$dir" && LC_ALL=C.UTF-8 "$wine" "$build/$program.exe" "$@" >"$here/got" 2>"$here/got.err") \
+      </dev/null || status=$?
+    echo "status $status" >>"$here/got"
+    [ "$attempt" = first ] && not_started "$here/got" "$here/got.err" || break
+  done
+}
+answer_of() { tr -d '\r\n' <"examples/$1.out"; }
+# Compares $here/got with the lines given (the status last).
+expect_lines() {
+  local what="$1"
+  shift
+  printf '%s\n' "$@" >"$here/want"
+  cmp -s "$here/want" "$here/got" ||
+    fail "$what: $(diff "$here/want" "$here/got" | head -6 | tr '\n' ' ') $(head -c 200 "$here/got.err")"
+}
+names="$work/names"
+mkdir -p "$names/sub/深い"
+cp examples/three-nodes.in "$names/日本.in"
+cp examples/ring.in "$names/café.in"
+cp examples/negative.in "$names/sub/Ελλάδα.in"
+cp examples/comments.in "$names/sub/深い/über.in"
+cp examples/ring.in "$names/sub/notes.txt"
+seven="$(answer_of three-nodes)" six="$(answer_of ring)" three="$(answer_of negative)"
+four="$(answer_of comments)"
+printf '日本.in\r\ncafé.in\r\nsub\\Ελλάδα.in\r\n' >"$names/list.txt"
+# Each case: a name, the program, its arguments (| between them), and the
+# lines it must print.
+while IFS=';' read -r what program args want; do
+  IFS='|' read -ra words <<<"$args"
+  IFS='|' read -ra lines <<<"$want"
+  run_in "$program" "$names" "${words[@]}"
+  expect_lines "$what" "${lines[@]}"
+done <<CASES
+names as arguments;pexolin-batch;日本.in|café.in|sub\\Ελλάδα.in;日本.in	$seven|café.in	$six|sub\\Ελλάδα.in	$three|status 0
+a walk, joined with backslashes;pexolin-batch;sub;sub\\Ελλάδα.in	$three|sub\\深い\\über.in	$four|status 0
+a walk of a folder given with its backslash;pexolin-batch;sub\\;sub\\Ελλάδα.in	$three|sub\\深い\\über.in	$four|status 0
+a UTF-8 list in CR LF;pexolin-batch;--files-from|list.txt;日本.in	$seven|café.in	$six|sub\\Ελλάδα.in	$three|status 0
+wildcards;pexolin-batch;*.in|sub\\*.in;café.in	$six|日本.in	$seven|sub\\Ελλάδα.in	$three|status 0
+a question mark;pexolin-batch;??.in;日本.in	$seven|status 0
+a pattern that matches nothing;pexolin-batch;日本.in|nothing*.in;status 64
+explain's pattern that matches nothing;pexolin-explain;sub\\*.out;status 64
+CASES
+run_in pexolin-explain "$names" --json 'caf?.in'
+grep -qF '"file":"café.in","status":0' "$here/got" ||
+  fail "pexolin-explain.exe caf?.in: $(head -c 200 "$here/got") $(cat "$here/got.err")"
+run_in pexolin-batch "$names" 日本.in 'nothing*.in'
+grep -qF 'no file matches nothing*.in' "$here/got.err" ||
+  fail "a pattern that matches nothing is not named: $(cat "$here/got.err")"
+# A name that needs quotes for another byte (one Windows refuses) is quoted,
+# its backslashes escaped so that the quoted form reads one way.
+run_in pexolin-batch "$names" 'sub\a"b.in'
+[ "$(cut -f 1 "$here/got" | head -n 1)" = '"sub\\a\"b.in"' ] ||
+  fail "a quote in a name is shown as $(head -n 1 "$here/got")"
+
+# Long paths: twelve folders of 30 characters, over 370 in all.
+part="$(printf 'long-folder-%.0s' 1 2 3)"
+part="${part:0:30}"
+deep="deep"
+for level in $(seq 12); do deep="$deep/$part$level"; done
+mkdir -p "$names/$deep"
+cp examples/three-nodes.in "$names/$deep/x.in"
+absolute="Z:${names//\//\\}\\${deep//\//\\}\\x.in"
+[ "${#absolute}" -gt 300 ] || fail "the long path is only ${#absolute} characters"
+run_in pexolin-batch "$names" "$absolute"
+expect_lines "an absolute path of ${#absolute} characters" "$absolute	$seven" "status 0"
+run_in pexolin-batch "$names" "\\\\?\\$absolute"
+expect_lines "a path given in the \\\\?\\ form" "\\\\?\\$absolute	$seven" "status 0"
+run_in pexolin-batch "$names" "\\\\?\\${absolute%x.in}y.in"
+grep -q '	Runtime error 002 at ' "$here/got" && grep -qx 'status 1' "$here/got" ||
+  fail "a missing \\\\?\\ path: $(cat "$here/got")"
+run_in pexolin-batch "$names" "${deep//\//\\}\\x.in"
+expect_lines "a relative long path" "${deep//\//\\}\\x.in	$seven" "status 0"
+run_in pexolin-batch "$names" deep
+expect_lines "a deep walk" "${deep//\//\\}\\x.in	$seven" "status 0"
+run_in pexolin-explain "$names" "$absolute"
+tail -n 2 "$here/got" | head -n 1 | grep -qF "x.in: 0 errors, 0 warnings" ||
+  fail "pexolin-explain.exe on a long path: $(tail -c 300 "$here/got") $(cat "$here/got.err")"
+run_in pexolin-batch "$names" --record deep
+expect_lines "--record into a long folder" "${deep//\//\\}\\x.in	$seven" "status 0"
+cmp -s "$names/$deep/x.out" examples/three-nodes.out ||
+  fail "--record left no answer in the long folder: $(find "$names/deep" -name '*.out*' | head -3)"
+[ -z "$(find "$names/deep" -name 'x.out?*')" ] || fail "--record left a temporary file"
+
+# A reader that goes away: silent, with 74, as on Linux.
+for i in $(seq 20000); do echo examples/ring.in; done >"$work/many.list"
+for program in pexolin-batch pexolin-explain; do
+  # Far more than a pipe holds.
+  if [ "$program" = pexolin-batch ]; then set -- --files-from "$work/many.list"
+  else set -- $(printf 'examples/ring.in %.0s' $(seq 300)); fi
+  for attempt in first again; do
+    (
+      status=0
+      LC_ALL=C.UTF-8 "$wine" "$build/$program.exe" "$@" 2>"$here/got.err" </dev/null || status=$?
+      echo "$status" >"$here/status"
+    ) | head -c 1 >/dev/null
+    status="$(cat "$here/status")"
+    [ "$attempt" = first ] && [ "$status" = 1 ] && [ ! -s "$here/got.err" ] || break
+  done
+  [ "$status" = 74 ] && [ ! -s "$here/got.err" ] ||
+    fail "$program.exe into a closed pipe: status $status, $(head -c 200 "$here/got.err")"
+done
+
+# Each program carries its manifest and the project's version.
 version="$(cat VERSION)"
+for exe in pexolin pexolin-explain pexolin-batch; do
+  texts="$(strings "$build/$exe.exe")"
+  grep -q '<longPathAware[^>]*>true</longPathAware>' <<<"$texts" &&
+    grep -q '<activeCodePage[^>]*>UTF-8</activeCodePage>' <<<"$texts" ||
+    fail "$exe.exe has no manifest for long paths and UTF-8"
+  texts="$(strings -el -n 3 "$build/$exe.exe")"
+  [ "$(grep -A1 -x ProductVersion <<<"$texts" | tail -n 1)" = "$version" ] ||
+    fail "$exe.exe has no version resource of $version"
+done
+
+echo "windows_tests: the zip"
 unzipped="$work/zip"
 mkdir "$unzipped"
 (cd "$unzipped" && unzip -q "$build/pexolin-$version-windows-x64.zip")
-for file in pexolin.exe pexolin-explain.exe pexolin-batch.exe README.md pexolin.txt \
-            pexolin-explain.txt pexolin-batch.txt; do
-  [ -s "$unzipped/pexolin-$version-windows-x64/$file" ] || fail "the zip has no $file"
+zipped="$unzipped/pexolin-$version-windows-x64"
+for file in pexolin.exe pexolin-explain.exe pexolin-batch.exe LICENSE README.txt pexolin.txt \
+            pexolin-explain.txt pexolin-batch.txt examples/three-nodes.in examples/three-nodes.out; do
+  [ -s "$zipped/$file" ] || fail "the zip has no $file"
 done
+# Text for Notepad: CR LF on every line, and Windows' words for a break.
+for file in README.txt pexolin.txt pexolin-explain.txt pexolin-batch.txt; do
+  [ -f "$zipped/$file" ] && ! grep -q $'[^\r]$' "$zipped/$file" && ! grep -q '^$' "$zipped/$file" ||
+    fail "the zip's $file has lines without CR LF"
+  ! grep -q 'SIGINT' "$zipped/$file" || fail "the zip's $file speaks of SIGINT"
+done
+cmp -s "$zipped/LICENSE" LICENSE || fail "the zip's LICENSE is not the project's"
 place examples/three-nodes.in
 (cd "$here/run" && "$wine" "$unzipped/pexolin-$version-windows-x64/pexolin.exe" </dev/null) &&
   cmp -s "$here/run/pexolin.out" examples/three-nodes.out || fail "the zip's pexolin.exe gives no 7"
