@@ -173,7 +173,8 @@ int explainFiles(const std::vector<std::string>& files, Form form, pexolin::DotP
 
 int main(int argc, char** argv) {
   pexolin::CommandLineWords words(argc, argv);
-  if (!words.unmatched().empty()) return usage("no file matches " + words.unmatched());
+  if (!words.unmatched().empty())
+    return usage("no file matches " + pexolin::shownPath(words.unmatched()));
   argc = words.argc();
   argv = words.argv();
   // --lsp alone: the language server takes over standard input and output.
