@@ -74,6 +74,8 @@ class PrintLines final : public RecordSink {
       line_ += lineOf(record);
     }
     line_ += '\n';
+    // --quiet: the files that passed go without a line.
+    if (options_.quiet && record.good) return drawProgress();
     return output_.addLine(line_) && drawProgress();
   }
 
@@ -222,6 +224,8 @@ int runBatch(const Options& options, const FileList& files) {
   }
   hintAtCommonStop(lines.tally(), files.size(), options.warnings || options.strict);
   if (lines.unrecorded() > 0) return kUnrecordedStatus;
+  // A stop recorded is an answer written: --record did all it had to.
+  if (options.record) return 0;
   return lines.failed() == 0 ? 0 : 1;
 }
 

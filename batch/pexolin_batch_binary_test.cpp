@@ -747,17 +747,21 @@ struct Program {
   std::vector<std::string> argv;
   std::string linesBefore;  // printed before the FIFO's turn
   std::string linesAfter;   // printed once the FIFO gave its network
+  int breakStatus;          // as endOf() gives it
 };
 
+// pexolin ends a break with 255; the batch by the break itself, so that a
+// shell loop around it stops too.
 const Program kPrograms[] = {
-    {"pexolin", {PEXOLIN_BINARY}, "", ""},
+    {"pexolin", {PEXOLIN_BINARY}, "", "", 255},
     {"pexolin-batch",
      {PEXOLIN_BATCH_BINARY, "--jobs", "1", "three.in", kInput, "three.in"},
      "three.in\t7\n",
-     std::string(kInput) + "\t7\nthree.in\t7\n"},
+     std::string(kInput) + "\t7\nthree.in\t7\n",
+     -SIGINT},
 };
 
-TEST(PexolinBatchBinary, ABreakEndsBothProgramsWith255WhileTheyWaitForAFifo) {
+TEST(PexolinBatchBinary, ABreakEndsBothProgramsWhileTheyWaitForAFifo) {
   // As a terminal sends it, to the whole process group; or to the program
   // alone, whose workers must then not outlive it.
   for (const bool wholeGroup : {true, false})
@@ -771,7 +775,7 @@ TEST(PexolinBatchBinary, ABreakEndsBothProgramsWith255WhileTheyWaitForAFifo) {
       const pid_t waiting = waitingInOpen(child);
       ASSERT_NE(waiting, 0) << "nobody waited in the open of the FIFO";
       ASSERT_EQ(kill(wholeGroup ? -child : child, SIGINT), 0);
-      EXPECT_EQ(endOf(child), 255);
+      EXPECT_EQ(endOf(child), program.breakStatus);
       EXPECT_EQ(readAll(outputEnd), program.linesBefore);
       EXPECT_FALSE(readFile(dir.file(kResult)));
       // The waiting worker is not left behind. Once it has ended it may stay a
@@ -813,12 +817,67 @@ TEST(PexolinBatchBinary, ABreakEndsABatchThatWaitsForAStalledReader) {
   }
   ASSERT_TRUE(stalled) << "the batch never waited for its reader";
   ASSERT_EQ(kill(child, SIGINT), 0);
-  EXPECT_EQ(endOf(child), 255);
+  EXPECT_EQ(endOf(child), -SIGINT);
   const std::string output = readAll(outputEnd);
   EXPECT_FALSE(output.empty());
   EXPECT_TRUE(output.ends_with('\n'));
   EXPECT_LT(output.size(), expected.size());
   EXPECT_EQ(output, expected.substr(0, output.size()));
+}
+
+// Ctrl-C in a shell loop of batches ends the loop, as it ends a loop of any
+// program that a break ends, and the progress line is erased first.
+TEST(PexolinBatchBinary, CtrlCEndsAShellLoopAndErasesTheProgressLine) {
+  TempDir dir;
+  writeFile(dir.file("a.in"), kThreeNodes);
+  // Enough files to be at work when the progress line is drawn.
+  std::string list;
+  for (int i = 0; i < 2000000; ++i) list += "a.in\n";
+  writeFile(dir.file("list"), list);
+  const std::string drawn = "pexolin-batch: ";
+  const TerminalRun run = breakOnTerminal(
+      dir.path(),
+      "for i in 1 2; do '" PEXOLIN_BATCH_BINARY "' -f list > /dev/null; echo \"run $i ended\"; done",
+      [&](const std::string& terminal) { return terminal.find(drawn) != std::string::npos; });
+  EXPECT_EQ(run.status, 128 + SIGINT) << run.terminal;
+  EXPECT_EQ(run.terminal.find("ended"), std::string::npos) << run.terminal;
+  const size_t last = run.terminal.rfind(drawn);
+  ASSERT_NE(last, std::string::npos) << run.terminal;
+  EXPECT_NE(run.terminal.find("\r\x1b[K", last), std::string::npos) << run.terminal;
+}
+
+// A break leaves no temporary file of --record behind, whether the terminal
+// sends it to every worker or it reaches the batch alone.
+TEST(PexolinBatchBinary, ABreakLeavesNoTemporaryFile) {
+  for (const bool wholeGroup : {true, false}) {
+    SCOPED_TRACE(wholeGroup ? "whole group" : "batch alone");
+    TempDir dir;
+    std::string list;
+    for (int i = 0; i < 100; ++i) writeFile(dir.file((std::to_string(i) + ".in").c_str()), kThreeNodes);
+    for (int i = 0; i < 200000; ++i) list += std::to_string(i % 100) + ".in\n";
+    writeFile(dir.file("list"), list);
+    int outputEnd = -1;
+    const pid_t child =
+        start(dir, {PEXOLIN_BATCH_BINARY, "--jobs", "4", "--record", "--overwrite", "-f", "list"}, &outputEnd,
+              [] { setpgid(0, 0); });
+    // Well into the answers.
+    bool recording = false;
+    for (int tries = 0; tries < 6000 && !recording; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      recording = std::filesystem::exists(dir.file("99.out"));
+    }
+    ASSERT_TRUE(recording);
+    ASSERT_EQ(kill(wholeGroup ? -child : child, SIGINT), 0);
+    EXPECT_EQ(endOf(child), -SIGINT);
+    static_cast<void>(readAll(outputEnd));
+    // The workers may end a moment after the batch.
+    for (int tries = 0; tries < 500 && kill(-child, 0) == 0; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (const auto& [name, bytes] : snapshot(dir.path())) {
+      EXPECT_TRUE(name.ends_with(".in") || name.ends_with(".out") || name == "list") << name;
+    }
+  }
 }
 
 TEST(PexolinBatchBinary, AnInheritedIgnoredBreakStaysIgnoredInBothPrograms) {
@@ -1066,8 +1125,10 @@ TEST(PexolinBatchBinary, RecordWritesTheAnswersCheckReads) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.file("set").c_str(), 0755), 0);
   placeRandomFiles(dir, 3000, 23);
+  // Some of the files stop: a stop recorded is an answer written.
   const BatchRun recorded = runBatch(dir, {"--record", "-f", "list"});
-  EXPECT_EQ(recorded.status, 1) << recorded.errors;  // some of them stop
+  EXPECT_EQ(recorded.status, 0) << recorded.errors;
+  EXPECT_NE(recorded.output.find("Runtime error"), std::string::npos);
   EXPECT_EQ(recorded.errors.find("cannot"), std::string::npos) << recorded.errors;
   const BatchRun checked = runBatch(dir, {"--check", "-f", "list"});
   EXPECT_EQ(checked.status, 0) << checked.output.substr(0, 500);
@@ -1106,6 +1167,16 @@ TEST(PexolinBatchBinary, RecordWritesTheAnswersCheckReads) {
     writeFile(examples.path() + "/" + name, *readFile(input));
   }
   EXPECT_EQ(runBatch(examples, {"--record", "."}).status, 0);
+  // README's recipe as written, on a folder where a file stops.
+  ASSERT_EQ(mkdir(examples.file("sets").c_str(), 0755), 0);
+  writeFile(examples.file("sets/three.in"), kThreeNodes);
+  writeFile(examples.file("sets/typo.in"), "3 1\r\n1 2 x 5\r\n");
+  const BatchRun recipe =
+      shellIn(examples, "'" + kBatch + "' --record sets/ && '" + kBatch + "' --check sets/");
+  EXPECT_EQ(recipe.status, 0) << recipe.errors;
+  EXPECT_EQ(recipe.output,
+            "sets/three.in\t7\nsets/typo.in\tRuntime error 106 at 0001:000B.\n"
+            "sets/three.in\tok\nsets/typo.in\tok\n2 passed, 0 failed\n");
   for (const std::string& input : exampleInputs(PEXOLIN_EXAMPLES)) {
     const std::string name =
         input.substr(input.rfind('/') + 1, input.size() - input.rfind('/') - 4);
@@ -1132,6 +1203,20 @@ TEST(PexolinBatchBinary, RecordNamesAnAnswerItCannotWrite) {
   EXPECT_EQ(outcome.output, "ro/a.in\t0\nrw/b.in\t0\n");
   EXPECT_FALSE(std::filesystem::exists(dir.file("ro/a.out")));
   EXPECT_EQ(readFile(dir.file("rw/b.out")), "0\r\n");
+  // In JSON, the file whose answer could not be written is no good one, so
+  // that a filter for the bad ones finds it.
+  const Outcome json = run(dir, {*setpriv, "--reuid=65534", "--regid=65534", "--clear-groups",
+                                 "--", kBatch, "--json", "--record", "--overwrite", "ro/a.in",
+                                 "rw/b.in"});
+  EXPECT_EQ(json.status, 73);
+  std::istringstream lines(json.output);
+  for (const bool written : {false, true}) {
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line)) << json.output;
+    const auto object = nlohmann::json::parse(line);
+    EXPECT_EQ(object["recorded"], written) << line;
+    EXPECT_EQ(object["good"], written) << line;
+  }
   chmod(dir.file("ro").c_str(), 0755);
 }
 

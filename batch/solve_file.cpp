@@ -103,6 +103,8 @@ FileRecord solveFile(const char* path, const Options& options, SolveSpace& space
   } else {
     record = FileRecord{!outcome.stopped, bytes.substr(0, bytes.size() - 2)};
   }
+  // An answer that --record could not write fails the file.
+  if (!notes.unrecorded.empty()) record.good = false;
   if (options.strict && !kinds.empty() && record.good) {
     record.good = false;
     if (options.check) record.text = "FAIL warned";
