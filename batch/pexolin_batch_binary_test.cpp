@@ -363,6 +363,32 @@ TEST(PexolinBatchBinary, CheckFailsOnAWrongAnswerAndAMissingOne) {
   }
   expected += std::to_string(inputs.size() - 2) + " passed, 2 failed\n";
   EXPECT_EQ(batch.output, expected);
+  // --quiet: the FAIL lines and the summary only, with the same status; in
+  // JSON, the objects of the files that failed.
+  for (const char* quiet : {"-q", "--quiet"}) {
+    args.push_back(quiet);
+    const BatchRun few = runBatch(dir, args);
+    args.pop_back();
+    EXPECT_EQ(few.status, 1);
+    std::string failures;
+    std::istringstream lines(expected);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.ends_with("\tok")) failures += line + "\n";
+    }
+    EXPECT_EQ(few.output, failures) << quiet;
+  }
+  args.insert(args.end(), {"--quiet", "--json"});
+  const BatchRun json = runBatch(dir, args);
+  std::istringstream objects(json.output);
+  size_t failed = 0;
+  for (std::string line; std::getline(objects, line); ++failed) {
+    EXPECT_EQ(nlohmann::json::parse(line)["good"], false) << line;
+  }
+  EXPECT_EQ(failed, 2u) << json.output;
+  // Without --check there is nothing to be quiet about.
+  const BatchRun alone = runBatch(dir, {"--quiet", inputs[0]});
+  EXPECT_EQ(alone.status, 64);
+  EXPECT_EQ(alone.errors.rfind("pexolin-batch: --quiet needs --check\n", 0), 0u) << alone.errors;
 }
 
 // The kinds are pexolin-explain's; the batch only prints them and, with
@@ -1220,21 +1246,21 @@ TEST(PexolinBatchBinary, RecordNamesAnAnswerItCannotWrite) {
   chmod(dir.file("ro").c_str(), 0755);
 }
 
-// Every line of `lines` against doc/pexolin-batch.schema.json (which takes
-// the kinds of warnings from pexolin-explain's), with python3-jsonschema:
-// "valid N" when all are.
+// Every line of `lines` against doc/pexolin-batch.schema.json, with
+// python3-jsonschema as it is, offline: the schema needs no other file nor
+// the network. "valid N" when all are. Its kinds of warnings are
+// pexolin-explain's, checked here too.
 std::string validated(const TempDir& dir, const std::string& lines) {
   writeFile(dir.file("lines.json"), lines);
   const BatchRun check = shellIn(
-      dir, std::string("python3 -c 'import json, sys, warnings, jsonschema\n"
-                       "warnings.simplefilter(\"ignore\", DeprecationWarning)\n"
+      dir, std::string("python3 -c 'import json, sys, jsonschema\n"
                        "doc = sys.argv[1]\n"
                        "batch = json.load(open(doc + \"/pexolin-batch.schema.json\"))\n"
                        "explain = json.load(open(doc + \"/pexolin-explain.schema.json\"))\n"
+                       "assert batch[\"definitions\"][\"kind\"][\"enum\"] == "
+                       "explain[\"definitions\"][\"kind\"][\"enum\"], \"the kinds differ\"\n"
                        "jsonschema.Draft7Validator.check_schema(batch)\n"
-                       "store = {explain[\"$id\"]: explain, batch[\"$id\"]: batch}\n"
-                       "resolver = jsonschema.RefResolver.from_schema(batch, store=store)\n"
-                       "v = jsonschema.Draft7Validator(batch, resolver=resolver)\n"
+                       "v = jsonschema.Draft7Validator(batch)\n"
                        "lines = open(\"lines.json\").read().splitlines()\n"
                        "bad = [e.message for l in lines for e in v.iter_errors(json.loads(l))]\n"
                        "print(\"; \".join(bad) if bad else \"valid %d\" % len(lines))' '") +
@@ -1395,7 +1421,7 @@ TEST(PexolinBatchBinary, EveryOptionIsDocumented) {
   const std::string readme = readFile(std::string(PEXOLIN_DOC) + "/../README.md").value_or("");
   for (const std::string option : {"--jobs", "--check", "--warnings", "--strict", "--null",
                                    "--shard", "--files-from", "--record", "--overwrite", "--json",
-                                   "--ext", "--all-files", "--progress", "--no-progress"}) {
+                                   "--ext", "--all-files", "--progress", "--no-progress", "--quiet"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
     std::string escaped;  // as roff writes a dash
     for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
