@@ -7,10 +7,10 @@
 
 namespace pexolin::batch {
 
-#define PEXOLIN_BATCH_USAGE                                                       \
+#define PEXOLIN_BATCH_USAGE                                                        \
   "usage: pexolin-batch [--jobs N] [--check [--quiet] | --record [--overwrite]]\n" \
   "                     [--json] [--warnings] [--strict] [--null] [--shard K/N]\n" \
-  "                     [--ext EXT | --all-files] [--progress | --no-progress]\n" \
+  "                     [--ext EXT | --all-files] [--progress | --no-progress]\n"  \
   "                     [--files-from LIST] FILE...\n"
 
 const char kUsage[] = PEXOLIN_BATCH_USAGE "       pexolin-batch --help | --version\n";

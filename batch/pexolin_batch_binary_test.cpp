@@ -863,7 +863,8 @@ TEST(PexolinBatchBinary, CtrlCEndsAShellLoopAndErasesTheProgressLine) {
   const std::string drawn = "pexolin-batch: ";
   const TerminalRun run = breakOnTerminal(
       dir.path(),
-      "for i in 1 2; do '" PEXOLIN_BATCH_BINARY "' -f list > /dev/null; echo \"run $i ended\"; done",
+      "for i in 1 2; do '" PEXOLIN_BATCH_BINARY
+      "' -f list > /dev/null; echo \"run $i ended\"; done",
       [&](const std::string& terminal) { return terminal.find(drawn) != std::string::npos; });
   EXPECT_EQ(run.status, 128 + SIGINT) << run.terminal;
   EXPECT_EQ(run.terminal.find("ended"), std::string::npos) << run.terminal;
@@ -879,13 +880,14 @@ TEST(PexolinBatchBinary, ABreakLeavesNoTemporaryFile) {
     SCOPED_TRACE(wholeGroup ? "whole group" : "batch alone");
     TempDir dir;
     std::string list;
-    for (int i = 0; i < 100; ++i) writeFile(dir.file((std::to_string(i) + ".in").c_str()), kThreeNodes);
+    for (int i = 0; i < 100; ++i)
+      writeFile(dir.file((std::to_string(i) + ".in").c_str()), kThreeNodes);
     for (int i = 0; i < 200000; ++i) list += std::to_string(i % 100) + ".in\n";
     writeFile(dir.file("list"), list);
     int outputEnd = -1;
     const pid_t child =
-        start(dir, {PEXOLIN_BATCH_BINARY, "--jobs", "4", "--record", "--overwrite", "-f", "list"}, &outputEnd,
-              [] { setpgid(0, 0); });
+        start(dir, {PEXOLIN_BATCH_BINARY, "--jobs", "4", "--record", "--overwrite", "-f", "list"},
+              &outputEnd, [] { setpgid(0, 0); });
     // Well into the answers.
     bool recording = false;
     for (int tries = 0; tries < 6000 && !recording; ++tries) {
@@ -1231,9 +1233,9 @@ TEST(PexolinBatchBinary, RecordNamesAnAnswerItCannotWrite) {
   EXPECT_EQ(readFile(dir.file("rw/b.out")), "0\r\n");
   // In JSON, the file whose answer could not be written is no good one, so
   // that a filter for the bad ones finds it.
-  const Outcome json = run(dir, {*setpriv, "--reuid=65534", "--regid=65534", "--clear-groups",
-                                 "--", kBatch, "--json", "--record", "--overwrite", "ro/a.in",
-                                 "rw/b.in"});
+  const Outcome json =
+      run(dir, {*setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--", kBatch,
+                "--json", "--record", "--overwrite", "ro/a.in", "rw/b.in"});
   EXPECT_EQ(json.status, 73);
   std::istringstream lines(json.output);
   for (const bool written : {false, true}) {
@@ -1419,9 +1421,10 @@ TEST(PexolinBatchBinary, EveryOptionIsDocumented) {
   const std::string help = runBatch(dir, {"--help"}).output;
   const std::string manual = readFile(std::string(PEXOLIN_DOC) + "/pexolin-batch.1").value_or("");
   const std::string readme = readFile(std::string(PEXOLIN_DOC) + "/../README.md").value_or("");
-  for (const std::string option : {"--jobs", "--check", "--warnings", "--strict", "--null",
-                                   "--shard", "--files-from", "--record", "--overwrite", "--json",
-                                   "--ext", "--all-files", "--progress", "--no-progress", "--quiet"}) {
+  for (const std::string option :
+       {"--jobs", "--check", "--warnings", "--strict", "--null", "--shard", "--files-from",
+        "--record", "--overwrite", "--json", "--ext", "--all-files", "--progress", "--no-progress",
+        "--quiet"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
     std::string escaped;  // as roff writes a dash
     for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);

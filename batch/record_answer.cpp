@@ -15,15 +15,18 @@
 #include <optional>
 #include <string>
 
-#ifndef O_BINARY  // Windows' only
-#define O_BINARY 0
-#endif
-
 #include "batch/check.h"
 #include "batch/shown_path.h"
 
 namespace pexolin::batch {
 namespace {
+
+#ifdef _WIN32
+// No CR LF for an LF, and no handle for a child process.
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_BINARY | O_NOINHERIT;
+#else
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+#endif
 
 // The temporary files being written, for a break to remove. A slot's
 // sequence is odd while its path names a temporary: the path changes only
@@ -68,8 +71,7 @@ class Temporary {
   // Creates the file, with 0666 less the umask (the mode pexolin's create
   // gives); returns its descriptor, or -1 with errno set.
   int create() {
-    const int fd =
-        ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_BINARY, 0666);
+    const int fd = ::open(name_.c_str(), kCreateFlags, 0666);
     created_ = fd >= 0;
     return fd;
   }

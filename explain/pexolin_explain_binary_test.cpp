@@ -318,8 +318,8 @@ TEST(ExplainBinary, DashReadsStandardInput) {
   }
   // The mend it gives is a command that works: run on the input, it gives a
   // file with no warning.
-  const ShellOutcome mended = shell(dir, "cat lf.in | sed 's/\\r*$/\\r/' > fixed.in && '" +
-                                             kExplain + "' --json fixed.in");
+  const ShellOutcome mended =
+      shell(dir, "cat lf.in | sed 's/\\r*$/\\r/' > fixed.in && '" + kExplain + "' --json fixed.in");
   EXPECT_NE(mended.output.find("\"warnings\":[]"), std::string::npos) << mended.output;
   // More than the most it takes is an error of its own, and the files after
   // it are still explained.

@@ -73,7 +73,7 @@ void byteOrderMark(const Explanation& x, std::vector<Warning>& out) {
   out.push_back({WarningKind::ByteOrderMark, TextPosition{1, 1},
                  fmt::format("The file starts with a UTF-8 byte-order mark (bytes EF BB BF): it "
                              "makes the first token invalid. Remove it: {}",
-                             sedCommand(x, "1s/^\\xEF\\xBB\\xBF//")),
+                             sedCommand(x, R"(1s/^\xEF\xBB\xBF//)")),
                  false});
 }
 
@@ -81,10 +81,9 @@ void lfLineEnds(const Explanation& x, std::vector<Warning>& out) {
   const uint64_t lone = x.input.loneLineFeeds;
   if (lone == 0 || !x.input.firstLoneLineFeed) return;
   const std::string mend =
-      fromStandardInput(x)
-          ? "Save the input with CR LF line ends: " + sedCommand(x, "s/\\r*$/\\r/")
-          : fmt::format("Convert the file: {} (or unix2dos {})", sedCommand(x, "s/\\r*$/\\r/"),
-                        shellWord(x.path));
+      fromStandardInput(x) ? "Save the input with CR LF line ends: " + sedCommand(x, "s/\\r*$/\\r/")
+                           : fmt::format("Convert the file: {} (or unix2dos {})",
+                                         sedCommand(x, "s/\\r*$/\\r/"), shellWord(x.path));
   out.push_back(
       {WarningKind::LfLineEnds, x.input.firstLoneLineFeed,
        fmt::format("{} in LF alone{}: pexolin takes no lone LF as a line end and "

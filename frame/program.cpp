@@ -24,9 +24,10 @@ namespace {
 constexpr int kBreakStatus = 255;
 
 // A companion's clean-up before a break ends it; none for pexolin, which
-// ends with kBreakStatus instead.
-void (*breakCleanUp)() = nullptr;
-bool endByBreak = false;
+// ends with kBreakStatus instead. Globals, as the handler has no other way
+// to them; set once, before the handler is installed.
+void (*breakCleanUp)() = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+bool endByBreak = false;           // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 #ifdef _WIN32
 BOOL WINAPI onBreak(DWORD event) {
