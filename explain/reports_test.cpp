@@ -141,7 +141,7 @@ TEST(TextReport, EachStopSaysWhatIsWrong) {
       {"a missing line", "3 2\r\n1 2 9 5\r\n", "net.in:2:8: warning: The file ends after line 2",
        "net.in:2:8: error: At the end of the file, after line 2, no number was left", "net.in:3:"},
       {"a line of three numbers", "3 3\r\n1 2 9\r\n2 3 2 5\r\n1 3 4 4\r\n",
-       "net.in:2:1: warning: Edge line 1 holds 3 numbers, not 4",
+       "net.in:2:1: warning: This edge line holds 3 numbers, not 4",
        "Runtime error 201 at 0001:000C.\nnet.in:4:8: error: ", "as many edge lines"},
       {"LF line ends", "3 2\n1 2 9 5\n2 3 2 5\n", "net.in:1:4: warning: 3 lines end in LF alone",
        "The warning above is why.", "net.in:4:1"},

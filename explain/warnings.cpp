@@ -305,7 +305,7 @@ void shortLines(const Explanation& x, std::vector<Warning>& out) {
     const size_t held = borrowed - start;
     const NumberRead& next = x.numbers[borrowed];
     const std::string what =
-        first.line == 0 ? std::string("The header line") : fmt::format("Edge line {}", first.line);
+        first.line == 0 ? std::string("The header line") : std::string("This edge line");
     const size_t wanted = first.line == 0 ? 2 : kEdgeLineNumbers;
     out.push_back({WarningKind::ShortLine, first.position,
                    fmt::format("{} holds {} number{}, not {}: pexolin reads the {} missing from "

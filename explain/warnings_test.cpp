@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "network/input_file.h"
@@ -92,6 +94,29 @@ TEST(Warnings, EachKindNamesItsPlace) {
     if (found == warnings.end()) continue;
     EXPECT_EQ(found->place, c.place) << c.name;
     EXPECT_FALSE(found->message.empty()) << c.name;
+  }
+}
+
+// A sentence counts lines one way only: edge lines (as the header counts
+// them) or the file's lines (as an editor and the place before it count).
+TEST(Warnings, ASentenceNumbersLinesOneWay) {
+  const std::regex edgeLine("[Ee]dge line [0-9]");
+  const std::regex fileLine("(^|[^e] |[(])line [0-9]");
+  for (const std::string input : {
+           "3 2\r\n1 2 1 1\r\n2 1 3 3\r\n",           // a repeated pair
+           "3 2\r\n1 2 9\r\n2 3 2 5\r\n1 3 4 4\r\n",  // a short line
+           "3 1\r\n2 2 1 1\r\n",                      // a self-loop
+           "2 1\r\n1 3 0 0\r\n",                      // a node above the count
+       }) {
+    const std::vector<Warning> warnings = warningsFor(input);
+    ASSERT_FALSE(warnings.empty()) << input;
+    for (const Warning& w : warnings) {
+      std::istringstream sentences(w.message);
+      for (std::string sentence; std::getline(sentences, sentence, '.');) {
+        EXPECT_FALSE(std::regex_search(sentence, edgeLine) && std::regex_search(sentence, fileLine))
+            << w.message;
+      }
+    }
   }
 }
 
