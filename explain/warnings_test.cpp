@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -100,8 +99,15 @@ TEST(Warnings, EachKindNamesItsPlace) {
 // A sentence counts lines one way only: edge lines (as the header counts
 // them) or the file's lines (as an editor and the place before it count).
 TEST(Warnings, ASentenceNumbersLinesOneWay) {
-  const std::regex edgeLine("[Ee]dge line [0-9]");
-  const std::regex fileLine("(^|[^e] |[(])line [0-9]");
+  // Whether `sentence` numbers a line as an edge line, or as a file's line.
+  const auto numbers = [](const std::string& sentence, bool edge) {
+    for (size_t at = 0; (at = sentence.find("line ", at)) != std::string::npos; ++at) {
+      if (at + 5 >= sentence.size() || sentence[at + 5] < '0' || sentence[at + 5] > '9') continue;
+      const bool edgeLine = at >= 5 && sentence.compare(at - 4, 4, "dge ") == 0;
+      if (edgeLine == edge) return true;
+    }
+    return false;
+  };
   for (const std::string input : {
            "3 2\r\n1 2 1 1\r\n2 1 3 3\r\n",           // a repeated pair
            "3 2\r\n1 2 9\r\n2 3 2 5\r\n1 3 4 4\r\n",  // a short line
@@ -113,8 +119,7 @@ TEST(Warnings, ASentenceNumbersLinesOneWay) {
     for (const Warning& w : warnings) {
       std::istringstream sentences(w.message);
       for (std::string sentence; std::getline(sentences, sentence, '.');) {
-        EXPECT_FALSE(std::regex_search(sentence, edgeLine) && std::regex_search(sentence, fileLine))
-            << w.message;
+        EXPECT_FALSE(numbers(sentence, true) && numbers(sentence, false)) << w.message;
       }
     }
   }
