@@ -224,8 +224,6 @@ int runBatch(const Options& options, const FileList& files) {
   }
   hintAtCommonStop(lines.tally(), files.size(), options.warnings || options.strict);
   if (lines.unrecorded() > 0) return kUnrecordedStatus;
-  // A stop recorded is an answer written: --record did all it had to.
-  if (options.record) return 0;
   return lines.failed() == 0 ? 0 : 1;
 }
 

@@ -1205,6 +1205,11 @@ TEST(PexolinBatchBinary, RecordWritesTheAnswersCheckReads) {
   EXPECT_EQ(recipe.output,
             "sets/three.in\t7\nsets/typo.in\tRuntime error 106 at 0001:000B.\n"
             "sets/three.in\tok\nsets/typo.in\tok\n2 passed, 0 failed\n");
+  // --strict still fails a file with a warning, recorded or not.
+  ASSERT_EQ(mkdir(examples.file("lf").c_str(), 0755), 0);
+  writeFile(examples.file("lf/lf.in"), "2 1\n1 2 3 4\n");
+  EXPECT_EQ(runBatch(examples, {"--record", "--strict", "lf/"}).status, 1);
+  EXPECT_EQ(readFile(examples.file("lf/lf.out")), "Runtime error 201 at 0001:000C.\r\n");
   for (const std::string& input : exampleInputs(PEXOLIN_EXAMPLES)) {
     const std::string name =
         input.substr(input.rfind('/') + 1, input.size() - input.rfind('/') - 4);
