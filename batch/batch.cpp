@@ -71,6 +71,8 @@ class PrintLines final : public RecordSink {
       line_ += lineOf(record);
     }
     line_ += '\n';
+    // --quiet: the files that passed go without a line.
+    if (options_.quiet && record.good) return drawProgress();
     return output_.addLine(line_) && drawProgress();
   }
 

@@ -10,6 +10,8 @@
 #include "batch/file_list.h"
 #include "batch/file_walk.h"
 #include "batch/options.h"
+#include "batch/progress.h"
+#include "batch/record_answer.h"
 #include "frame/program.h"
 #include "host/command_line.h"
 #include "host/shown_path.h"
@@ -48,8 +50,13 @@ int main(int argc, char** argv) {
     static_cast<void>(mallopt(M_TRIM_THRESHOLD, 256 << 20));
   }
 #endif
-  // As in pexolin: a host that refuses a handler still runs the batch.
-  static_cast<void>(pexolin::installSignalHandlers());
+  // As in pexolin: a host that refuses a handler still runs the batch. A
+  // break leaves no temporary file and no progress line behind, and ends
+  // the batch by the break, so that a shell loop around it stops too.
+  static_cast<void>(pexolin::installCompanionSignalHandlers([] {
+    removeHeldTemporaries();
+    Progress::eraseOnBreak();
+  }));
 
   FileList files;
   // A directory is searched; anything else, a missing path too, is solved

@@ -9,10 +9,10 @@
 
 namespace pexolin::batch {
 
-#define PEXOLIN_BATCH_USAGE                                                       \
-  "usage: pexolin-batch [--jobs N] [--check | --record [--overwrite]] [--json]\n" \
-  "                     [--warnings] [--strict] [--null] [--shard K/N]\n"         \
-  "                     [--ext EXT | --all-files] [--progress | --no-progress]\n" \
+#define PEXOLIN_BATCH_USAGE                                                        \
+  "usage: pexolin-batch [--jobs N] [--check [--quiet] | --record [--overwrite]]\n" \
+  "                     [--json] [--warnings] [--strict] [--null] [--shard K/N]\n" \
+  "                     [--ext EXT | --all-files] [--progress | --no-progress]\n"  \
   "                     [--files-from LIST] FILE...\n"
 
 const char kUsage[] = PEXOLIN_BATCH_USAGE "       pexolin-batch --help | --version\n";
@@ -28,13 +28,16 @@ const char kHelp[] = PEXOLIN_BATCH_USAGE
     "                         one per core)\n"
     "  -c, --check            compare each NAME.in with NAME.out beside it and\n"
     "                         print ok or FAIL, then a summary line\n"
+    "  -q, --quiet            with --check: print only the FAIL lines and the\n"
+    "                         summary\n"
     "      --warnings         add a column: the kinds of warnings pexolin-explain\n"
     "                         gives for the file, by commas, or - for none\n"
     "      --strict           count a file with a warning as failed (FAIL warned\n"
     "                         with --check); adds the column of --warnings\n"
     "      --record           write each NAME.out that --check reads: what pexolin\n"
     "                         would write, CR LF included, through a temporary file\n"
-    "                         and a rename; an existing one is kept\n"
+    "                         NAME.out.partial-PID-N and a rename; an existing\n"
+    "                         one is kept\n"
     "      --overwrite        with --record: replace existing answer files\n"
     "      --json             one JSON object per file, one a line, instead of\n"
     "                         the tab lines (no summary line with --check)\n"
@@ -55,12 +58,14 @@ const char kHelp[] = PEXOLIN_BATCH_USAGE
     "  -V, --version          print the version\n"
     "\n"
     "Exit status: 0 when every file ended normally (with --check: matched; with\n"
-    "--strict: and had no warning), 1 when any did not, 64 on a usage error or\n"
+    "--record: had its answer written, whatever the answer; with --strict:\n"
+    "and had no warning), 1 when any did not, 64 on a usage error or\n"
     "when no LIST holds a path, 65 when a LIST of lines holds a NUL, 66 when a\n"
     "LIST cannot be read, or (after the run) a directory could not be read, 70\n"
     "when a worker died, 71 when no worker could be started, 73 when --record\n"
     "could not write an answer file (after the run), 74 when standard output\n"
-    "cannot be written, 255 on a user break.\n"
+    "cannot be written. A user break ends it by the break (SIGINT), after it\n"
+    "removed its temporary files and its progress line.\n"
     "\n"
     "When at least 10 files ran and over half of them stopped alike, a hint on\n"
     "standard error says so and names the likely cause.\n"
@@ -118,6 +123,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
   static const option kLongOptions[] = {
       {"jobs", required_argument, nullptr, 'j'},
       {"check", no_argument, nullptr, 'c'},
+      {"quiet", no_argument, nullptr, 'q'},
       {"files-from", required_argument, nullptr, 'f'},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
@@ -140,7 +146,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
   optind = 0;
   // ':' first: a missing argument is told apart from an unknown option, and
   // getopt itself prints nothing.
-  for (int c; (c = getopt_long(argc, argv, ":j:cf:hV0", kLongOptions, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, ":j:cqf:hV0", kLongOptions, nullptr)) != -1;) {
     switch (c) {
       case 'j':
         if (!parseJobs(optarg, &line.options.jobs)) {
@@ -150,6 +156,9 @@ CommandLine parseCommandLine(int argc, char** argv) {
         break;
       case 'c':
         line.options.check = true;
+        break;
+      case 'q':
+        line.options.quiet = true;
         break;
       case kWarnings:
         line.options.warnings = true;
@@ -224,6 +233,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
   if (line.options.overwrite && !line.options.record) {
     return usageError("--overwrite needs --record");
   }
+  if (line.options.quiet && !line.options.check) return usageError("--quiet needs --check");
 
   if (line.options.files.empty() && line.options.lists.empty()) {
     return usageError("no input files");

@@ -24,6 +24,7 @@ struct Options {
   bool record = false;        // --record: write each NAME.out that --check reads
   bool overwrite = false;     // --overwrite: --record replaces answers already there
   bool json = false;          // --json: one JSON object per file, per line
+  bool quiet = false;         // --quiet: with --check, no line for a file that passed
   // --progress / --no-progress; unset: when standard error is a terminal.
   enum class Progress { Auto, On, Off } progress = Progress::Auto;
   WalkFilter walk;  // --ext, --all-files: what a directory FILE gives

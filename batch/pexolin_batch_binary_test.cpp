@@ -363,6 +363,32 @@ TEST(PexolinBatchBinary, CheckFailsOnAWrongAnswerAndAMissingOne) {
   }
   expected += std::to_string(inputs.size() - 2) + " passed, 2 failed\n";
   EXPECT_EQ(batch.output, expected);
+  // --quiet: the FAIL lines and the summary only, with the same status; in
+  // JSON, the objects of the files that failed.
+  for (const char* quiet : {"-q", "--quiet"}) {
+    args.push_back(quiet);
+    const BatchRun few = runBatch(dir, args);
+    args.pop_back();
+    EXPECT_EQ(few.status, 1);
+    std::string failures;
+    std::istringstream lines(expected);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.ends_with("\tok")) failures += line + "\n";
+    }
+    EXPECT_EQ(few.output, failures) << quiet;
+  }
+  args.insert(args.end(), {"--quiet", "--json"});
+  const BatchRun json = runBatch(dir, args);
+  std::istringstream objects(json.output);
+  size_t failed = 0;
+  for (std::string line; std::getline(objects, line); ++failed) {
+    EXPECT_EQ(nlohmann::json::parse(line)["good"], false) << line;
+  }
+  EXPECT_EQ(failed, 2u) << json.output;
+  // Without --check there is nothing to be quiet about.
+  const BatchRun alone = runBatch(dir, {"--quiet", inputs[0]});
+  EXPECT_EQ(alone.status, 64);
+  EXPECT_EQ(alone.errors.rfind("pexolin-batch: --quiet needs --check\n", 0), 0u) << alone.errors;
 }
 
 // The kinds are pexolin-explain's; the batch only prints them and, with
@@ -605,7 +631,7 @@ TEST(PexolinBatchBinary, AnOddNameIsPrintedQuotedOnItsOwnLine) {
   EXPECT_EQ(list.errors,
             "pexolin-batch: cannot read \"no\\x1B[2Jlist\": No such file or directory\n");
   // And in a usage error, where an argument is told back.
-  for (const std::vector<std::string> args :
+  for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--jobs", "\x1b[2J", "a.in"}, {"--\x1b[2J\n", "a.in"}}) {
     const BatchRun usage = runBatch(dir, args);
     EXPECT_EQ(usage.status, 64);
@@ -755,17 +781,21 @@ struct Program {
   std::vector<std::string> argv;
   std::string linesBefore;  // printed before the FIFO's turn
   std::string linesAfter;   // printed once the FIFO gave its network
+  int breakStatus;          // as endOf() gives it
 };
 
+// pexolin ends a break with 255; the batch by the break itself, so that a
+// shell loop around it stops too.
 const Program kPrograms[] = {
-    {"pexolin", {PEXOLIN_BINARY}, "", ""},
+    {"pexolin", {PEXOLIN_BINARY}, "", "", 255},
     {"pexolin-batch",
      {PEXOLIN_BATCH_BINARY, "--jobs", "1", "three.in", kInput, "three.in"},
      "three.in\t7\n",
-     std::string(kInput) + "\t7\nthree.in\t7\n"},
+     std::string(kInput) + "\t7\nthree.in\t7\n",
+     -SIGINT},
 };
 
-TEST(PexolinBatchBinary, ABreakEndsBothProgramsWith255WhileTheyWaitForAFifo) {
+TEST(PexolinBatchBinary, ABreakEndsBothProgramsWhileTheyWaitForAFifo) {
   // As a terminal sends it, to the whole process group; or to the program
   // alone, whose workers must then not outlive it.
   for (const bool wholeGroup : {true, false})
@@ -779,7 +809,7 @@ TEST(PexolinBatchBinary, ABreakEndsBothProgramsWith255WhileTheyWaitForAFifo) {
       const pid_t waiting = waitingInOpen(child);
       ASSERT_NE(waiting, 0) << "nobody waited in the open of the FIFO";
       ASSERT_EQ(kill(wholeGroup ? -child : child, SIGINT), 0);
-      EXPECT_EQ(endOf(child), 255);
+      EXPECT_EQ(endOf(child), program.breakStatus);
       EXPECT_EQ(readAll(outputEnd), program.linesBefore);
       EXPECT_FALSE(readFile(dir.file(kResult)));
       // The waiting worker is not left behind. Once it has ended it may stay a
@@ -821,12 +851,69 @@ TEST(PexolinBatchBinary, ABreakEndsABatchThatWaitsForAStalledReader) {
   }
   ASSERT_TRUE(stalled) << "the batch never waited for its reader";
   ASSERT_EQ(kill(child, SIGINT), 0);
-  EXPECT_EQ(endOf(child), 255);
+  EXPECT_EQ(endOf(child), -SIGINT);
   const std::string output = readAll(outputEnd);
   EXPECT_FALSE(output.empty());
   EXPECT_TRUE(output.ends_with('\n'));
   EXPECT_LT(output.size(), expected.size());
   EXPECT_EQ(output, expected.substr(0, output.size()));
+}
+
+// Ctrl-C in a shell loop of batches ends the loop, as it ends a loop of any
+// program that a break ends, and the progress line is erased first.
+TEST(PexolinBatchBinary, CtrlCEndsAShellLoopAndErasesTheProgressLine) {
+  TempDir dir;
+  writeFile(dir.file("a.in"), kThreeNodes);
+  // Enough files to be at work when the progress line is drawn.
+  std::string list;
+  for (int i = 0; i < 2000000; ++i) list += "a.in\n";
+  writeFile(dir.file("list"), list);
+  const std::string drawn = "pexolin-batch: ";
+  const TerminalRun run = breakOnTerminal(
+      dir.path(),
+      "for i in 1 2; do '" PEXOLIN_BATCH_BINARY
+      "' -f list > /dev/null; echo \"run $i ended\"; done",
+      [&](const std::string& terminal) { return terminal.find(drawn) != std::string::npos; });
+  EXPECT_EQ(run.status, 128 + SIGINT) << run.terminal;
+  EXPECT_EQ(run.terminal.find("ended"), std::string::npos) << run.terminal;
+  const size_t last = run.terminal.rfind(drawn);
+  ASSERT_NE(last, std::string::npos) << run.terminal;
+  EXPECT_NE(run.terminal.find("\r\x1b[K", last), std::string::npos) << run.terminal;
+}
+
+// A break leaves no temporary file of --record behind, whether the terminal
+// sends it to every worker or it reaches the batch alone.
+TEST(PexolinBatchBinary, ABreakLeavesNoTemporaryFile) {
+  for (const bool wholeGroup : {true, false}) {
+    SCOPED_TRACE(wholeGroup ? "whole group" : "batch alone");
+    TempDir dir;
+    std::string list;
+    for (int i = 0; i < 100; ++i)
+      writeFile(dir.file((std::to_string(i) + ".in").c_str()), kThreeNodes);
+    for (int i = 0; i < 200000; ++i) list += std::to_string(i % 100) + ".in\n";
+    writeFile(dir.file("list"), list);
+    int outputEnd = -1;
+    const pid_t child =
+        start(dir, {PEXOLIN_BATCH_BINARY, "--jobs", "4", "--record", "--overwrite", "-f", "list"},
+              &outputEnd, [] { setpgid(0, 0); });
+    // Well into the answers.
+    bool recording = false;
+    for (int tries = 0; tries < 6000 && !recording; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      recording = std::filesystem::exists(dir.file("99.out"));
+    }
+    ASSERT_TRUE(recording);
+    ASSERT_EQ(kill(wholeGroup ? -child : child, SIGINT), 0);
+    EXPECT_EQ(endOf(child), -SIGINT);
+    static_cast<void>(readAll(outputEnd));
+    // The workers may end a moment after the batch.
+    for (int tries = 0; tries < 500 && kill(-child, 0) == 0; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (const auto& [name, bytes] : snapshot(dir.path())) {
+      EXPECT_TRUE(name.ends_with(".in") || name.ends_with(".out") || name == "list") << name;
+    }
+  }
 }
 
 TEST(PexolinBatchBinary, AnInheritedIgnoredBreakStaysIgnoredInBothPrograms) {
@@ -1074,8 +1161,10 @@ TEST(PexolinBatchBinary, RecordWritesTheAnswersCheckReads) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.file("set").c_str(), 0755), 0);
   placeRandomFiles(dir, 3000, 23);
+  // Some of the files stop: a stop recorded is an answer written.
   const BatchRun recorded = runBatch(dir, {"--record", "-f", "list"});
-  EXPECT_EQ(recorded.status, 1) << recorded.errors;  // some of them stop
+  EXPECT_EQ(recorded.status, 0) << recorded.errors;
+  EXPECT_NE(recorded.output.find("Runtime error"), std::string::npos);
   EXPECT_EQ(recorded.errors.find("cannot"), std::string::npos) << recorded.errors;
   const BatchRun checked = runBatch(dir, {"--check", "-f", "list"});
   EXPECT_EQ(checked.status, 0) << checked.output.substr(0, 500);
@@ -1114,6 +1203,21 @@ TEST(PexolinBatchBinary, RecordWritesTheAnswersCheckReads) {
     writeFile(examples.path() + "/" + name, *readFile(input));
   }
   EXPECT_EQ(runBatch(examples, {"--record", "."}).status, 0);
+  // README's recipe as written, on a folder where a file stops.
+  ASSERT_EQ(mkdir(examples.file("sets").c_str(), 0755), 0);
+  writeFile(examples.file("sets/three.in"), kThreeNodes);
+  writeFile(examples.file("sets/typo.in"), "3 1\r\n1 2 x 5\r\n");
+  const BatchRun recipe =
+      shellIn(examples, "'" + kBatch + "' --record sets/ && '" + kBatch + "' --check sets/");
+  EXPECT_EQ(recipe.status, 0) << recipe.errors;
+  EXPECT_EQ(recipe.output,
+            "sets/three.in\t7\nsets/typo.in\tRuntime error 106 at 0001:000B.\n"
+            "sets/three.in\tok\nsets/typo.in\tok\n2 passed, 0 failed\n");
+  // --strict still fails a file with a warning, recorded or not.
+  ASSERT_EQ(mkdir(examples.file("lf").c_str(), 0755), 0);
+  writeFile(examples.file("lf/lf.in"), "2 1\n1 2 3 4\n");
+  EXPECT_EQ(runBatch(examples, {"--record", "--strict", "lf/"}).status, 1);
+  EXPECT_EQ(readFile(examples.file("lf/lf.out")), "Runtime error 201 at 0001:000C.\r\n");
   for (const std::string& input : exampleInputs(PEXOLIN_EXAMPLES)) {
     const std::string name =
         input.substr(input.rfind('/') + 1, input.size() - input.rfind('/') - 4);
@@ -1140,24 +1244,38 @@ TEST(PexolinBatchBinary, RecordNamesAnAnswerItCannotWrite) {
   EXPECT_EQ(outcome.output, "ro/a.in\t0\nrw/b.in\t0\n");
   EXPECT_FALSE(std::filesystem::exists(dir.file("ro/a.out")));
   EXPECT_EQ(readFile(dir.file("rw/b.out")), "0\r\n");
+  // In JSON, the file whose answer could not be written is no good one, so
+  // that a filter for the bad ones finds it.
+  const Outcome json =
+      run(dir, {*setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--", kBatch,
+                "--json", "--record", "--overwrite", "ro/a.in", "rw/b.in"});
+  EXPECT_EQ(json.status, 73);
+  std::istringstream lines(json.output);
+  for (const bool written : {false, true}) {
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line)) << json.output;
+    const auto object = nlohmann::json::parse(line);
+    EXPECT_EQ(object["recorded"], written) << line;
+    EXPECT_EQ(object["good"], written) << line;
+  }
   chmod(dir.file("ro").c_str(), 0755);
 }
 
-// Every line of `lines` against doc/pexolin-batch.schema.json (which takes
-// the kinds of warnings from pexolin-explain's), with python3-jsonschema:
-// "valid N" when all are.
+// Every line of `lines` against doc/pexolin-batch.schema.json, with
+// python3-jsonschema as it is, offline: the schema needs no other file nor
+// the network. "valid N" when all are. Its kinds of warnings are
+// pexolin-explain's, checked here too.
 std::string validated(const TempDir& dir, const std::string& lines) {
   writeFile(dir.file("lines.json"), lines);
   const BatchRun check = shellIn(
-      dir, std::string("python3 -c 'import json, sys, warnings, jsonschema\n"
-                       "warnings.simplefilter(\"ignore\", DeprecationWarning)\n"
+      dir, std::string("python3 -c 'import json, sys, jsonschema\n"
                        "doc = sys.argv[1]\n"
                        "batch = json.load(open(doc + \"/pexolin-batch.schema.json\"))\n"
                        "explain = json.load(open(doc + \"/pexolin-explain.schema.json\"))\n"
+                       "assert batch[\"definitions\"][\"kind\"][\"enum\"] == "
+                       "explain[\"definitions\"][\"kind\"][\"enum\"], \"the kinds differ\"\n"
                        "jsonschema.Draft7Validator.check_schema(batch)\n"
-                       "store = {explain[\"$id\"]: explain, batch[\"$id\"]: batch}\n"
-                       "resolver = jsonschema.RefResolver.from_schema(batch, store=store)\n"
-                       "v = jsonschema.Draft7Validator(batch, resolver=resolver)\n"
+                       "v = jsonschema.Draft7Validator(batch)\n"
                        "lines = open(\"lines.json\").read().splitlines()\n"
                        "bad = [e.message for l in lines for e in v.iter_errors(json.loads(l))]\n"
                        "print(\"; \".join(bad) if bad else \"valid %d\" % len(lines))' '") +
@@ -1316,9 +1434,10 @@ TEST(PexolinBatchBinary, EveryOptionIsDocumented) {
   const std::string help = runBatch(dir, {"--help"}).output;
   const std::string manual = readFile(std::string(PEXOLIN_DOC) + "/pexolin-batch.1").value_or("");
   const std::string guide = readFile(std::string(PEXOLIN_DOC) + "/batch.md").value_or("");
-  for (const std::string option : {"--jobs", "--check", "--warnings", "--strict", "--null",
-                                   "--shard", "--files-from", "--record", "--overwrite", "--json",
-                                   "--ext", "--all-files", "--progress", "--no-progress"}) {
+  for (const std::string option :
+       {"--jobs", "--check", "--warnings", "--strict", "--null", "--shard", "--files-from",
+        "--record", "--overwrite", "--json", "--ext", "--all-files", "--progress", "--no-progress",
+        "--quiet"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
     std::string escaped;  // as roff writes a dash
     for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);

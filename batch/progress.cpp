@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <ctime>
 
+#include <atomic>
 #include <cmath>
 
 #include "explain/text_report.h"
@@ -28,6 +29,9 @@ void writeAll(int fd, const std::string& text) {
     done += static_cast<size_t>(n);
   }
 }
+
+// Where a progress line stands drawn, for a break to erase it; -1: nowhere.
+std::atomic<int> drawnOn{-1};
 
 }  // namespace
 
@@ -57,14 +61,24 @@ void Progress::draw(size_t done) {
   // \r and "erase to the end of the line" draw over the last drawing.
   std::string line = "\r";
   line.append(text(done, files_, static_cast<double>(now - startNs_) / kSecondNs)).append("\x1b[K");
+  // Before the write: a break right after it must find the line.
+  drawnOn.store(fd_);
   writeAll(fd_, line);
   shown_ = true;
 }
 
 void Progress::erase() {
   if (!shown_) return;
+  drawnOn.store(-1);
   writeAll(fd_, "\r\x1b[K");
   shown_ = false;
+}
+
+void Progress::eraseOnBreak() {
+  static constexpr char kErase[] = "\r\x1b[K";
+  const int fd = drawnOn.exchange(-1);
+  // A break cannot report a failed write: there is no one left to tell.
+  if (fd >= 0 && ::write(fd, kErase, sizeof kErase - 1) < 0) return;
 }
 
 }  // namespace pexolin::batch

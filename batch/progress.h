@@ -22,6 +22,9 @@ class Progress {
   void draw(size_t done);
   // Erases the line drawn, if any.
   void erase();
+  // Erases the line that any Progress left drawn, if any, by async-signal-
+  // safe calls only: for a break.
+  static void eraseOnBreak();
 
   // The text of a drawing, without the escapes around it.
   static std::string text(size_t done, size_t files, double seconds);

@@ -103,6 +103,9 @@ FileRecord solveFile(const char* path, const Options& options, SolveSpace& space
   } else {
     record = FileRecord{!outcome.stopped, bytes.substr(0, bytes.size() - 2)};
   }
+  // With --record a file passes once its answer is written, whatever the
+  // answer: a stop recorded is an answer written.
+  if (options.record) record.good = notes.unrecorded.empty();
   if (options.strict && !kinds.empty() && record.good) {
     record.good = false;
     if (options.check) record.text = "FAIL warned";

@@ -123,13 +123,22 @@ class Sender {
   int64_t oldest_ = 0;
 };
 
+// The signal that ends a worker: a break, which lets it clean up (its
+// temporary file), unless breaks are ignored.
+int stopSignal() {
+  struct sigaction current = {};
+  if (sigaction(SIGINT, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return SIGKILL;
+  return SIGINT;
+}
+
 [[noreturn]] void runWorker(pid_t parent, int worker, int workers, size_t count,
                             const std::function<FileRecord(size_t)>& solve,
                             const std::function<bool(size_t)>& mayWait, Outbox& box, int fd,
                             SendStepHook onSendStep) {
   // Without this, a worker blocked in an open (a FIFO) would outlive a
-  // parent that ended on a break.
-  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(1);
+  // parent that ended on a break. A break, unlike SIGKILL, lets the worker
+  // clean up first.
+  if (prctl(PR_SET_PDEATHSIG, stopSignal()) != 0 || getppid() != parent) _exit(1);
   // Only the parent writes standard output; a worker holding it open would
   // keep a reader of the batch's output waiting for nothing.
   if (const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC); quiet >= 0) {
@@ -305,7 +314,8 @@ WorkersOutcome runWorkers(size_t count, int jobs,
     }
   }
   if (outcome.end != WorkersEnd::Finished) {
-    for (const pid_t pid : pids) kill(pid, SIGKILL);
+    const int stop = stopSignal();
+    for (const pid_t pid : pids) kill(pid, stop);
   }
   for (const int fd : fds) ::close(fd);
   for (size_t k = 0; k < pids.size(); ++k) {

@@ -23,6 +23,7 @@
 #include "explain/text_report.h"
 #include "explain/warnings.h"
 #include "frame/program.h"
+#include "host/bytes_file_system.h"
 #include "host/command_line.h"
 #include "host/output_error.h"
 #include "host/path_file_system.h"
@@ -33,7 +34,10 @@
 namespace {
 
 constexpr int kUsageStatus = 64;   // EX_USAGE
+constexpr int kDataStatus = 65;    // EX_DATAERR
 constexpr int kOutputStatus = 74;  // EX_IOERR
+// The most of standard input that - takes, as the page takes no larger file.
+constexpr size_t kMaxStandardInput = size_t{256} << 20;
 // The warnings of one kind a text shows before it counts the rest.
 constexpr size_t kWarningsPerKind = 10;
 
@@ -44,11 +48,13 @@ constexpr char kUsage[] =
     "       pexolin-explain --help | --version\n";
 
 constexpr char kHelp[] =
-    "Runs pexolin on each FILE (default: 8-pexo~1.in; - reads standard input,\n"
-    "named <stdin>) without writing any file and says why it stopped, or what\n"
-    "its answer is made of, file by file in the order given, then a summary\n"
-    "line (\"lf.in: 1 error, 3 warnings\"). Exits with the highest of the\n"
-    "statuses pexolin would end with on the files.\n"
+    "Runs pexolin on each FILE (default: 8-pexo~1.in; - reads standard input to\n"
+    "its end, 256 MiB at most, and explains it as a file named <stdin>) without\n"
+    "writing any file and says why it stopped, or what its answer is made of,\n"
+    "file by file in the order given, then a summary line (\"lf.in: 1 error,\n"
+    "3 warnings\"). Exits with the highest of the statuses pexolin would end\n"
+    "with on the files (65 for standard input over 256 MiB); a user break ends\n"
+    "it by the break (SIGINT).\n"
     "\n"
     "  --json                 the same facts as one JSON object on one line, one\n"
     "                         line per FILE (JSON lines), with every warning\n"
@@ -125,6 +131,29 @@ bool colorForTerminal() {
 
 enum class Form { Text, Json, Dot };
 
+// Reads standard input to its end into `bytes`. Returns 0, or the status
+// after saying on standard error what went wrong.
+int readStandardInput(std::string& bytes) {
+  // Windows' text mode would end the input at a Ctrl-Z and drop every CR.
+  static_cast<void>(pexolin::useBinaryStandardStreams());
+  char block[1 << 16];
+  for (;;) {
+    const size_t n = std::fread(block, 1, sizeof block, stdin);
+    bytes.append(block, n);
+    if (bytes.size() > kMaxStandardInput) {
+      static_cast<void>(std::fprintf(stderr,
+                                     "pexolin-explain: standard input holds more than 256 MiB, "
+                                     "the most - reads: give the file's path instead\n"));
+      return kDataStatus;
+    }
+    if (n == sizeof block) continue;
+    if (std::ferror(stdin) == 0) return 0;
+    static_cast<void>(std::fprintf(stderr, "pexolin-explain: cannot read standard input: %s\n",
+                                   std::strerror(errno)));
+    return kOutputStatus;
+  }
+}
+
 // Explains `files` one after the other, printing each report as it is done;
 // returns the highest status, or 74 once the output is lost.
 int explainFiles(const std::vector<std::string>& files, Form form, pexolin::DotPairs dotPairs,
@@ -133,13 +162,21 @@ int explainFiles(const std::vector<std::string>& files, Form form, pexolin::DotP
   int worst = 0;
   uint64_t errors = 0, warningCount = 0;
   for (size_t i = 0; i < files.size(); ++i) {
-    // Standard input is read as pexolin would read a pipe or a file given
-    // as its input: opened anew for each reading.
-    const bool standardInput = files[i] == "-";
-    const std::string opened = standardInput ? "/dev/stdin" : files[i];
-    pexolin::PathFileSystem fileSystem(opened.c_str());
-    const pexolin::Explanation x =
-        explainer.explain(fileSystem, standardInput ? "<stdin>" : files[i]);
+    // Standard input is read whole, and explained as a file of those bytes:
+    // a pipe could not be read a second time as pexolin reads its input.
+    pexolin::Explanation x;
+    if (files[i] == "-") {
+      std::string bytes;
+      if (const int status = readStandardInput(bytes); status != 0) {
+        worst = std::max(worst, status);
+        continue;
+      }
+      pexolin::BytesFileSystem fileSystem(bytes);
+      x = explainer.explain(fileSystem, pexolin::kStandardInputName);
+    } else {
+      pexolin::PathFileSystem fileSystem(files[i].c_str());
+      x = explainer.explain(fileSystem, files[i]);
+    }
     worst = std::max(worst, x.outcome.exitStatus());
     std::string text;
     if (form == Form::Json) {
@@ -195,8 +232,9 @@ int main(int argc, char** argv) {
   pexolin::DotPairs dotPairs = pexolin::DotPairs::Readable;
   pexolin::TextOptions textOptions{.warningsPerKind = kWarningsPerKind};
   std::string color = "auto";
-  // A break ends the run as it ends pexolin's, with 255.
-  static_cast<void>(pexolin::installSignalHandlers());
+  // A break ends the run by the break, so that a shell loop around it stops
+  // too; there is nothing to clean up.
+  static_cast<void>(pexolin::installCompanionSignalHandlers(nullptr));
   opterr = 0;  // the usage says it all
   for (int o; (o = getopt_long(argc, argv, "h", options, nullptr)) != -1;) {
     switch (o) {

@@ -200,11 +200,11 @@ TEST(ExplainBinary, CommandLine) {
       {"short help", "-h", 0, "usage: pexolin-explain", ""},
       {"version", "--version", 0, "pexolin-explain 1.0\n", ""},
       {"missing default file", "", 2,
-       "Runtime error 002 at 0001:0001.\r\n8-pexo~1.in: error: Opening the input file failed: "
+       "Runtime error 002 at 0001:0001.\n8-pexo~1.in:1:1: error: Opening the input file failed: "
        "the file does not exist",
        ""},
       {"missing named file", "nothing.in", 2,
-       "Runtime error 002 at 0001:0001.\r\nnothing.in: error: Opening the input file", ""},
+       "Runtime error 002 at 0001:0001.\nnothing.in:1:1: error: Opening the input file", ""},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -248,7 +248,7 @@ TEST(ExplainBinary, OddNamesAndArgumentsAreShownQuoted) {
       {"its summary", {forged}, "\n\"x\\nz.in:9:9: error: forged\": 1 error, 0 warnings\n"},
       {"ESC in a diagnostic", {escape}, "\"\\x1B]0;owned\\x07.in\":2:5: error:"},
       {"the headers", {forged, escape}, "==> \"\\x1B]0;owned\\x07.in\" <==\n"},
-      {"a missing file", {"gone\x1b[2J.in"}, "\"gone\\x1B[2J.in\": error: Opening"},
+      {"a missing file", {"gone\x1b[2J.in"}, "\"gone\\x1B[2J.in\":1:1: error: Opening"},
       {"an unknown option", {"--\x1b[2J"}, "unknown option \"--\\x1B[2J\"\n"},
       {"a colour", {"--color=\x1b[2J"}, "not \"\\x1B[2J\"\n"},
       {"a drawing", {"--dot=\x1b[2J"}, "not \"\\x1B[2J\"\n"},
@@ -276,9 +276,9 @@ TEST(ExplainBinary, SeveralFilesAsACompilerTakesThem) {
   EXPECT_EQ(text.status, 201) << text.errors;
   const std::string order[] = {"==> a.in <==\nAnswer: 7\n",
                                "\n==> lf.in <==\nlf.in:1:4: warning:",
-                               "Runtime error 201 at 0001:000C.\r\n",
-                               "\n==> typo.in <==\nRuntime error 106 at 0001:000B.\r\ntypo.in:2:5:",
-                               "\n==> missing.in <==\nRuntime error 002 at 0001:0001.\r\n",
+                               "Runtime error 201 at 0001:000C.\n",
+                               "\n==> typo.in <==\nRuntime error 106 at 0001:000B.\ntypo.in:2:5:",
+                               "\n==> missing.in <==\nRuntime error 002 at 0001:0001.\n",
                                "\n4 files: 3 errors, 1 warning\n"};
   size_t at = 0;
   for (const std::string& part : order) {
@@ -312,7 +312,8 @@ TEST(ExplainBinary, SeveralFilesAsACompilerTakesThem) {
             "getqflist(), \"v:val.valid\"), \"bufname(v:val.bufnr) . \\\" \\\" . v:val.lnum\"), "
             "\"qf.txt\")' -c 'qa!'");
   ASSERT_EQ(vim.status, 0) << vim.errors;
-  EXPECT_EQ(readFile(dir.file("qf.txt")), "lf.in 1\nlf.in 3\ntypo.in 2\n");
+  // The missing file's error too, at the start of the file.
+  EXPECT_EQ(readFile(dir.file("qf.txt")), "lf.in 1\nlf.in 3\ntypo.in 2\nmissing.in 1\n");
   // An answer after a stop leaves the status the stop's.
   EXPECT_EQ(shell(dir, "'" + kExplain + "' typo.in a.in").status, 106);
   EXPECT_EQ(shell(dir, "'" + kExplain + "' a.in a.in").status, 0);
@@ -323,19 +324,53 @@ TEST(ExplainBinary, SeveralFilesAsACompilerTakesThem) {
 TEST(ExplainBinary, DashReadsStandardInput) {
   TempDir dir;
   writeFile(dir.file("a.in"), kThreeNodes);
-  const ShellOutcome piped = shell(dir, "cat a.in | '" + kExplain + "' --json a.in -");
-  EXPECT_EQ(piped.status, 0) << piped.errors;
-  const auto json = nlohmann::json::parse(piped.output.substr(piped.output.find('\n') + 1));
-  EXPECT_EQ(json["file"], "<stdin>");
-  // The second reading finds the pipe empty and charges every line 0.
-  EXPECT_EQ(json["answer"], "0");
-  EXPECT_EQ(json["warnings"][0]["kind"], "not-read-twice") << piped.output;
-  const ShellOutcome typo = shell(dir, "printf '3 1\\r\\n1 2 x 5\\r\\n' | '" + kExplain + "' -");
-  EXPECT_EQ(typo.status, 106);
-  EXPECT_NE(typo.output.find("\n<stdin>:2:5: error: "), std::string::npos) << typo.output;
-  // A file given as standard input can be read twice, as pexolin reads it.
-  const ShellOutcome redirected = shell(dir, "'" + kExplain + "' --json - < a.in");
-  EXPECT_EQ(nlohmann::json::parse(redirected.output)["warnings"].size(), 0u) << redirected.output;
+  writeFile(dir.file("lf.in"), "3 2\n1 2 9 5\n2 3 2 5\n");
+  // A pipe is read to its end and explained as the file it carried, a
+  // redirected file the same; each with its own stop or answer.
+  const struct {
+    const char* name;
+    std::string command;  // its standard output is the explanation's
+    int status;
+    std::string found;
+  } cases[] = {
+      {"a pipe", "cat a.in | '" + kExplain + "' --json -", 0, "\"answer\":\"7\""},
+      {"a redirected file", "'" + kExplain + "' --json - < a.in", 0, "\"warnings\":[]"},
+      {"a pipe after a file", "cat a.in | '" + kExplain + "' --json a.in -", 0,
+       "\"file\":\"<stdin>\",\"status\":0,\"answer\":\"7\""},
+      {"a stop", "printf '3 1\\r\\n1 2 x 5\\r\\n' | '" + kExplain + "' -", 106,
+       "\n<stdin>:2:5: error: "},
+      {"nothing", "'" + kExplain + "' - < /dev/null", 0, "Answer: NU"},
+      // A mend names no file "<stdin>": it takes the bytes from the pipe.
+      {"LF line ends", "cat lf.in | '" + kExplain + "' -", 201,
+       "Save the input with CR LF line ends: ... | sed 's/\\r*$/\\r/' > fixed.in"},
+      {"a byte-order mark", "printf '\\357\\273\\2772 0\\r\\n' | '" + kExplain + "' -", 106,
+       "Remove it: ... | sed '1s/^\\xEF\\xBB\\xBF//' > fixed.in"},
+  };
+  for (const auto& c : cases) {
+    const ShellOutcome outcome = shell(dir, c.command);
+    EXPECT_EQ(outcome.status, c.status) << c.name << ": " << outcome.errors;
+    EXPECT_NE(outcome.output.find(c.found), std::string::npos) << c.name << ": " << outcome.output;
+    EXPECT_EQ(outcome.output.find("'<stdin>'"), std::string::npos) << c.name;
+    EXPECT_EQ(outcome.output.find("not-read-twice"), std::string::npos) << c.name;
+  }
+  // The mend it gives is a command that works: run on the input, it gives a
+  // file with no warning.
+  const ShellOutcome mended =
+      shell(dir, "cat lf.in | sed 's/\\r*$/\\r/' > fixed.in && '" + kExplain + "' --json fixed.in");
+  EXPECT_NE(mended.output.find("\"warnings\":[]"), std::string::npos) << mended.output;
+  // More than the most it takes is an error of its own, and the files after
+  // it are still explained.
+  const ShellOutcome large =
+      shell(dir, "head -c 268435457 /dev/zero | '" + kExplain + "' --json - a.in");
+  EXPECT_EQ(large.status, 65);
+  EXPECT_EQ(large.errors,
+            "pexolin-explain: standard input holds more than 256 MiB, the most - reads: give "
+            "the file's path instead\n");
+  EXPECT_NE(large.output.find("\"file\":\"a.in\""), std::string::npos) << large.output;
+  // As much as that is taken: zero bytes are blanks, so no node at all.
+  const ShellOutcome most = shell(dir, "head -c 268435456 /dev/zero | '" + kExplain + "' --json -");
+  EXPECT_EQ(most.errors, "");
+  EXPECT_NE(most.output.find("\"answer\":\"NU\""), std::string::npos) << most.output.substr(0, 300);
 }
 
 // A file that repeats one pair on every line: the text shows ten of those
@@ -397,18 +432,23 @@ TEST(ExplainBinary, ColourOnATerminal) {
   }
 }
 
-// A break ends explain as it ends pexolin: at once, with 255, even while it
-// waits for its input (a FIFO that nobody writes to).
-TEST(ExplainBinary, ABreakEndsItWith255) {
+// A break ends explain by the break, even while it waits for its input (a
+// FIFO that is open but never written to), so that Ctrl-C ends a shell loop
+// around it too.
+TEST(ExplainBinary, CtrlCEndsAShellLoop) {
   TempDir dir;
   ASSERT_EQ(mkfifo(dir.file("f").c_str(), 0600), 0);
-  int output = -1;
-  const pid_t child = start(dir, {kExplain, "f"}, &output);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  kill(child, SIGINT);
-  const Outcome outcome = finish(child, output, std::chrono::seconds(10));
-  EXPECT_EQ(outcome.status, 255);
-  EXPECT_EQ(outcome.output, "");
+  int writer = -1;
+  const TerminalRun run = breakOnTerminal(
+      dir.path(), "for i in 1 2; do '" + kExplain + "' f; echo \"run $i ended\"; done",
+      [&](const std::string&) {
+        if (writer < 0) writer = openOnceRead(dir.file("f"));
+        return writer >= 0;
+      });
+  close(writer);
+  EXPECT_EQ(run.status, 128 + SIGINT) << run.terminal;
+  EXPECT_EQ(run.terminal.find("ended"), std::string::npos) << run.terminal;
+  EXPECT_EQ(run.terminal.find("Runtime error"), std::string::npos) << run.terminal;
 }
 
 // Input that can be read only once, as pexolin would be given it: the load
@@ -422,7 +462,7 @@ TEST(ExplainBinary, APipeIsReadAsPexolinReadsIt) {
     int status;
     std::string expected;  // found in standard output
   } cases[] = {
-      {"a stop, as text", "", "0 1\\r\\n300", 201, "Runtime error 201 at 0001:0007.\r\n"},
+      {"a stop, as text", "", "0 1\\r\\n300", 201, "Runtime error 201 at 0001:0007.\n"},
       {"a stop, as JSON", "--json", "0 1\\r\\n300", 201,
        "\"message\":\"Runtime error 201 at 0001:0007.\""},
       {"a stop, drawn", "--dot", "0 1\\r\\n300", 201, "Runtime error 201 at 0001:0007."},
@@ -484,8 +524,8 @@ TEST(ExplainBinary, AHugeFileNeedsNoMoreMemoryThanASmallOne) {
 }
 
 // Editors and CI read diagnostics as compilers print them: vim's quickfix
-// list, with its default errorformat, gets one entry for each diagnostic
-// that has a place, at the line and column the JSON output gives.
+// list, with its default errorformat, gets one entry for each diagnostic, at
+// the line and column the JSON output gives (1:1 for one of the whole file).
 TEST(ExplainBinary, DiagnosticsLoadIntoVimsQuickfixList) {
   TempDir dir;
   ASSERT_EQ(shell(dir, "command -v vim").status, 0) << "vim (Debian's vim-nox) is needed";
@@ -507,9 +547,14 @@ TEST(ExplainBinary, DiagnosticsLoadIntoVimsQuickfixList) {
     writeFile(dir.file("report.txt"), run(dir, {kExplain, "net.in"}).output);
     const auto json = nlohmann::json::parse(run(dir, {kExplain, "--json", "net.in"}).output);
     std::set<std::pair<int, int>> expected;
-    size_t placed = 0;  // diagnostics with a place
-    if (json["stop"].is_object() && json["stop"]["line"].is_number()) {
-      expected.insert({json["stop"]["line"].get<int>(), json["stop"]["column"].get<int>()});
+    // Every diagnostic: one of the whole file stands at its start.
+    size_t placed = 0;
+    const auto placeOf = [](const nlohmann::json& item) {
+      if (!item["line"].is_number()) return std::pair(1, 1);
+      return std::pair(item["line"].get<int>(), item["column"].get<int>());
+    };
+    if (json["stop"].is_object()) {
+      expected.insert(placeOf(json["stop"]));
       ++placed;
     }
     for (const auto& f : json["otherFaults"]) {
@@ -517,8 +562,7 @@ TEST(ExplainBinary, DiagnosticsLoadIntoVimsQuickfixList) {
       ++placed;
     }
     for (const auto& w : json["warnings"]) {
-      if (!w["line"].is_number()) continue;
-      expected.insert({w["line"].get<int>(), w["column"].get<int>()});
+      expected.insert(placeOf(w));
       ++placed;
     }
     const ShellOutcome vim =

@@ -112,7 +112,7 @@ TEST(JsonReport, NoTokenAtFault) {
 
 TEST(TextReport, CaretStandsUnderTheToken) {
   const std::string text = textReport(explainText("3 1\r\n1\t2 40000 0\r\n"));
-  EXPECT_EQ(text.rfind("Runtime error 201 at 0001:0009.\r\n", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("Runtime error 201 at 0001:0009.\n", 0), 0u) << text;
   EXPECT_NE(text.find("net.in:2:5: error: The selected cost (third number) of edge line 1 must "
                       "be -32768..32767; it is 40000. The token: \"40000\".\n"
                       "  2 | 1 2 40000 0\n"
@@ -132,17 +132,17 @@ TEST(TextReport, EachStopSaysWhatIsWrong) {
     std::string says;    // found in it
     std::string never;   // not found in it
   } cases[] = {
-      {"ten digits", "3 1\r\n1 2 3000000000 5\r\n", "Runtime error 106 at 0001:000B.\r\n",
+      {"ten digits", "3 1\r\n1 2 3000000000 5\r\n", "Runtime error 106 at 0001:000B.\n",
        "the number \"3000000000\" is too large", "not a number"},
-      {"a word", "3 1\r\n1 2 5x 5\r\n", "Runtime error 106 at 0001:000B.\r\n",
+      {"a word", "3 1\r\n1 2 5x 5\r\n", "Runtime error 106 at 0001:000B.\n",
        "the token \"5x\" is not a number", "too large"},
-      {"a word is no missing number", "3 1\r\n1 2 5x 5\r\n", "Runtime error 106 at 0001:000B.\r\n",
+      {"a word is no missing number", "3 1\r\n1 2 5x 5\r\n", "Runtime error 106 at 0001:000B.\n",
        "net.in:2:5: error: Reading edge line 1: the token", "no number was left"},
       {"a missing line", "3 2\r\n1 2 9 5\r\n", "net.in:2:8: warning: The file ends after line 2",
        "net.in:2:8: error: At the end of the file, after line 2, no number was left", "net.in:3:"},
       {"a line of three numbers", "3 3\r\n1 2 9\r\n2 3 2 5\r\n1 3 4 4\r\n",
-       "net.in:2:1: warning: Edge line 1 holds 3 numbers, not 4",
-       "Runtime error 201 at 0001:000C.\r\nnet.in:4:8: error: ", "as many edge lines"},
+       "net.in:2:1: warning: This edge line holds 3 numbers, not 4",
+       "Runtime error 201 at 0001:000C.\nnet.in:4:8: error: ", "as many edge lines"},
       {"LF line ends", "3 2\n1 2 9 5\n2 3 2 5\n", "net.in:1:4: warning: 3 lines end in LF alone",
        "The warning above is why.", "net.in:4:1"},
   };
@@ -219,7 +219,8 @@ TEST(TextReport, WarningsOfOneKindAreCapped) {
 TEST(TextReport, SummaryLineCountsAsCompilersDo) {
   EXPECT_EQ(summaryLine("lf.in", 1, 3), "lf.in: 1 error, 3 warnings\n");
   EXPECT_EQ(summaryLine("3 files", 2, 1), "3 files: 2 errors, 1 warning\n");
-  EXPECT_EQ(summaryLine("a.in", 0, 1816), "a.in: 0 errors, 1,816 warnings\n");
+  // Plain digits, which a script reads as one number.
+  EXPECT_EQ(summaryLine("a.in", 0, 1816), "a.in: 0 errors, 1816 warnings\n");
   EXPECT_EQ(groupedNumber(1234567), "1,234,567");
   EXPECT_EQ(groupedNumber(999), "999");
   // The stop and every fault further on.
@@ -234,7 +235,7 @@ TEST(TextReport, ColourAsCompilersGiveIt) {
   const std::string plain = textReport(x);
   const std::string coloured = textReport(x, TextOptions{.color = true});
   EXPECT_EQ(plain.find('\x1b'), std::string::npos);
-  EXPECT_EQ(coloured.rfind("Runtime error 106 at 0001:000B.\r\n\x1b[1mnet.in:2:5:\x1b[0m "
+  EXPECT_EQ(coloured.rfind("Runtime error 106 at 0001:000B.\n\x1b[1mnet.in:2:5:\x1b[0m "
                            "\x1b[1;31merror:\x1b[0m Reading edge line 1",
                            0),
             0u)

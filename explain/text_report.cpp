@@ -56,9 +56,10 @@ bool namesItsToken(const std::string& words) {
 // One diagnostic in the form compilers give and editors and CI read.
 std::string diagnostic(const std::string& path, const std::optional<TextPosition>& place,
                        bool error, const std::string& message, const Style& style) {
-  const std::string where =
-      place ? fmt::format("{}:{}:{}:", shownPath(path), place->line, place->column)
-            : shownPath(path) + ":";
+  // A fault of the whole file is put at its start: an editor's list of
+  // errors takes only a line with a line and a column.
+  const TextPosition at = place.value_or(TextPosition{1, 1});
+  const std::string where = fmt::format("{}:{}:{}:", shownPath(path), at.line, at.column);
   return fmt::format("{}{}{} {}{}:{} {}\n", style.place, where, style.reset,
                      error ? style.error : style.warning, error ? "error" : "warning", style.reset,
                      message);
@@ -71,7 +72,8 @@ std::string warningLine(const Explanation& x, const Warning& w, const Style& sty
 
 std::string stopPart(const Explanation& x, bool caused, const Style& style) {
   const StopFacts& stop = *x.stop;
-  std::string out = stop.message + "\r\n";
+  // The stop message as pexolin prints it, but in the report's LF.
+  std::string out = stop.message + "\n";
   if (stop.text == nullptr) return out;
   std::string words = stop.words;
   std::optional<TextPosition> place;
@@ -250,8 +252,9 @@ std::string groupedNumber(uint64_t n) {
 }
 
 std::string summaryLine(const std::string& subject, uint64_t errors, uint64_t warnings) {
-  return fmt::format("{}: {} error{}, {} warning{}\n", subject, groupedNumber(errors),
-                     errors == 1 ? "" : "s", groupedNumber(warnings), warnings == 1 ? "" : "s");
+  // Plain digits: scripts read this line.
+  return fmt::format("{}: {} error{}, {} warning{}\n", subject, errors, errors == 1 ? "" : "s",
+                     warnings, warnings == 1 ? "" : "s");
 }
 
 }  // namespace pexolin

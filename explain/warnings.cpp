@@ -26,6 +26,23 @@ std::string shellWord(const std::string& path) {
   return word + "'";
 }
 
+bool fromStandardInput(const Explanation& x) { return x.path == kStandardInputName; }
+
+// The command that mends the file with `filter` (a shell command that reads
+// standard input and writes standard output) into fixed.in; standard input
+// has no file to name, so its bytes come through a pipe.
+std::string filterCommand(const Explanation& x, const std::string& filter) {
+  if (fromStandardInput(x)) return "... | " + filter + " > fixed.in";
+  return filter + " < " + shellWord(x.path) + " > fixed.in";
+}
+
+// The command that mends the file in place with the sed script `script`, or
+// for standard input, into fixed.in.
+std::string sedCommand(const Explanation& x, const std::string& script) {
+  if (fromStandardInput(x)) return filterCommand(x, "sed '" + script + "'");
+  return "sed -i '" + script + "' " + shellWord(x.path);
+}
+
 bool converts(std::string_view token) {
   int32_t value = 0;
   return !token.empty() && convertToken(reinterpret_cast<const uint8_t*>(token.data()),
@@ -55,23 +72,24 @@ void byteOrderMark(const Explanation& x, std::vector<Warning>& out) {
   if (!x.input.head.starts_with(kByteOrderMark)) return;
   out.push_back({WarningKind::ByteOrderMark, TextPosition{1, 1},
                  fmt::format("The file starts with a UTF-8 byte-order mark (bytes EF BB BF): it "
-                             "makes the first token invalid. Remove it: sed -i "
-                             "'1s/^\\xEF\\xBB\\xBF//' {}",
-                             shellWord(x.path)),
+                             "makes the first token invalid. Remove it: {}",
+                             sedCommand(x, R"(1s/^\xEF\xBB\xBF//)")),
                  false});
 }
 
 void lfLineEnds(const Explanation& x, std::vector<Warning>& out) {
   const uint64_t lone = x.input.loneLineFeeds;
   if (lone == 0 || !x.input.firstLoneLineFeed) return;
-  const std::string word = shellWord(x.path);
+  const std::string mend =
+      fromStandardInput(x) ? "Save the input with CR LF line ends: " + sedCommand(x, "s/\\r*$/\\r/")
+                           : fmt::format("Convert the file: {} (or unix2dos {})",
+                                         sedCommand(x, "s/\\r*$/\\r/"), shellWord(x.path));
   out.push_back(
       {WarningKind::LfLineEnds, x.input.firstLoneLineFeed,
        fmt::format("{} in LF alone{}: pexolin takes no lone LF as a line end and "
-                   "reads such lines as one long line. Convert the file: sed -i "
-                   "'s/\\r*$/\\r/' {} (or unix2dos {})",
+                   "reads such lines as one long line. {}",
                    lone == 1 ? std::string("This line ends") : fmt::format("{} lines end", lone),
-                   lone == 1 ? "" : ", the first here", word, word),
+                   lone == 1 ? "" : ", the first here", mend),
        false});
 }
 
@@ -100,8 +118,8 @@ void earlyEnd(const Explanation& x, std::vector<Warning>& out) {
     out.push_back({WarningKind::EndMark, mark->position,
                    fmt::format("A Ctrl-Z (byte 26) on this line ends the file for pexolin "
                                "before all counted numbers were read: {} number{} read as 0. "
-                               "Remove it: tr -d '\\032' < {} > fixed.in",
-                               atMark, atMark == 1 ? "" : "s", shellWord(x.path)),
+                               "Remove it: {}",
+                               atMark, atMark == 1 ? "" : "s", filterCommand(x, "tr -d '\\032'")),
                    false});
   }
   if (end != nullptr) {
@@ -205,10 +223,9 @@ void edgeLines(const Explanation& x, std::vector<Warning>& out) {
       const NamedLine& earlier = x.namedLines[first - 1u];
       repeats.push_back(
           {WarningKind::RepeatedPair, line.place,
-           fmt::format("Edge line {} repeats the pair {}-{} of edge line {} (line "
-                       "{}): all lines of one pair are charged by the pair's one "
-                       "selection.",
-                       line.index, pair.first, pair.second, earlier.index, earlier.place.line),
+           fmt::format("This edge line repeats the pair {}-{} of line {}: all lines of one "
+                       "pair are charged by the pair's one selection.",
+                       pair.first, pair.second, earlier.place.line),
            false});
     }
     const int32_t highest = std::max(line.from, line.to);
@@ -288,7 +305,7 @@ void shortLines(const Explanation& x, std::vector<Warning>& out) {
     const size_t held = borrowed - start;
     const NumberRead& next = x.numbers[borrowed];
     const std::string what =
-        first.line == 0 ? std::string("The header line") : fmt::format("Edge line {}", first.line);
+        first.line == 0 ? std::string("The header line") : std::string("This edge line");
     const size_t wanted = first.line == 0 ? 2 : kEdgeLineNumbers;
     out.push_back({WarningKind::ShortLine, first.position,
                    fmt::format("{} holds {} number{}, not {}: pexolin reads the {} missing from "
@@ -324,9 +341,14 @@ void utf16(const Explanation& x, std::vector<Warning>& out) {
   out.push_back({WarningKind::Utf16, TextPosition{1, 1},
                  fmt::format("The file is UTF-16 text: pexolin reads plain ASCII bytes, takes "
                              "the zero bytes between them for blanks and a byte-order mark for "
-                             "a bad token, and ends no line at an LF. Convert the file: iconv -f "
-                             "{} -t UTF-8 {} | sed 's/\\r*$/\\r/' > fixed.in",
-                             *encoding, shellWord(x.path)),
+                             "a bad token, and ends no line at an LF. Convert the file: {}",
+                             fromStandardInput(x)
+                                 ? filterCommand(x, fmt::format("iconv -f {} -t UTF-8 | sed "
+                                                                "'s/\\r*$/\\r/'",
+                                                                *encoding))
+                                 : fmt::format("iconv -f {} -t UTF-8 {} | sed 's/\\r*$/\\r/' > "
+                                               "fixed.in",
+                                               *encoding, shellWord(x.path))),
                  false});
 }
 

@@ -14,6 +14,10 @@
 
 namespace pexolin {
 
+// The name a report gives standard input (pexolin-explain -): a mend for it
+// names no file.
+inline constexpr char kStandardInputName[] = "<stdin>";
+
 enum class WarningKind : uint8_t {
   NotReadTwice,
   ChangedBetweenReadings,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "network/input_file.h"
@@ -92,6 +93,35 @@ TEST(Warnings, EachKindNamesItsPlace) {
     if (found == warnings.end()) continue;
     EXPECT_EQ(found->place, c.place) << c.name;
     EXPECT_FALSE(found->message.empty()) << c.name;
+  }
+}
+
+// A sentence counts lines one way only: edge lines (as the header counts
+// them) or the file's lines (as an editor and the place before it count).
+TEST(Warnings, ASentenceNumbersLinesOneWay) {
+  // Whether `sentence` numbers a line as an edge line, or as a file's line.
+  const auto numbers = [](const std::string& sentence, bool edge) {
+    for (size_t at = 0; (at = sentence.find("line ", at)) != std::string::npos; ++at) {
+      if (at + 5 >= sentence.size() || sentence[at + 5] < '0' || sentence[at + 5] > '9') continue;
+      const bool edgeLine = at >= 5 && sentence.compare(at - 4, 4, "dge ") == 0;
+      if (edgeLine == edge) return true;
+    }
+    return false;
+  };
+  for (const std::string input : {
+           "3 2\r\n1 2 1 1\r\n2 1 3 3\r\n",           // a repeated pair
+           "3 2\r\n1 2 9\r\n2 3 2 5\r\n1 3 4 4\r\n",  // a short line
+           "3 1\r\n2 2 1 1\r\n",                      // a self-loop
+           "2 1\r\n1 3 0 0\r\n",                      // a node above the count
+       }) {
+    const std::vector<Warning> warnings = warningsFor(input);
+    ASSERT_FALSE(warnings.empty()) << input;
+    for (const Warning& w : warnings) {
+      std::istringstream sentences(w.message);
+      for (std::string sentence; std::getline(sentences, sentence, '.');) {
+        EXPECT_FALSE(numbers(sentence, true) && numbers(sentence, false)) << w.message;
+      }
+    }
   }
 }
 

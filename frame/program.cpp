@@ -23,13 +23,29 @@ namespace {
 
 constexpr int kBreakStatus = 255;
 
+// A companion's clean-up before a break ends it; none for pexolin, which
+// ends with kBreakStatus instead. Globals, as the handler has no other way
+// to them; set once, before the handler is installed.
+void (*breakCleanUp)() = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+bool endByBreak = false;           // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
 #ifdef _WIN32
 BOOL WINAPI onBreak(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  if (breakCleanUp != nullptr) breakCleanUp();
+  // FALSE passes the break on to the default handler, which ends the process.
+  if (endByBreak) return FALSE;
   std::_Exit(kBreakStatus);
 }
 #else
-void onBreak(int /*signal*/) { ::_exit(kBreakStatus); }
+void onBreak(int /*signal*/) {
+  if (breakCleanUp != nullptr) breakCleanUp();
+  if (!endByBreak) ::_exit(kBreakStatus);
+  // SIGINT is blocked while its handler runs: the raise takes effect at the
+  // return.
+  static_cast<void>(signal(SIGINT, SIG_DFL));
+  static_cast<void>(raise(SIGINT));
+}
 #endif
 
 void phaseEnded(RunObserver* observer, Phase phase) {
@@ -83,6 +99,12 @@ bool installSignalHandlers() {
   return installed;
 }
 #endif
+
+bool installCompanionSignalHandlers(void (*cleanUp)()) {
+  breakCleanUp = cleanUp;
+  endByBreak = true;
+  return installSignalHandlers();
+}
 
 ResultLine runPhases(RunState& state, FileSystem& fileSystem, RunObserver* observer) {
   clearForRun(state.network);

@@ -24,6 +24,13 @@ namespace pexolin {
 // in place.
 bool installSignalHandlers();
 
+// As installSignalHandlers, for a companion: a user break first calls
+// `cleanUp` (or nothing), which may use async-signal-safe calls only, then
+// ends the process by the break itself (SIGINT with its default action; on
+// Windows, the console's own end), so that a shell or make running it sees
+// a break and stops too.
+bool installCompanionSignalHandlers(void (*cleanUp)());
+
 // On Windows, puts the standard streams in binary mode, so that every byte
 // passes unchanged, as on Linux, where there is nothing to do. Returns false
 // when the host refused.

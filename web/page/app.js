@@ -9,17 +9,20 @@
 const MAX_BYTES = 256 * 1024 * 1024;  // larger files: a message, not a tab out of memory
 const FIRST_ROWS = 100;               // rows of a long list shown before "show all"
 const FIRST_FAULTS = 50;
+const PASTED = 'pasted.in';           // the name pasted text is explained under
 const DRAW_TIME_LIMIT_MS = 10000;
-// The warnings whose mend is mechanical, and what the mended file is called.
+// The warnings whose mend is mechanical, what the control that mends says,
+// and what the mended file is called.
 const MENDS = {
-  'lf-line-ends': { label: 'Download the file with CR LF line ends', suffix: '-crlf' },
-  'utf-16': { label: 'Download the file as single-byte text with CR LF line ends', suffix: '-bytes' },
+  'lf-line-ends': { label: 'Mend: CR LF line ends', suffix: '-crlf' },
+  'utf-16': { label: 'Mend: single-byte text with CR LF line ends', suffix: '-bytes' },
 };
 
 const $ = (id) => document.getElementById(id);
 let explainer = null;
 let asked = 0;       // the id of the latest request; older replies are dropped
 let current = null;  // what the latest request was about: { file, name }
+let given = [];      // the files dropped or chosen together, to explain one by one
 let urls = [];
 let drawer = null;   // the drawing's worker, its timer and its pan-zoom
 let drawTimer = null;
@@ -130,7 +133,7 @@ async function show(r) {
   const parts = [
     () => { showMend(r, report); showFaults(report, cause); },
     () => showLinks(r),
-    () => showSource(r, report),
+    () => showSource(r, report, cause),
     () => showSolution(report),
     () => draw(new TextDecoder('utf-8').decode(r.dot), report, cause),
   ];
@@ -197,7 +200,8 @@ function showMend(r, report) {
   button.textContent = MENDS[kind].label;
   button.onclick = () => explain(original, kind);
   button.hidden = false;
-  $('mend-note').textContent = 'made here, then explained here; nothing is sent anywhere.';
+  $('mend-note').textContent = 'makes the mended file here and explains it, with its download one click away; ' +
+    'nothing is sent anywhere.';
   box.hidden = false;
 }
 
@@ -211,8 +215,10 @@ function showLinks(r) {
   $('download-json').download = `${base}.json`;
   $('download-dot').href = dotUrl;
   $('download-dot').download = `${base}.dot`;
+  // Pasted text has no file: the command reads it from standard input.
   const quoted = /^[\w./~+-]+$/.test(r.name) ? r.name : `'${r.name.replace(/'/g, "'\\''")}'`;
-  $('command').textContent = `pexolin-explain --json ${quoted}`;
+  $('command').textContent = r.name === PASTED ? 'pexolin-explain --json - (the text on standard input)'
+    : `pexolin-explain --json ${quoted}`;
 }
 
 // Shows the first `first` of `items` in `list` (made by `make`), and a
@@ -254,7 +260,7 @@ function showFaults(report, cause) {
 
 // The file's text: line numbers, the token at fault (or a "here" mark where
 // no number was left), the other bad tokens, each warning beside its line.
-function showSource(r, report) {
+function showSource(r, report, cause) {
   const marks = new Map();  // line -> [{column, length, kind, title}]
   const notes = new Map();  // line -> [warning message]
   const addMark = (line, m) => { if (!marks.has(line)) marks.set(line, []); marks.get(line).push(m); };
@@ -268,8 +274,10 @@ function showSource(r, report) {
     const length = f.token === null ? 0 : Math.max(1, f.token.length);
     addMark(f.line, { column: f.column, length, kind: length ? 'other' : 'here', title: f.explanation });
   }
+  // The cause is said at the top: its line is marked, not told again.
   for (const w of report.warnings) {
     if (w.line === null) continue;
+    if (w === cause) continue;
     if (!notes.has(w.line)) notes.set(w.line, []);
     notes.get(w.line).push(w.message);
   }
@@ -291,12 +299,22 @@ function showSource(r, report) {
     if (cut > 0) cell.append(el('span', { class: 'cut' }, ` [${plural(cut, 'more byte', 'more bytes')}]`));
     line.append(cell);
     if (lineMarks.some((m) => m.kind !== 'other')) line.classList.add('at-fault');
-    for (const n of notes.get(i) || []) line.append(el('span', { class: 'warning' }, `⚠ ${n}`));
-    return line;
+    if (cause && i === cause.line) {
+      line.classList.add('at-fault');
+      line.append(el('span', { class: 'cause-mark' }, '⚠ the cause said at the top'));
+    }
+    if (!notes.has(i)) return line;
+    // Beside the line, each in a row of its own that wraps in the box's
+    // width: a phone's screen shows it whole.
+    const rows = document.createDocumentFragment();
+    rows.append(line);
+    for (const n of notes.get(i)) rows.append(el('div', { class: 'warning', 'data-line': String(i) }, `⚠ ${n}`));
+    return rows;
   };
   // The first rows, those with a mark or one of the first warnings, and a
   // gap mark between.
   const noted = new Set(report.warnings.slice(0, FIRST_FAULTS).map((w) => w.line));
+  if (cause) noted.add(cause.line);
   const important = (i) => marks.has(i) || noted.has(i);
   const box = $('source');
   const build = (all) => {
@@ -368,7 +386,7 @@ function draw(dot, report, cause) {
   const box = $('drawing');
   stopDrawing();
   $('drawing-caption').textContent = cause
-    ? `Cause: ${cause.message} The drawing shows the file as pexolin read it.`
+    ? 'pexolin stopped for the cause said at the top; the drawing shows the file as pexolin read it.'
     : report.stop ? 'pexolin stopped; the drawing shows what it had read.'
       : 'The network as pexolin read it: merges bold, free pairs gray, negative pairs blue, pairs not selected dashed.';
   box.replaceChildren(el('p', { class: 'note' }, 'Drawing…'));
@@ -448,7 +466,37 @@ function drawingKey(e) {
 
 function fromPaste() {
   const text = $('paste').value.replace(/\r\n|\r|\n/g, '\r\n');
-  explain({ name: 'pasted.in', bytes: new TextEncoder().encode(text) });
+  showGiven([]);
+  explain({ name: PASTED, bytes: new TextEncoder().encode(text) });
+}
+
+// Several files given at once: the first is explained, and each of them has
+// a button in a list that explains it.
+function fromFiles(files) {
+  const list = [...files];
+  if (list.length === 0) return;
+  showGiven(list);
+  explainGiven(0);
+}
+
+function explainGiven(k) {
+  const file = given[k];
+  for (const [i, b] of $('given').querySelectorAll('button').entries()) {
+    if (i === k) b.setAttribute('aria-current', 'true'); else b.removeAttribute('aria-current');
+  }
+  explain({ name: file.name, file });
+}
+
+function showGiven(files) {
+  given = files;
+  const items = files.map((f, k) => {
+    const b = el('button', { type: 'button' }, f.name);
+    b.onclick = () => explainGiven(k);
+    return el('li', {}, b);
+  });
+  $('given').replaceChildren(...items);
+  $('given-box').hidden = files.length < 2;
+  $('given-note').textContent = `${files.length} files given: each one is explained when its button is pressed, the first now.`;
 }
 
 function wire() {
@@ -463,15 +511,13 @@ function wire() {
     e.preventDefault();
     over = 0;
     document.body.classList.remove('dropping');
-    const file = e.dataTransfer.files[0];
-    if (file && explainer) explain({ name: file.name, file });
+    if (explainer) fromFiles(e.dataTransfer.files);
   });
   $('choose').addEventListener('click', () => $('chooser').click());
   $('chooser').addEventListener('change', (e) => {
-    const file = e.target.files[0];
-    if (file) {
+    if (e.target.files.length > 0) {
       document.body.dataset.chosenAt = performance.now().toFixed(1);
-      explain({ name: file.name, file });
+      fromFiles(e.target.files);
     }
     e.target.value = '';
   });

@@ -7,7 +7,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
+const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -171,7 +171,7 @@ test('a "here" where no number was left, and warnings beside their lines', async
     for (const w of placed) {
       // The page names the file as it was chosen.
       w.message = w.message.replaceAll(file, path.basename(file));
-      const beside = await page.$$eval(`#source .line[data-line="${w.line}"] .warning`, (e) => e.map((n) => n.textContent));
+      const beside = await page.$$eval(`#source .warning[data-line="${w.line}"]`, (e) => e.map((n) => n.textContent));
       assert.ok(beside.some((b) => b.includes(w.message)), `line ${w.line}: ${w.message}`);
     }
   });
@@ -233,6 +233,29 @@ test('pasted text gets CR LF line ends', async () => {
   await explained('pasted.in');
   assert.equal(await text('#answer'), '7');  // with LF alone pexolin would read one line
   assert.match(await text('#paste-box'), /CR LF/);
+  // No file is named pasted.in: the command reads the text from standard input.
+  const command = await text('#command');
+  assert.match(command, /^pexolin-explain --json - /);
+  const piped = spawnSync(native.programs.explain, ['--json', '-'], { input: typed.replace(/\n/g, '\r\n') });
+  assert.equal(JSON.parse(piped.stdout.toString()).answer, '7');
+});
+
+test('several files chosen or dropped at once: each has its button, the first is explained', async () => {
+  const files = [path.join(examples, 'three-nodes.in'), path.join(examples, 'ring.in')];
+  const input = await page.$('#chooser');
+  await input.uploadFile(...files);
+  await explained('three-nodes.in');
+  assert.equal(await text('#answer'), '7');
+  const buttons = await page.$$eval('#given button', (b) => b.map((x) => x.textContent));
+  assert.deepEqual(buttons, ['three-nodes.in', 'ring.in']);
+  assert.match(await text('#given-note'), /^2 files given/);
+  await page.click('#given li:nth-child(2) button');
+  await explained('ring.in');
+  const ring = await native.runPexolin(files[1], scratch);
+  assert.equal(await text('#answer'), ring.result.toString('latin1').replace(/\r\n$/, ''));
+  // One file alone needs no list.
+  await choose(files[0]);
+  assert.equal(await page.$eval('#given-box', (b) => b.hidden), true);
 });
 
 test('a 5000-line file, a 50 MB one, one too large, and an empty one', async (t) => {
@@ -359,8 +382,14 @@ test('a stop that a warning explains says the warning first, as explain names it
       assert.ok(headline.includes(cause.message.replaceAll(file, path.basename(file))), headline);
       assert.equal(await page.evaluate(() => Boolean(document.getElementById('headline').compareDocumentPosition(
         document.getElementById('stop-line')) & Node.DOCUMENT_POSITION_FOLLOWING)), true, 'the cause before the stop');
-      assert.match(await text('#drawing-caption'), /^Cause: /);
       assert.match(await text('#status'), /Cause: /);
+      // Said once, at the top: the file view marks the cause's line, and the
+      // drawing's caption points up.
+      const shown = cause.message.replaceAll(file, path.basename(file));
+      const said = await page.$eval('#result', (r) => r.innerText);
+      assert.equal(said.split(shown).length - 1, 1, said);
+      assert.doesNotMatch(await text('#drawing-caption'), /Cause: /);
+      assert.ok(await page.$(`#source .line.at-fault[data-line="${cause.line}"] .cause-mark`));
     });
   }
   await t.test('no cause: the stop\'s own explanation leads', async () => {
@@ -405,6 +434,7 @@ test('no WCAG 2.1 A or AA violation, and nothing wider than a 390-pixel phone', 
     ['a stop with an LF cause', lfStop()],
     ['the 100-node file', manyLines.files[8]],
     ['a stop past the last line', pastTheEnd()],
+    ['an answer with warnings', place('warned-answer.in', '3 3\r\n1 2 1 4\r\n1 2 1 4\r\n2 3 -3 5\r\n')],
   ];
   try {
     for (const scheme of ['light', 'dark']) {
@@ -418,6 +448,28 @@ test('no WCAG 2.1 A or AA violation, and nothing wider than a 390-pixel phone', 
           await p.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
           const widths = await p.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
           assert.ok(widths[0] <= widths[1], `scrollWidth ${widths[0]} at ${widths[1]}`);
+          // No word of a table is broken, and no warning in the file view
+          // reaches past the box it is shown in.
+          const broken = await p.evaluate(() => {
+            const out = [];
+            for (const cell of document.querySelectorAll('th, td')) {
+              const node = cell.firstChild;
+              if (!node || node.nodeType !== Node.TEXT_NODE) continue;
+              for (const m of node.data.matchAll(/\S+/g)) {
+                const range = document.createRange();
+                range.setStart(node, m.index);
+                range.setEnd(node, m.index + m[0].length);
+                if (range.getClientRects().length > 1) out.push(m[0]);
+              }
+            }
+            const box = document.getElementById('source').getBoundingClientRect();
+            for (const w of document.querySelectorAll('#source .warning')) {
+              const r = w.getBoundingClientRect();
+              if (r.left < box.left - 1 || r.right > box.right + 1) out.push(w.textContent.slice(0, 40));
+            }
+            return out;
+          });
+          assert.deepEqual(broken, []);
           if (file) assert.deepEqual(await accessibilityViolations(p), []);
         });
       }
@@ -473,8 +525,11 @@ test('the mend: the mended file downloads, and is explained at once', async (t) 
   for (const c of cases) {
     await t.test(c.name, async () => {
       await choose(place(c.name, c.bytes));
+      // The control says what it does; the download is then one click away.
+      assert.match(await text('#mend-button'), /^Mend: /);
       await page.click('#mend-button');
       await explained(c.mended);
+      assert.equal(await page.$eval('#download-mended', (a) => a.hidden), false);
       const got = Buffer.from(await page.$eval('#download-mended', async (a) => [...new Uint8Array(await (await fetch(a.href)).arrayBuffer())]));
       assert.equal(await page.$eval('#download-mended', (a) => a.download), c.mended);
       const run = await native.runPexolin(place(c.mended, got), scratch);
