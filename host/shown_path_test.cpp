@@ -30,7 +30,14 @@ TEST(ShownPath, QuotesEveryNameThatIsNotPlainText) {
       {"a surrogate", "\xed\xa0\x80", "\"\\xED\\xA0\\x80\""},
       {"past U+10FFFF", "\xf4\x90\x80\x80", "\"\\xF4\\x90\\x80\\x80\""},
       {"UTF-8 kept in quotes", "\xc3\xa9\t", "\"\xc3\xa9\\t\""},
+#ifdef _WIN32
+      // There a backslash is the separator the user typed; in quotes, for
+      // another byte, it is escaped all the same.
+      {"backslash", "sub\\a.in", "sub\\a.in"},
+      {"backslash in quotes", "sub\\a\t.in", "\"sub\\\\a\\t.in\""},
+#else
       {"backslash", "a\\tb", "\"a\\\\tb\""},
+#endif
       {"double quote", "\"a.in\"", "\"\\\"a.in\\\"\""},
       {"empty", "", "\"\""},
   };
