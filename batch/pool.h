@@ -5,8 +5,8 @@
 //
 // With N threads, thread k solves items k, k + N, k + 2N, ... in turn; the
 // caller takes the records from thread 0, 1, ..., N - 1, 0, ..., which is
-// the input order. A thread runs at most kPoolAhead records ahead of the
-// caller, so that a stalled reader of the output holds bounded memory.
+// the input order. A thread holds at most kPoolAhead records the caller has
+// not taken, so that a stalled reader of the output holds bounded memory.
 #ifndef PEXOLIN_BATCH_POOL_H_
 #define PEXOLIN_BATCH_POOL_H_
 
@@ -15,7 +15,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -83,7 +82,7 @@ struct Lane {
   std::mutex lock;
   std::condition_variable ready;  // records came, or the thread ended
   std::condition_variable room;   // records were taken, or the run ends
-  std::deque<Record> records;
+  std::vector<Record> records;  // swapped whole with the caller's, capacity kept
   bool callerWaits = false;  // the caller sleeps until this lane has records
   bool threadWaits = false;  // the thread sleeps until there is room
   bool ended = false;
@@ -174,41 +173,50 @@ PoolOutcome runPool(size_t count, int jobs, const Solve& solve, PoolSink<Record>
     outcome.error = std::string("cannot start a worker thread: ") + error.what();
   }
 
+  // What the caller took from each lane at once, and how far it handed them
+  // on: one lock for many records, and no allocation once the vectors grew.
+  std::vector<std::vector<Record>> taken(threads);
+  std::vector<size_t> handed(threads, 0);
   for (size_t index = 0; outcome.end == PoolEnd::Finished && index < count; ++index) {
     Lane& lane = lanes[index % threads];
-    std::unique_lock<std::mutex> held(lane.lock);
-    for (bool waited = false; lane.records.empty(); waited = true) {
-      const bool ended = lane.ended;
-      held.unlock();
-      {
-        const std::lock_guard<std::mutex> failing(failureLock);
-        if (failed && failedIndex == index) {
-          outcome.end = PoolEnd::SolveFailed;
-          outcome.index = index;
-          outcome.error = failure;
+    std::vector<Record>& mine = taken[index % threads];
+    size_t& next = handed[index % threads];
+    if (next == mine.size()) {
+      std::unique_lock<std::mutex> held(lane.lock);
+      for (bool waited = false; lane.records.empty(); waited = true) {
+        const bool ended = lane.ended;
+        held.unlock();
+        {
+          const std::lock_guard<std::mutex> failing(failureLock);
+          if (failed && failedIndex == index) {
+            outcome.end = PoolEnd::SolveFailed;
+            outcome.index = index;
+            outcome.error = failure;
+          }
         }
+        if (outcome.end == PoolEnd::Finished && (cancelled() || ended)) {
+          outcome.end = PoolEnd::Cancelled;
+        }
+        // Pass on what the sink holds before waiting, without the lock.
+        if (outcome.end == PoolEnd::Finished && !(waited ? sink.stillWaiting() : sink.idle())) {
+          outcome.end = PoolEnd::Abandoned;
+        }
+        held.lock();
+        if (outcome.end != PoolEnd::Finished) break;
+        if (!lane.records.empty() || lane.ended) continue;
+        lane.callerWaits = true;
+        lane.ready.wait_for(held, pool_detail::kPoolHoldAtMost);
+        lane.callerWaits = false;
       }
-      if (outcome.end == PoolEnd::Finished && (cancelled() || ended)) {
-        outcome.end = PoolEnd::Cancelled;
-      }
-      // Pass on what the sink holds before waiting, without the lock.
-      if (outcome.end == PoolEnd::Finished && !(waited ? sink.stillWaiting() : sink.idle())) {
-        outcome.end = PoolEnd::Abandoned;
-      }
-      held.lock();
       if (outcome.end != PoolEnd::Finished) break;
-      if (!lane.records.empty() || lane.ended) continue;
-      lane.callerWaits = true;
-      lane.ready.wait_for(held, pool_detail::kPoolHoldAtMost);
-      lane.callerWaits = false;
+      mine.clear();
+      mine.swap(lane.records);
+      next = 0;
+      const bool wake = lane.threadWaits;
+      held.unlock();
+      if (wake) lane.room.notify_one();
     }
-    if (outcome.end != PoolEnd::Finished) break;
-    Record record = std::move(lane.records.front());
-    lane.records.pop_front();
-    // The thread goes on once half its room is free, not at every record.
-    const bool wake = lane.threadWaits && lane.records.size() <= kPoolAhead / 2;
-    held.unlock();
-    if (wake) lane.room.notify_one();
+    Record& record = mine[next++];
     if (!sink.take(index, record)) outcome.end = PoolEnd::Abandoned;
   }
 
