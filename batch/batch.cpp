@@ -191,7 +191,8 @@ int runBatch(const Options& options, const FileList& files, const std::atomic<bo
     case PoolEnd::Cancelled:
       return kBreakStatus;
     case PoolEnd::StartFailed:
-      static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s\n", outcome.error.c_str()));
+      static_cast<void>(std::fprintf(stderr, "pexolin-batch: cannot start a worker thread: %s\n",
+                                     outcome.error.c_str()));
       return kNoWorkerStatus;
     case PoolEnd::SolveFailed:
       static_cast<void>(std::fprintf(stderr, "pexolin-batch: a worker failed (%s) while solving %s\n",

@@ -61,7 +61,9 @@ enum class PoolEnd {
 struct PoolOutcome {
   PoolEnd end = PoolEnd::Finished;
   std::string error;  // what went wrong, for StartFailed and SolveFailed
-  size_t index = 0;   // with SolveFailed: the item whose solve threw
+  size_t index = 0;   // with SolveFailed: the item whose solve threw; with
+                      // StartFailed: the threads that were started
+  size_t threads = 0;  // the threads the run was to have
 };
 
 struct PoolControl {
@@ -170,8 +172,10 @@ PoolOutcome runPool(size_t count, int jobs, const Solve& solve, PoolSink<Record>
     for (size_t k = 0; k < threads; ++k) running.emplace_back(work, k);
   } catch (const std::system_error& error) {
     outcome.end = PoolEnd::StartFailed;
-    outcome.error = std::string("cannot start a worker thread: ") + error.what();
+    outcome.error = error.what();
+    outcome.index = running.size();
   }
+  outcome.threads = threads;
 
   // What the caller took from each lane at once, and how far it handed them
   // on: one lock for many records, and no allocation once the vectors grew.

@@ -29,8 +29,6 @@ namespace {
 
 constexpr int kUsageStatus = 64;   // EX_USAGE
 constexpr int kOutputStatus = 74;  // EX_IOERR
-// The warnings of one kind a text shows before it counts the rest.
-constexpr size_t kWarningsPerKind = 10;
 
 constexpr char kUsage[] =
     "usage: pexolin-explain [--json | --dot[=all]] [--all-warnings] [--color=WHEN] [FILE...]\n"
@@ -174,7 +172,7 @@ int main(int argc, char** argv) {
                             {nullptr, 0, nullptr, 0}};
   bool json = false, dot = false, stop = false;
   pexolin::DotPairs dotPairs = pexolin::DotPairs::Readable;
-  pexolin::TextOptions textOptions{.warningsPerKind = kWarningsPerKind};
+  pexolin::TextOptions textOptions{.warningsPerKind = pexolin::kWarningsPerKind};
   std::string color = "auto";
   // A break ends the run as it ends pexolin's, with 255.
   static_cast<void>(pexolin::installSignalHandlers());
