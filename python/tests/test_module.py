@@ -435,6 +435,52 @@ def test_python_m_pexolin_prints_the_batch_s_lines(random_inputs, tmp_path, exam
     assert usage.returncode == 64 and usage.stdout == b""
 
 
+def test_python_m_pexolin_is_the_batch_on_every_kind_of_run(examples, tmp_path):
+    # Each run in a copy of its own of one folder, by relative paths, so that
+    # --record writes alike and the lines are the same bytes.
+    def folder(root):
+        sets = root / "sets"
+        (sets / "deep").mkdir(parents=True)
+        for i, example in enumerate(examples[:6]):
+            (sets / ("deep" if i % 2 else ".") / f"{i}.in").write_bytes(read_bytes(example))
+        (sets / "line\nend.in").write_bytes(read_bytes(examples[0]))
+        (sets / "stops.in").write_bytes(b"3 2\n1 2 9 5\n")
+        (root / "nul-list").write_bytes(b"sets/0.in\nsets/\0.in\n")
+        (root / "nul-ok").write_bytes(b"sets/0.in\0sets/line\nend.in\0")
+        return root
+
+    runs = [
+        ["sets"],
+        ["--json", "sets"],
+        ["--warnings", "--json", "--jobs", "2", "sets"],
+        ["--record", "sets"],
+        ["--record", "sets", "--check"],
+        ["--check", "sets"],
+        ["--files-from", "nul-list"],
+        ["--null", "--files-from", "nul-ok"],
+        ["--jobs", "0", "sets"],
+        ["--no-such-option"],
+        [],
+        ["--help"],
+    ]
+    ours_root = folder(tmp_path / "ours")
+    batch_root = folder(tmp_path / "batch")
+    statuses = set()
+    for arguments in runs:
+        ours = subprocess.run([sys.executable, "-m", "pexolin", *arguments], cwd=ours_root,
+                              capture_output=True)
+        batch = subprocess.run([binary("PEXOLIN_BATCH_BINARY"), *arguments], cwd=batch_root,
+                               capture_output=True)
+        assert (ours.returncode, ours.stdout, ours.stderr) == \
+            (batch.returncode, batch.stdout, batch.stderr), arguments
+        statuses.add(batch.returncode)
+    # The runs above reach every status they are meant to.
+    assert {0, 1, 64, 65} <= statuses
+    for copy in (ours_root, batch_root):
+        assert sorted(p.name for p in (copy / "sets").rglob("*.out")) == \
+            sorted(p.name[:-3] + ".out" for p in (batch_root / "sets").rglob("*.in"))
+
+
 def test_the_report_s_type_in_the_stubs_has_the_report_s_keys(examples):
     # The stubs' TypedDict, read as Python: its keys are a report's keys.
     import ast
