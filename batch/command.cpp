@@ -22,7 +22,7 @@ int runBatchCommand(int argc, char** argv, const std::atomic<bool>* cancel) {
   const CommandLine line = parseCommandLine(argc, argv);
   switch (line.action) {
     case Action::Help:
-      static_cast<void>(std::fputs(kHelp, stdout));
+      static_cast<void>(std::fputs(kHelp.c_str(), stdout));
       return kGoodStatus;
     case Action::Version:
       std::puts("pexolin-batch " PEXOLIN_VERSION);
