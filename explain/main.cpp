@@ -2,7 +2,6 @@
 // FILE and says why it stopped or what its answer is made of; exits with the
 // worst of pexolin's statuses. --stop NNN SSSS:OOOO explains a stop message
 // from a log.
-#include <getopt.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "explain/command_line.h"
+#include "explain/exit_status.h"
 #include "explain/dot_report.h"
 #include "explain/explanation.h"
 #include "explain/json_report.h"
@@ -27,35 +28,9 @@
 
 namespace {
 
-constexpr int kUsageStatus = 64;   // EX_USAGE
-constexpr int kOutputStatus = 74;  // EX_IOERR
-
-constexpr char kUsage[] =
-    "usage: pexolin-explain [--json | --dot[=all]] [--all-warnings] [--color=WHEN] [FILE...]\n"
-    "       pexolin-explain --stop NNN SSSS:OOOO\n"
-    "       pexolin-explain --help | --version\n";
-
-constexpr char kHelp[] =
-    "Runs pexolin on each FILE (default: 8-pexo~1.in; - reads standard input,\n"
-    "named <stdin>) without writing any file and says why it stopped, or what\n"
-    "its answer is made of, file by file in the order given, then a summary\n"
-    "line (\"lf.in: 1 error, 3 warnings\"). Exits with the highest of the\n"
-    "statuses pexolin would end with on the files.\n"
-    "\n"
-    "  --json                 the same facts as one JSON object on one line, one\n"
-    "                         line per FILE (JSON lines), with every warning\n"
-    "  --dot                  the network as a Graphviz drawing, for dot -Tsvg: the\n"
-    "                         whole network when small, else the merges as a tree\n"
-    "                         (one FILE only)\n"
-    "  --dot=all              every pair, however many\n"
-    "  --all-warnings         every warning; the text shows the first 10 of a kind\n"
-    "                         and counts the rest\n"
-    "  --color[=WHEN]         colour the diagnostics: auto (the default: when standard\n"
-    "                         output is a terminal, NO_COLOR is unset or empty and\n"
-    "                         TERM is not dumb), always (--color alone) or never\n"
-    "  --stop NNN SSSS:OOOO   explain a stop message, e.g. --stop 201 0001:000C\n"
-    "  -h, --help             this text\n"
-    "  --version              the version\n";
+using pexolin::explain_program::kOutputStatus;
+using pexolin::explain_program::kUsage;
+using pexolin::explain_program::kUsageStatus;
 
 // What was wrong, then the usage.
 int usage(const std::string& problem) {
@@ -161,56 +136,27 @@ int explainFiles(const std::vector<std::string>& files, Form form, pexolin::DotP
 }  // namespace
 
 int main(int argc, char** argv) {
-  enum Option { kJson = 1, kDot, kStop, kHelpOption, kVersion, kAllWarnings, kColor };
-  const option options[] = {{"json", no_argument, nullptr, kJson},
-                            {"dot", optional_argument, nullptr, kDot},
-                            {"stop", no_argument, nullptr, kStop},
-                            {"help", no_argument, nullptr, kHelpOption},
-                            {"version", no_argument, nullptr, kVersion},
-                            {"all-warnings", no_argument, nullptr, kAllWarnings},
-                            {"color", optional_argument, nullptr, kColor},
-                            {nullptr, 0, nullptr, 0}};
-  bool json = false, dot = false, stop = false;
-  pexolin::DotPairs dotPairs = pexolin::DotPairs::Readable;
-  pexolin::TextOptions textOptions{.warningsPerKind = pexolin::kWarningsPerKind};
-  std::string color = "auto";
   // A break ends the run as it ends pexolin's, with 255.
   static_cast<void>(pexolin::installSignalHandlers());
-  opterr = 0;  // the usage says it all
-  for (int o; (o = getopt_long(argc, argv, "h", options, nullptr)) != -1;) {
-    switch (o) {
-      case kJson:
-        json = true;
-        break;
-      case kDot:
-        if (optarg != nullptr && std::string(optarg) != "all") {
-          return usage("--dot takes no value but all, not \"" + std::string(optarg) + "\"");
-        }
-        if (optarg != nullptr) dotPairs = pexolin::DotPairs::All;
-        dot = true;
-        break;
-      case kStop:
-        stop = true;
-        break;
-      case kAllWarnings:
-        textOptions.warningsPerKind = 0;
-        break;
-      case kColor:
-        color = optarg == nullptr ? "always" : optarg;
-        if (color != "auto" && color != "always" && color != "never") {
-          return usage("--color takes auto, always or never, not \"" + color + "\"");
-        }
-        break;
-      case 'h':
-      case kHelpOption:
-        return print(std::string(kUsage) + "\n" + kHelp, 0);
-      case kVersion:
-        return print("pexolin-explain " PEXOLIN_VERSION "\n", 0);
-      default:
-        return usage(std::string("unknown option ") + argv[optind - 1]);
-    }
+  pexolin::explain_program::CommandLine line = pexolin::explain_program::parseCommandLine(argc, argv);
+  switch (line.action) {
+    case pexolin::explain_program::Action::UsageError:
+      return usage(line.error);
+    case pexolin::explain_program::Action::Help:
+      return print(pexolin::explain_program::helpText(), 0);
+    case pexolin::explain_program::Action::Version:
+      return print("pexolin-explain " PEXOLIN_VERSION "\n", 0);
+    case pexolin::explain_program::Action::Run:
+    case pexolin::explain_program::Action::Stop:
+      break;
   }
-  std::vector<std::string> args(argv + optind, argv + argc);
+  const bool json = line.json, dot = line.dot, stop = line.stop;
+  const pexolin::DotPairs dotPairs =
+      line.dotAll ? pexolin::DotPairs::All : pexolin::DotPairs::Readable;
+  pexolin::TextOptions textOptions{
+      .warningsPerKind = line.allWarnings ? 0 : pexolin::kWarningsPerKind};
+  const std::string color = line.color;
+  std::vector<std::string> args = std::move(line.operands);
   if (stop && (json || dot)) return usage("--stop takes no --json or --dot");
   if (stop) return lookUp(args);
   if (json && dot) return usage("--json and --dot exclude each other: give one");
