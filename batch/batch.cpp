@@ -195,9 +195,9 @@ int runBatch(const Options& options, const FileList& files, const std::atomic<bo
                                      outcome.error.c_str()));
       return kNoWorkerStatus;
     case PoolEnd::SolveFailed:
-      static_cast<void>(std::fprintf(stderr, "pexolin-batch: a worker failed (%s) while solving %s\n",
-                                     outcome.error.c_str(),
-                                     shownPath(files.path(outcome.index)).c_str()));
+      static_cast<void>(
+          std::fprintf(stderr, "pexolin-batch: a worker failed (%s) while solving %s\n",
+                       outcome.error.c_str(), shownPath(files.path(outcome.index)).c_str()));
       return kLostWorkerStatus;
   }
   if (!written) {

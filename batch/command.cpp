@@ -33,9 +33,9 @@ int runBatchCommand(int argc, char** argv, const std::atomic<bool>* cancel) {
     case Action::Run:
       break;
   }
-  // A file's analysis (--warnings) frees what it allocated before the next
-  // one starts: kept in the heap rather than given back, that memory serves
-  // the next file without new pages to fault in.
+    // A file's analysis (--warnings) frees what it allocated before the next
+    // one starts: kept in the heap rather than given back, that memory serves
+    // the next file without new pages to fault in.
 #ifdef M_MMAP_THRESHOLD  // glibc's
   if (line.options.warnings || line.options.strict) {
     static_cast<void>(mallopt(M_MMAP_THRESHOLD, 64 << 20));

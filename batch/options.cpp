@@ -54,12 +54,12 @@ struct Row {
 
 // One row per option, in the order --help and the manual page list them.
 const Row kRows[] = {
-    {{'j', "jobs", "N", "solve on N worker threads (1 to " + std::to_string(kMaxJobs) +
-                            "; default:\none per core)"},
+    {{'j', "jobs", "N",
+      "solve on N worker threads (1 to " + std::to_string(kMaxJobs) + "; default:\none per core)"},
      [](CommandLine& line, const char* n) -> std::string {
        if (parseJobs(n, &line.options.jobs)) return {};
-       return "--jobs takes a whole number from 1 to " + std::to_string(kMaxJobs) + ", not '" +
-              n + "'";
+       return "--jobs takes a whole number from 1 to " + std::to_string(kMaxJobs) + ", not '" + n +
+              "'";
      }},
     {{'c', "check", nullptr,
       "compare each NAME.in with NAME.out beside it and\nprint ok or FAIL, then a summary line"},
@@ -137,8 +137,7 @@ const Row kRows[] = {
        line.options.walk.allFiles = true;
        return {};
      }},
-    {{0, "progress", nullptr,
-      "show progress on standard error even when it is no\nterminal"},
+    {{0, "progress", nullptr, "show progress on standard error even when it is no\nterminal"},
      [](CommandLine& line, const char*) -> std::string {
        line.options.progress = Options::Progress::On;
        return {};
@@ -163,8 +162,7 @@ const Row kRows[] = {
 // The value getopt_long gives row `i`: its short letter, or one past any
 // byte for an option without one.
 int codeOf(size_t i) {
-  return kRows[i].spelling.shortName != 0 ? kRows[i].spelling.shortName
-                                          : 256 + static_cast<int>(i);
+  return kRows[i].spelling.shortName != 0 ? kRows[i].spelling.shortName : 256 + static_cast<int>(i);
 }
 
 CommandLine usageError(std::string error) {
@@ -207,12 +205,12 @@ std::string exitStatusText() {
 std::string helpText() {
   std::string text = PEXOLIN_BATCH_USAGE
       "Solves every input FILE as pexolin would and prints one line per file, in\n"
-                     "the order given: the path, a tab, and the answer or the stop message. A\n"
-                     "FILE that is a directory is searched recursively for files whose names "
-                     "end\n"
-                     "in .in (any case), taken in byte order of their paths; links to files are\n"
-                     "followed, links to directories are not.\n"
-                     "\n";
+      "the order given: the path, a tab, and the answer or the stop message. A\n"
+      "FILE that is a directory is searched recursively for files whose names "
+      "end\n"
+      "in .in (any case), taken in byte order of their paths; links to files are\n"
+      "followed, links to directories are not.\n"
+      "\n";
   constexpr size_t kHelpColumn = 25;
   for (const Row& row : kRows) {
     std::string tag = optionTag(row.spelling);
@@ -272,8 +270,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
   CommandLine line;
   // 0, not 1: getopt_long then starts over, as every call here must.
   optind = 0;
-  for (int c; (c = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), nullptr)) !=
-              -1;) {
+  for (int c;
+       (c = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), nullptr)) != -1;) {
     if (c == ':') return usageError(std::string(argv[optind - 1]) + " needs an argument");
     size_t row = 0;
     while (row < std::size(kRows) && codeOf(row) != c) ++row;

@@ -36,7 +36,7 @@ enum class Action { Run, Help, Version, UsageError };
 struct CommandLine {
   Action action = Action::Run;
   Options options;
-  std::string error;  // with UsageError: what was wrong, in a few words
+  std::string error;                 // with UsageError: what was wrong, in a few words
   std::vector<std::string> endings;  // while parsing: the --ext endings so far
 };
 

@@ -205,7 +205,8 @@ TEST(Options, TheManualPageListsTheTablesOptionsInItsOrder) {
 
 TEST(Options, TheManualPageAndReadmeGiveEveryExitStatusAndNoOther) {
   std::vector<std::string> expected;
-  for (const ExitStatusText& status : kExitStatuses) expected.push_back(std::to_string(status.status));
+  for (const ExitStatusText& status : kExitStatuses)
+    expected.push_back(std::to_string(status.status));
   EXPECT_EQ(tagsOf(sectionOf(readDoc("pexolin-batch.1"), "EXIT STATUS")), expected);
   // README's table of the batch's statuses, under its heading.
   const std::string readme = readDoc("../README.md");

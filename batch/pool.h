@@ -60,9 +60,9 @@ enum class PoolEnd {
 
 struct PoolOutcome {
   PoolEnd end = PoolEnd::Finished;
-  std::string error;  // what went wrong, for StartFailed and SolveFailed
-  size_t index = 0;   // with SolveFailed: the item whose solve threw; with
-                      // StartFailed: the threads that were started
+  std::string error;   // what went wrong, for StartFailed and SolveFailed
+  size_t index = 0;    // with SolveFailed: the item whose solve threw; with
+                       // StartFailed: the threads that were started
   size_t threads = 0;  // the threads the run was to have
 };
 
@@ -84,9 +84,9 @@ struct Lane {
   std::mutex lock;
   std::condition_variable ready;  // records came, or the thread ended
   std::condition_variable room;   // records were taken, or the run ends
-  std::vector<Record> records;  // swapped whole with the caller's, capacity kept
-  bool callerWaits = false;  // the caller sleeps until this lane has records
-  bool threadWaits = false;  // the thread sleeps until there is room
+  std::vector<Record> records;    // swapped whole with the caller's, capacity kept
+  bool callerWaits = false;       // the caller sleeps until this lane has records
+  bool threadWaits = false;       // the thread sleeps until there is room
   bool ended = false;
 };
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -66,9 +65,8 @@ TEST(Pool, ASinkThatEndsTheBatchEndsItAndEveryThread) {
 TEST(Pool, SolveLikeOneThreadWithAStateEach) {
   // Every family, large files among them, on threads that run at once: a
   // state shared between them would give some file another's answer.
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("pexolin-pool-" + std::to_string(std::random_device()()));
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("pexolin-pool-" + std::to_string(std::random_device()()));
   std::filesystem::create_directories(dir);
   std::vector<std::string> paths;
   std::mt19937 random(26);
@@ -140,7 +138,8 @@ TEST(Pool, ASolveThatThrowsEndsTheRunAtItsFile) {
     const PoolOutcome outcome = runPool<SolveSpace>(
         60, jobs,
         [](size_t index, SolveSpace& /*space*/) {
-          if (index == 13 || index == 40) throw std::runtime_error("no room " + std::to_string(index));
+          if (index == 13 || index == 40)
+            throw std::runtime_error("no room " + std::to_string(index));
           return FileRecord{true, std::to_string(index)};
         },
         sink);

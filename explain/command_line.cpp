@@ -19,7 +19,6 @@ struct Row {
   Apply apply;
 };
 
-
 // One row per option, in the order --help and the manual page list them.
 const Row kRows[] = {
     {{0, "json", nullptr, false,
@@ -76,8 +75,7 @@ const Row kRows[] = {
 // The value getopt_long gives row `i`: its short letter, or one past any
 // byte for an option without one.
 int codeOf(size_t i) {
-  return kRows[i].spelling.shortName != 0 ? kRows[i].spelling.shortName
-                                          : 256 + static_cast<int>(i);
+  return kRows[i].spelling.shortName != 0 ? kRows[i].spelling.shortName : 256 + static_cast<int>(i);
 }
 
 // A row takes an argument of getopt's own only when it is optional; --stop's
@@ -150,8 +148,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
   CommandLine line;
   opterr = 0;  // the usage says it all
   optind = 0;  // 0, not 1: getopt_long then starts over
-  for (int o; (o = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), nullptr)) !=
-              -1;) {
+  for (int o;
+       (o = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), nullptr)) != -1;) {
     size_t row = 0;
     while (row < std::size(kRows) && codeOf(row) != o) ++row;
     if (row == std::size(kRows)) {

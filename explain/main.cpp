@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "explain/command_line.h"
-#include "explain/exit_status.h"
 #include "explain/dot_report.h"
+#include "explain/exit_status.h"
 #include "explain/explanation.h"
 #include "explain/json_report.h"
 #include "explain/stop_lookup.h"
@@ -138,7 +138,8 @@ int explainFiles(const std::vector<std::string>& files, Form form, pexolin::DotP
 int main(int argc, char** argv) {
   // A break ends the run as it ends pexolin's, with 255.
   static_cast<void>(pexolin::installSignalHandlers());
-  pexolin::explain_program::CommandLine line = pexolin::explain_program::parseCommandLine(argc, argv);
+  pexolin::explain_program::CommandLine line =
+      pexolin::explain_program::parseCommandLine(argc, argv);
   switch (line.action) {
     case pexolin::explain_program::Action::UsageError:
       return usage(line.error);
@@ -153,8 +154,8 @@ int main(int argc, char** argv) {
   const bool json = line.json, dot = line.dot, stop = line.stop;
   const pexolin::DotPairs dotPairs =
       line.dotAll ? pexolin::DotPairs::All : pexolin::DotPairs::Readable;
-  pexolin::TextOptions textOptions{
-      .warningsPerKind = line.allWarnings ? 0 : pexolin::kWarningsPerKind};
+  pexolin::TextOptions textOptions{.warningsPerKind =
+                                       line.allWarnings ? 0 : pexolin::kWarningsPerKind};
   const std::string color = line.color;
   std::vector<std::string> args = std::move(line.operands);
   if (stop && (json || dot)) return usage("--stop takes no --json or --dot");

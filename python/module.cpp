@@ -18,12 +18,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -306,11 +306,10 @@ std::vector<OutcomeTuple> solveManyTuples(const py::list& items, const py::bytes
   if (sink.interrupted()) throw py::error_already_set();
   switch (outcome.end) {
     case batch::PoolEnd::StartFailed:
-      throw std::runtime_error("solve_many could not start thread " +
-                               std::to_string(outcome.index + 1) + " of " +
-                               std::to_string(outcome.threads) + " (" + outcome.error + "); the " +
-                               std::to_string(outcome.index) +
-                               " started were stopped and joined: try fewer jobs");
+      throw std::runtime_error(
+          "solve_many could not start thread " + std::to_string(outcome.index + 1) + " of " +
+          std::to_string(outcome.threads) + " (" + outcome.error + "); the " +
+          std::to_string(outcome.index) + " started were stopped and joined: try fewer jobs");
     case batch::PoolEnd::SolveFailed:
       throw std::runtime_error("a thread of solve_many failed: " + outcome.error);
     case batch::PoolEnd::Finished:
