@@ -26,6 +26,9 @@
 #include <pthread.h>
 #include <signal.h>
 #endif
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace pexolin::batch {
 
@@ -131,6 +134,13 @@ PoolOutcome runPool(size_t count, int jobs, const Solve& solve, PoolSink<Record>
   };
   const auto work = [&](size_t k) {
     Lane& lane = lanes[k];
+#ifdef __linux__
+    // The threads of a process share one descriptor table, and every open
+    // and close takes its lock: on small files, that cost more than a tenth
+    // of the run at four threads. A table of the thread's own (a copy) has
+    // no one to wait for; where it cannot be had, the shared one serves.
+    static_cast<void>(unshare(CLONE_FILES));
+#endif
     {
       // Here, not in thread-local storage: mingw-w64 runs thread-local
       // destructors after that storage is gone.
