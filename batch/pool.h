@@ -134,11 +134,13 @@ PoolOutcome runPool(size_t count, int jobs, const Solve& solve, PoolSink<Record>
   };
   const auto work = [&](size_t k) {
     Lane& lane = lanes[k];
-#ifdef __linux__
+#if defined(__linux__) && !defined(__SANITIZE_THREAD__)
     // The threads of a process share one descriptor table, and every open
     // and close takes its lock: on small files, that cost more than a tenth
     // of the run at four threads. A table of the thread's own (a copy) has
     // no one to wait for; where it cannot be had, the shared one serves.
+    // ThreadSanitizer models one table per process: two threads' own
+    // descriptor 3 would look like one raced on.
     static_cast<void>(unshare(CLONE_FILES));
 #endif
     {
