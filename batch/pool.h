@@ -24,7 +24,7 @@
 #include <vector>
 #ifndef _WIN32
 #include <pthread.h>
-#include <signal.h>
+#include <csignal>
 #endif
 #ifdef __linux__
 #include <sched.h>
