@@ -5,7 +5,6 @@
 #include <thread>
 #else
 #include <sched.h>
-#include <sys/stat.h>
 #endif
 
 #include <algorithm>
@@ -18,10 +17,9 @@
 #include <string>
 
 #include "batch/line_output.h"
+#include "batch/pool.h"
 #include "batch/progress.h"
 #include "batch/solve_file.h"
-#include "batch/thread_workers.h"
-#include "batch/workers.h"
 #include "explain/site_texts.h"
 #include "explain/stop_lookup.h"
 #include "explain/text_report.h"
@@ -49,12 +47,12 @@ struct StopTally {
 
 // Prints each record's line as it comes, and holds the lines back only for
 // as long as the next record is not there yet.
-class PrintLines final : public RecordSink {
+class PrintLines final : public PoolSink<FileRecord> {
  public:
   PrintLines(const FileList& files, LineOutput& output, const Options& options, Progress* progress)
       : files_(files), output_(output), options_(options), progress_(progress) {}
 
-  bool take(size_t index, const FileRecord& record) override {
+  bool take(size_t index, FileRecord& record) override {
     (record.good ? passed_ : failed_) += 1;
     const FileNotes notes = notesOf(record);
     tally_.add(notes);
@@ -134,16 +132,6 @@ void hintAtCommonStop(const StopTally& tally, size_t files, bool warnings) {
   static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s\n", hint.c_str()));
 }
 
-#ifndef _WIN32
-// Opening a regular file or a directory, or failing to open a path, never
-// waits; opening anything else (a FIFO, a device) may.
-bool openMayWait(const char* path) {
-  struct stat file = {};
-  if (::stat(path, &file) != 0) return false;
-  return !S_ISREG(file.st_mode) && !S_ISDIR(file.st_mode);
-}
-#endif
-
 void reportOutputError(int error) {
   // A reader that went away (`| head`) is the usual end of a pipeline, not an
   // error to report.
@@ -169,7 +157,7 @@ int defaultJobs() {
 #endif
 }
 
-int runBatch(const Options& options, const FileList& files) {
+int runBatch(const Options& options, const FileList& files, const std::atomic<bool>* cancel) {
   const bool showProgress =
       options.progress == Options::Progress::On ||
       (options.progress == Options::Progress::Auto && isatty(STDERR_FILENO) == 1);
@@ -181,38 +169,34 @@ int runBatch(const Options& options, const FileList& files) {
   LineOutput output(STDOUT_FILENO, clearProgress);
   PrintLines lines(files, output, options, progress ? &*progress : nullptr);
   const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
-#ifdef _WIN32
-  // Windows has no fork: threads, each with a space of its own.
-  const WorkersOutcome outcome = runThreadWorkers(
+  const PoolOutcome outcome = runPool<SolveSpace>(
       files.size(), jobs,
       [&](size_t index, SolveSpace& space) { return solveFile(files.path(index), options, space); },
-      lines);
-#else
-  const WorkersOutcome outcome = runWorkers(
-      files.size(), jobs, [&](size_t index) { return solveFile(files.path(index), options); },
-      [&](size_t index) { return openMayWait(files.path(index)); }, lines);
-#endif
+      lines, PoolControl{cancel});
 
   if (progress) progress->erase();
-  if (outcome.end == WorkersEnd::Finished && options.check && !options.json) {
+  if (outcome.end == PoolEnd::Finished && options.check && !options.json) {
     output.addLine(std::to_string(lines.passed()) + " passed, " + std::to_string(lines.failed()) +
                    " failed\n");
   }
   // Lines already solved go out before any complaint.
   const bool written = output.flush();
   switch (outcome.end) {
-    case WorkersEnd::Finished:
+    case PoolEnd::Finished:
       break;
-    case WorkersEnd::Abandoned:
+    case PoolEnd::Abandoned:
       reportOutputError(output.error());
       return kOutputStatus;
-    case WorkersEnd::StartFailed:
-      static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s\n", outcome.error.c_str()));
+    case PoolEnd::Cancelled:
+      return kBreakStatus;
+    case PoolEnd::StartFailed:
+      static_cast<void>(std::fprintf(stderr, "pexolin-batch: cannot start a worker thread: %s\n",
+                                     outcome.error.c_str()));
       return kNoWorkerStatus;
-    case WorkersEnd::WorkerLost:
-      static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s while solving %s\n",
-                                     outcome.error.c_str(),
-                                     shownPath(files.path(outcome.index)).c_str()));
+    case PoolEnd::SolveFailed:
+      static_cast<void>(
+          std::fprintf(stderr, "pexolin-batch: a worker failed (%s) while solving %s\n",
+                       outcome.error.c_str(), shownPath(files.path(outcome.index)).c_str()));
       return kLostWorkerStatus;
   }
   if (!written) {

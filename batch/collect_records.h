@@ -8,14 +8,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "batch/workers.h"
+#include "batch/file_record.h"
+#include "batch/pool.h"
 
 namespace pexolin::batch {
 
-class Collect final : public RecordSink {
+class Collect final : public PoolSink<FileRecord> {
  public:
   explicit Collect(size_t takeAtMost = SIZE_MAX) : takeAtMost_(takeAtMost) {}
-  bool take(size_t index, const FileRecord& record) override {
+  bool take(size_t index, FileRecord& record) override {
     indices.push_back(index);
     records.push_back(record);
     return records.size() < takeAtMost_;

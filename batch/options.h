@@ -40,8 +40,23 @@ enum class Action { Run, Help, Version, UsageError };
 struct CommandLine {
   Action action = Action::Run;
   Options options;
-  std::string error;  // with UsageError: what was wrong, in a few words
+  std::string error;                 // with UsageError: what was wrong, in a few words
+  std::vector<std::string> endings;  // while parsing: the --ext endings so far
 };
+
+// How an option is written, and its words in --help.
+struct OptionSpelling {
+  char shortName;        // 0 for none
+  const char* longName;  // without the "--"
+  const char* argument;  // its argument's name, or nullptr for none
+  std::string help;      // LF where --help breaks the line
+};
+
+// Every option of the command line, in the order --help lists them (one
+// row of the table in options.cpp each).
+std::vector<OptionSpelling> optionSpellings();
+// "-j, --jobs N", as --help and the manual page show an option.
+std::string optionTag(const OptionSpelling& spelling);
 
 // Parses argv (argv[0] is the program). Options may come before, between and
 // after the files; "--" ends them. Help and version win over everything
@@ -49,9 +64,10 @@ struct CommandLine {
 // is a usage error.
 CommandLine parseCommandLine(int argc, char** argv);
 
-// The short usage for standard error, and the help text, each ending in LF.
+// The short usage for standard error, and the help text (made from the
+// option table and the exit statuses), each ending in LF.
 extern const char kUsage[];
-extern const char kHelp[];
+extern const std::string kHelp;
 
 }  // namespace pexolin::batch
 

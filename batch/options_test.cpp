@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "batch/exit_status.h"
 
 namespace pexolin::batch {
 namespace {
@@ -151,6 +158,86 @@ TEST(Options, WalkRecordJsonAndProgress) {
     const CommandLine line = parse(c.args);
     EXPECT_EQ(line.action, Action::UsageError) << c.error;
     EXPECT_EQ(line.error, c.error);
+  }
+}
+
+std::string readDoc(const std::string& name) {
+  std::ifstream file(std::string(PEXOLIN_DOC) + "/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The lines of the manual page's section `name`, up to the next one.
+std::vector<std::string> sectionOf(const std::string& page, const std::string& name) {
+  std::vector<std::string> lines;
+  std::istringstream text(page);
+  bool in = false;
+  for (std::string line; std::getline(text, line);) {
+    if (line.starts_with(".SH ")) {
+      in = line == ".SH " + name;
+      continue;
+    }
+    if (in) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The tag lines of a section's .TP items, without roff's fonts, quotes,
+// escaped dashes and spaces: ".BR \-j ", " \-\-jobs " \fIN\fR"" is "-j,--jobsN".
+std::vector<std::string> tagsOf(const std::vector<std::string>& lines) {
+  std::vector<std::string> tags;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i] != ".TP") continue;
+    std::string tag = std::regex_replace(lines[i + 1], std::regex(R"(^\.(BR|BI|IR|B|I) )"), "");
+    tag = std::regex_replace(tag, std::regex(R"(\\-)"), "-");
+    tag = std::regex_replace(tag, std::regex(R"(\\f[BIRP]|[" ])"), "");
+    tags.push_back(tag);
+  }
+  return tags;
+}
+
+TEST(Options, TheManualPageListsTheTablesOptionsInItsOrder) {
+  const std::vector<std::string> lines = sectionOf(readDoc("pexolin-batch.1"), "OPTIONS");
+  ASSERT_FALSE(lines.empty());
+  std::vector<std::string> expected;
+  for (const OptionSpelling& spelling : optionSpellings()) {
+    std::string tag = optionTag(spelling);
+    std::erase(tag, ' ');
+    expected.push_back(tag);
+  }
+  EXPECT_EQ(tagsOf(lines), expected);
+  // --help shows every row with its words.
+  for (const OptionSpelling& spelling : optionSpellings()) {
+    EXPECT_NE(kHelp.find(optionTag(spelling)), std::string::npos) << spelling.longName;
+    const std::string firstLine = spelling.help.substr(0, spelling.help.find('\n'));
+    EXPECT_NE(kHelp.find(firstLine), std::string::npos) << firstLine;
+  }
+}
+
+TEST(Options, TheManualPageAndTheGuideGiveEveryExitStatusAndNoOther) {
+  std::vector<std::string> expected;
+  for (const ExitStatusText& status : kExitStatuses)
+    expected.push_back(std::to_string(status.status));
+  EXPECT_EQ(tagsOf(sectionOf(readDoc("pexolin-batch.1"), "EXIT STATUS")), expected);
+  // The guide's table of the batch's statuses, under its heading; a break
+  // ends the batch by the signal, which the table's last row tells, with no
+  // number of its own.
+  const std::string guide = readDoc("batch.md");
+  const size_t heading = guide.find("## Exit status\n\n| status | when |");
+  ASSERT_NE(heading, std::string::npos);
+  std::istringstream table(guide.substr(heading));
+  std::vector<std::string> listed;
+  std::string line;
+  for (int skip = 0; skip < 4; ++skip) std::getline(table, line);
+  while (std::getline(table, line) && line.starts_with("| ") && std::isdigit(line[2]) != 0) {
+    listed.push_back(line.substr(2, line.find(' ', 2) - 2));
+  }
+  EXPECT_EQ(listed, expected);
+  // --help names each status once.
+  for (const ExitStatusText& status : kExitStatuses) {
+    const std::regex named("(^|\\s)" + std::to_string(status.status) + "\\s");
+    EXPECT_TRUE(std::regex_search(kHelp, named)) << status.status;
   }
 }
 

@@ -713,15 +713,25 @@ bool asleepIn(pid_t pid, long call) {
 
 bool blockedInOpen(pid_t pid) { return asleepIn(pid, SYS_openat); }
 
-// The process of the program, or its worker, that waits in the open of the
-// FIFO; 0 when none does within a few seconds. Two sightings in a row rule
-// out a passing open of another file.
+// The threads of the process `pid`, its first (`pid` itself) among them.
+std::vector<pid_t> threadsOf(pid_t pid) {
+  std::vector<pid_t> threads;
+  DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+  if (dir == nullptr) return threads;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] != '.') threads.push_back(static_cast<pid_t>(std::atoi(entry->d_name)));
+  }
+  closedir(dir);
+  return threads;
+}
+
+// The thread of the program that waits in the open of the FIFO; 0 when none
+// does within a few seconds. Two sightings in a row rule out a passing open
+// of another file.
 pid_t waitingInOpen(pid_t program) {
   for (int tries = 0; tries < 300; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::vector<pid_t> candidates = childrenOf(program);
-    candidates.push_back(program);
-    for (const pid_t pid : candidates) {
+    for (const pid_t pid : threadsOf(program)) {
       if (!blockedInOpen(pid)) continue;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       if (blockedInOpen(pid)) return pid;
@@ -946,28 +956,6 @@ TEST(PexolinBatchBinary, AnInheritedIgnoredBreakStaysIgnoredInBothPrograms) {
   }
 }
 
-TEST(PexolinBatchBinary, ADeadWorkerEndsTheBatchWithAReport) {
-  TempDir dir;
-  writeFile(dir.file("three.in"), kThreeNodes);
-  ASSERT_EQ(mkfifo(dir.file(kInput).c_str(), 0644), 0);
-  TempDir errors;
-  const std::string errorFile = errors.file("stderr");
-  int outputEnd = -1;
-  const pid_t child = start(dir, kPrograms[1].argv, &outputEnd, [&] {
-    const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, STDERR_FILENO);
-  });
-  const pid_t worker = waitingInOpen(child);
-  ASSERT_NE(worker, 0);
-  ASSERT_NE(worker, child);
-  ASSERT_EQ(kill(worker, SIGKILL), 0);
-  EXPECT_EQ(endOf(child), 70);
-  EXPECT_EQ(readAll(outputEnd), "three.in\t7\n");
-  EXPECT_EQ(readFile(errorFile),
-            std::string("pexolin-batch: a worker was killed by signal 9 (Killed) while solving ") +
-                kInput + "\n");
-}
-
 // The processes below `pid`, at any depth.
 std::vector<pid_t> descendantsOf(pid_t pid) {
   std::vector<pid_t> all = childrenOf(pid);
@@ -1033,7 +1021,9 @@ TEST(PexolinBatchBinary, AFileRewrittenInPlaceBetweenTheReadingsIsReadAnewAsInPe
     for (int tries = 0; tries < 300 && sightings < 5; ++tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(sightings > 0 ? 50 : 10));
       bool held = false;
-      for (const pid_t pid : descendantsOf(child)) held = held || heldInOpen(pid);
+      for (const pid_t process : descendantsOf(child)) {
+        for (const pid_t pid : threadsOf(process)) held = held || heldInOpen(pid);
+      }
       sightings = held ? sightings + 1 : 0;
     }
     EXPECT_EQ(sightings, 5) << "the second open was not held";

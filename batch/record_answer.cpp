@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,11 @@ struct HeldTemporary {
 // One for each worker, as many as --jobs allows; a record that finds none
 // free (or whose path is longer) goes without.
 std::array<HeldTemporary, kMaxJobs> held;
+// Set by a break: from then on no worker thread creates a temporary file,
+// and the break waits for the creates under way (`creating`) before it
+// removes the files, so that none is made behind its back.
+std::atomic<bool> breaking{false};
+std::atomic<int> creating{0};
 
 // The temporary file of one record, named before it is created, so that a
 // break at any moment finds it.
@@ -73,8 +79,15 @@ class Temporary {
   // Creates the file, with 0666 less the umask (the mode pexolin's create
   // gives); returns its descriptor, or -1 with errno set.
   int create() {
-    const int fd = ::open(name_.c_str(), kCreateFlags, 0666);
+    creating.fetch_add(1);
+    int fd = -1;
+    if (breaking.load()) {
+      errno = EINTR;
+    } else {
+      fd = ::open(name_.c_str(), kCreateFlags, 0666);
+    }
     created_ = fd >= 0;
+    creating.fetch_sub(1);
     return fd;
   }
   // The file was renamed: there is none to remove.
@@ -159,6 +172,13 @@ std::string recordAnswer(std::string_view inputPath, std::string_view bytes, boo
 }
 #else
 void removeHeldTemporaries() {
+  breaking.store(true);
+  // A create takes microseconds; a file system that hangs one gets two
+  // seconds, and its file may then stay.
+  for (int waited = 0; creating.load() != 0 && waited < 2000; ++waited) {
+    const timespec millisecond = {0, 1000000};
+    static_cast<void>(::nanosleep(&millisecond, nullptr));
+  }
   for (HeldTemporary& slot : held) {
     const uint32_t before = slot.sequence.load();
     if (before % 2 == 0) continue;

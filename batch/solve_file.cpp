@@ -74,12 +74,6 @@ std::string pexolinBytes(const char* path, bool* stopped, SolveSpace& space) {
   return outcomeBytes(outcome);
 }
 
-FileRecord solveFile(const char* path, const Options& options) {
-  // One space for every file this process solves.
-  static SolveSpace space;
-  return solveFile(path, options, space);
-}
-
 FileRecord solveFile(const char* path, const Options& options, SolveSpace& space) {
   const bool warnings = options.warnings || options.strict;
   RunOutcome outcome;

@@ -16,7 +16,7 @@ class Explainer;
 
 namespace pexolin::batch {
 
-// What the solves of one thread (or one worker process) reuse from file to
+// What the solves of one worker thread reuse from file to
 // file: a run's state and, for --warnings, explain's; each made on first use.
 struct SolveSpace {
   // Both in file_warnings.cpp, where the explainer is a complete type.
@@ -41,8 +41,6 @@ std::string pexolinBytes(const char* path, bool* stopped, SolveSpace& space);
 // the answer file is written too; with options.json the line is one JSON
 // object (doc/pexolin-batch.schema.json). The record carries its notes.
 FileRecord solveFile(const char* path, const Options& options, SolveSpace& space);
-// The same on the one space of this process.
-FileRecord solveFile(const char* path, const Options& options);
 
 }  // namespace pexolin::batch
 

@@ -83,11 +83,12 @@ function(pexolin_windows_resources target description)
   target_sources(${target} PRIVATE ${resources}/${target}.rc)
 endfunction()
 
-# A companion program NAME from main.cpp in the calling folder over LIBRARY:
+# A companion program NAME from main.cpp (and the further sources given) in
+# the calling folder over LIBRARY:
 # built, told its version, hardened, given its Windows resources, and
 # installed with its manual page.
 function(pexolin_companion name library description)
-  add_executable(${name} main.cpp)
+  add_executable(${name} main.cpp ${ARGN})
   target_link_libraries(${name} PRIVATE ${library})
   target_compile_definitions(${name} PRIVATE PEXOLIN_VERSION="${PROJECT_VERSION}")
   pexolin_harden(${library})

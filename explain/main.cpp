@@ -2,8 +2,6 @@
 // FILE and says why it stopped or what its answer is made of; exits with the
 // worst of pexolin's statuses. --stop NNN SSSS:OOOO explains a stop message
 // from a log.
-#include <fmt/format.h>
-#include <getopt.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "explain/command_line.h"
 #include "explain/dot_report.h"
+#include "explain/exit_status.h"
 #include "explain/explanation.h"
 #include "explain/json_report.h"
 #include "explain/stop_lookup.h"
@@ -33,45 +33,13 @@
 
 namespace {
 
-constexpr int kUsageStatus = 64;   // EX_USAGE
-constexpr int kDataStatus = 65;    // EX_DATAERR
-constexpr int kOutputStatus = 74;  // EX_IOERR
 // The most of standard input that - takes, as the page takes no larger file.
 constexpr size_t kMaxStandardInput = size_t{256} << 20;
-// The warnings of one kind a text shows before it counts the rest.
-constexpr size_t kWarningsPerKind = 10;
 
-constexpr char kUsage[] =
-    "usage: pexolin-explain [--json | --dot[=all]] [--all-warnings] [--color=WHEN] [FILE...]\n"
-    "       pexolin-explain --stop NNN SSSS:OOOO\n"
-    "       pexolin-explain --lsp\n"
-    "       pexolin-explain --help | --version\n";
-
-constexpr char kHelp[] =
-    "Runs pexolin on each FILE (default: 8-pexo~1.in; - reads standard input to\n"
-    "its end, 256 MiB at most, and explains it as a file named <stdin>) without\n"
-    "writing any file and says why it stopped, or what its answer is made of,\n"
-    "file by file in the order given, then a summary line (\"lf.in: 1 error,\n"
-    "3 warnings\"). Exits with the highest of the statuses pexolin would end\n"
-    "with on the files (65 for standard input over 256 MiB); a user break ends\n"
-    "it by the break (SIGINT).\n"
-    "\n"
-    "  --json                 the same facts as one JSON object on one line, one\n"
-    "                         line per FILE (JSON lines), with every warning\n"
-    "  --dot                  the network as a Graphviz drawing, for dot -Tsvg: the\n"
-    "                         whole network when small, else the merges as a tree\n"
-    "                         (one FILE only)\n"
-    "  --dot=all              every pair, however many\n"
-    "  --all-warnings         every warning; the text shows the first {warnings} of a kind\n"
-    "                         and counts the rest\n"
-    "  --color[=WHEN]         colour the diagnostics: auto (the default: when standard\n"
-    "                         output is a terminal, NO_COLOR is unset or empty and\n"
-    "                         TERM is not dumb), always (--color alone) or never\n"
-    "  --stop NNN SSSS:OOOO   explain a stop message, e.g. --stop 201 0001:000C\n"
-    "  --lsp                  serve the Language Server Protocol on standard input\n"
-    "                         and output, for an editor (doc/editors.md)\n"
-    "  -h, --help             this text\n"
-    "  --version              the version\n";
+using pexolin::explain_program::kDataStatus;
+using pexolin::explain_program::kOutputStatus;
+using pexolin::explain_program::kUsage;
+using pexolin::explain_program::kUsageStatus;
 
 // What was wrong, then the usage.
 int usage(const std::string& problem) {
@@ -210,70 +178,34 @@ int explainFiles(const std::vector<std::string>& files, Form form, pexolin::DotP
 
 int main(int argc, char** argv) {
   pexolin::CommandLineWords words(argc, argv);
-  if (!words.unmatched().empty())
+  if (!words.unmatched().empty()) {
     return usage("no file matches " + pexolin::shownPath(words.unmatched()));
-  argc = words.argc();
-  argv = words.argv();
-  // --lsp alone: the language server takes over standard input and output.
-  if (std::find(argv + 1, argv + argc, std::string("--lsp")) != argv + argc) {
-    if (argc != 2) return usage("--lsp takes no other option and no FILE");
-    return pexolin::lsp::runServer(PEXOLIN_VERSION);
   }
-  enum Option { kJson = 1, kDot, kStop, kHelpOption, kVersion, kAllWarnings, kColor };
-  const option options[] = {{"json", no_argument, nullptr, kJson},
-                            {"dot", optional_argument, nullptr, kDot},
-                            {"stop", no_argument, nullptr, kStop},
-                            {"help", no_argument, nullptr, kHelpOption},
-                            {"version", no_argument, nullptr, kVersion},
-                            {"all-warnings", no_argument, nullptr, kAllWarnings},
-                            {"color", optional_argument, nullptr, kColor},
-                            {nullptr, 0, nullptr, 0}};
-  bool json = false, dot = false, stop = false;
-  pexolin::DotPairs dotPairs = pexolin::DotPairs::Readable;
-  pexolin::TextOptions textOptions{.warningsPerKind = kWarningsPerKind};
-  std::string color = "auto";
   // A break ends the run by the break, so that a shell loop around it stops
   // too; there is nothing to clean up.
   static_cast<void>(pexolin::installCompanionSignalHandlers(nullptr));
-  opterr = 0;  // the usage says it all
-  for (int o; (o = getopt_long(argc, argv, "h", options, nullptr)) != -1;) {
-    switch (o) {
-      case kJson:
-        json = true;
-        break;
-      case kDot:
-        if (optarg != nullptr && std::string(optarg) != "all") {
-          return usage("--dot takes no value but all, not \"" + pexolin::escapedText(optarg) +
-                       "\"");
-        }
-        if (optarg != nullptr) dotPairs = pexolin::DotPairs::All;
-        dot = true;
-        break;
-      case kStop:
-        stop = true;
-        break;
-      case kAllWarnings:
-        textOptions.warningsPerKind = 0;
-        break;
-      case kColor:
-        color = optarg == nullptr ? "always" : optarg;
-        if (color != "auto" && color != "always" && color != "never") {
-          return usage("--color takes auto, always or never, not \"" + pexolin::escapedText(color) +
-                       "\"");
-        }
-        break;
-      case 'h':
-      case kHelpOption:
-        return print(std::string(kUsage) + "\n" +
-                         fmt::format(fmt::runtime(kHelp), fmt::arg("warnings", kWarningsPerKind)),
-                     0);
-      case kVersion:
-        return print("pexolin-explain " PEXOLIN_VERSION "\n", 0);
-      default:
-        return usage("unknown option " + pexolin::shownPath(argv[optind - 1]));
-    }
+  pexolin::explain_program::CommandLine line =
+      pexolin::explain_program::parseCommandLine(words.argc(), words.argv());
+  switch (line.action) {
+    case pexolin::explain_program::Action::UsageError:
+      return usage(line.error);
+    case pexolin::explain_program::Action::Help:
+      return print(pexolin::explain_program::helpText(), 0);
+    case pexolin::explain_program::Action::Version:
+      return print("pexolin-explain " PEXOLIN_VERSION "\n", 0);
+    case pexolin::explain_program::Action::Lsp:
+      return pexolin::lsp::runServer(PEXOLIN_VERSION);
+    case pexolin::explain_program::Action::Run:
+    case pexolin::explain_program::Action::Stop:
+      break;
   }
-  std::vector<std::string> args(argv + optind, argv + argc);
+  const bool json = line.json, dot = line.dot, stop = line.stop;
+  const pexolin::DotPairs dotPairs =
+      line.dotAll ? pexolin::DotPairs::All : pexolin::DotPairs::Readable;
+  pexolin::TextOptions textOptions{.warningsPerKind =
+                                       line.allWarnings ? 0 : pexolin::kWarningsPerKind};
+  const std::string color = line.color;
+  std::vector<std::string> args = std::move(line.operands);
   if (stop && (json || dot)) return usage("--stop takes no --json or --dot");
   if (stop) return lookUp(args);
   if (json && dot) return usage("--json and --dot exclude each other: give one");

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -670,6 +671,52 @@ TEST(ExplainBinary, EveryOptionIsDocumented) {
   for (const std::string said : {"FILE...", "<stdin>", "summary"}) {
     EXPECT_NE(help.find(said), std::string::npos) << said;
   }
+}
+
+// The tag lines of a manual page section's .TP items, without roff's fonts,
+// quotes, escaped dashes and spaces: ".BR \-\-color [ =\fIWHEN\fR ]" is
+// "--color[=WHEN]".
+std::vector<std::string> manualTags(const std::string& page, const std::string& section) {
+  std::vector<std::string> lines;
+  std::istringstream text(page);
+  bool in = false;
+  for (std::string line; std::getline(text, line);) {
+    if (line.starts_with(".SH ")) {
+      in = line == ".SH " + section;
+    } else if (in) {
+      lines.push_back(line);
+    }
+  }
+  std::vector<std::string> tags;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i] != ".TP") continue;
+    std::string tag = std::regex_replace(lines[i + 1], std::regex(R"(^\.(BR|BI|IR|B|I) )"), "");
+    tag = std::regex_replace(tag, std::regex(R"(\\-)"), "-");
+    tags.push_back(std::regex_replace(tag, std::regex(R"(\\f[BIRP]|[" ])"), ""));
+  }
+  return tags;
+}
+
+// --help is made from the program's option table and its exit statuses:
+// the manual page lists the same, in the same order.
+TEST(ExplainBinary, TheManualPageListsTheOptionsAndStatusesOfHelp) {
+  TempDir dir;
+  const std::string help = shell(dir, "'" + kExplain + "' --help").output;
+  std::vector<std::string> options, statuses;
+  std::istringstream lines(help);
+  bool inStatuses = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "Exit status:") inStatuses = true;
+    if (!line.starts_with("  ") || line[2] == ' ') continue;
+    std::string tag = line.substr(2, line.find("  ", 2) - 2);
+    std::erase(tag, ' ');
+    (inStatuses ? statuses : options).push_back(tag);
+  }
+  const std::string manual = readFile(PEXOLIN_DOC "/pexolin-explain.1").value_or("");
+  EXPECT_EQ(manualTags(manual, "OPTIONS"), options);
+  EXPECT_EQ(manualTags(manual, "EXIT STATUS"), statuses);
+  EXPECT_GE(options.size(), 7u) << help;
+  EXPECT_GE(statuses.size(), 4u) << help;
 }
 
 }  // namespace

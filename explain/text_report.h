@@ -15,6 +15,10 @@
 
 namespace pexolin {
 
+// The warnings of one kind the command line shows (and Python keeps) for a
+// file before it only counts the rest.
+inline constexpr size_t kWarningsPerKind = 10;
+
 struct TextOptions {
   // The warnings of one kind shown before a line that counts the rest, so
   // that one fault repeated on every line cannot bury the others; 0 shows

@@ -8,8 +8,9 @@
 // (Python's handler does not restart calls), checks Python's signals and,
 // when they raise, ends the run with an error of its own: the outcome is
 // dropped and the exception goes to the caller. solve_many solves on
-// threads of its own; its caller's thread checks the signals between short
-// waits, then wakes those of its threads that are blocked in a call.
+// pexolin-batch's worker pool (batch/pool.h); its caller's thread checks the
+// signals while it waits, then the pool wakes those of its threads that are
+// blocked in a call.
 #include <fcntl.h>
 #include <pthread.h>
 #include <pybind11/pybind11.h>
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -32,9 +34,12 @@
 #include <tuple>
 #include <vector>
 
+#include "batch/command.h"
+#include "batch/pool.h"
 #include "explain/byte_text.h"
 #include "explain/explanation.h"
 #include "explain/json_report.h"
+#include "explain/text_report.h"
 #include "explain/warnings.h"
 #include "frame/engine.h"
 #include "host/bytes_file_system.h"
@@ -114,17 +119,24 @@ class InterruptibleHost final : public FileSystem {
 // kind, line or None, column or None, message, cause.
 using WarningTuple =
     std::tuple<std::string, std::optional<uint32_t>, std::optional<uint32_t>, std::string, bool>;
+// Each kind of warning with how many the file has of it, kept or not.
+using WarningCounts = std::vector<std::pair<std::string, uint64_t>>;
 // status, stop number (0: none), stop location ("SSSS:OOOO", empty when
 // none), stop message without CR LF, result bytes, warnings (None unless
-// asked for).
+// asked for), their counts.
 using OutcomeTuple = std::tuple<int, int, std::string, std::string, py::bytes,
-                                std::optional<std::vector<WarningTuple>>>;
+                                std::optional<std::vector<WarningTuple>>, WarningCounts>;
 
 // What a run gives, held without the GIL until it becomes a tuple.
 struct Solved {
   RunOutcome outcome;
   std::optional<std::vector<WarningTuple>> warnings;
+  WarningCounts counts;
 };
+
+// Which warnings a run keeps: none, kWarningsPerKind of each kind (as the
+// command line shows them), or all. The values are Python's.
+enum class Keep { None = 0, Capped = 1, All = 2 };
 
 OutcomeTuple toTuple(const Solved& s) {
   const RunOutcome& o = s.outcome;
@@ -142,7 +154,8 @@ OutcomeTuple toTuple(const Solved& s) {
           location,
           message,
           py::bytes(o.stopped ? std::string() : std::string(o.result, o.resultLength)),
-          s.warnings};
+          s.warnings,
+          s.counts};
 }
 
 // One state per thread that solves, made at its first file: 500 KB is too
@@ -153,29 +166,39 @@ RunState& threadState() {
 }
 
 // The lean run of pexolin-batch --warnings, on an explainer of the thread's.
-Solved solveWarned(FileSystem& fileSystem, const std::string& path) {
+// With Keep::Capped a kind's warnings past the first kWarningsPerKind are
+// only counted; the cause, which comes first, is always kept.
+Solved solveWarned(FileSystem& fileSystem, const std::string& path, Keep keep) {
   thread_local const std::unique_ptr<Explainer> explainer = std::make_unique<Explainer>();
   const Explanation x = explainer->explain(fileSystem, path, Detail::Warnings);
-  Solved s{x.outcome, std::vector<WarningTuple>()};
+  Solved s{x.outcome, std::vector<WarningTuple>(), {}};
   for (const Warning& w : findWarnings(x)) {
+    const std::string kind = kindName(w.kind);
+    auto counted = std::ranges::find(s.counts, kind, &WarningCounts::value_type::first);
+    if (counted == s.counts.end()) counted = s.counts.emplace(s.counts.end(), kind, 0);
+    if (keep == Keep::Capped && counted->second >= kWarningsPerKind) {
+      ++counted->second;
+      continue;
+    }
+    ++counted->second;
     std::optional<uint32_t> line, column;
     if (w.place) line = w.place->line, column = w.place->column;
-    s.warnings->emplace_back(kindName(w.kind), line, column, utf8FromBytes(w.message), w.cause);
+    s.warnings->emplace_back(kind, line, column, utf8FromBytes(w.message), w.cause);
   }
   return s;
 }
 
 // One input: contents, or the path of a file read through `host`.
-Solved solveOne(std::string_view item, bool isPath, bool warnings, FileSystem& host) {
+Solved solveOne(std::string_view item, bool isPath, Keep keep, FileSystem& host) {
   if (isPath) {
     const std::string path(item);
     PathFileSystem fileSystem(path.c_str(), host);
-    if (warnings) return solveWarned(fileSystem, path);
-    return {runEngine(threadState(), fileSystem), std::nullopt};
+    if (keep != Keep::None) return solveWarned(fileSystem, path, keep);
+    return {runEngine(threadState(), fileSystem), std::nullopt, {}};
   }
   BytesFileSystem fileSystem(item);
-  if (warnings) return solveWarned(fileSystem, kInputFileName);
-  return {runEngine(threadState(), fileSystem), std::nullopt};
+  if (keep != Keep::None) return solveWarned(fileSystem, kInputFileName, keep);
+  return {runEngine(threadState(), fileSystem), std::nullopt, {}};
 }
 
 // A view of a bytes object, which the caller's reference keeps alive and
@@ -185,27 +208,67 @@ std::string_view viewOf(const py::handle& bytes) {
 }
 
 // Solves a path (as the OS takes it) or contents, both bytes.
-OutcomeTuple solveTuple(const py::bytes& item, bool isPath, bool warnings) {
+OutcomeTuple solveTuple(const py::bytes& item, bool isPath, int warnings) {
   const std::string_view view = viewOf(item);
   Solved s;
   bool interrupted;
   {
     py::gil_scoped_release release;
     InterruptibleHost host(nullptr, true);
-    s = solveOne(view, isPath, warnings, host);
+    s = solveOne(view, isPath, static_cast<Keep>(warnings), host);
     interrupted = host.interrupted();
   }
   if (interrupted) throw py::error_already_set();
   return toTuple(s);
 }
 
+// solve_many's outcomes, kept in the order of the items as the pool hands
+// them on. Python's signals are checked while the caller waits and every
+// so many records; one that raises ends the run.
+class KeepOutcomes final : public batch::PoolSink<Solved> {
+ public:
+  KeepOutcomes(std::vector<Solved>& results, std::atomic<bool>& cancelled)
+      : results_(results), cancelled_(cancelled) {}
+
+  bool take(size_t index, Solved& solved) override {
+    results_[index] = std::move(solved);
+    return ++taken_ % kCheckEvery != 0 || !signalled();
+  }
+  bool idle() override { return true; }
+  bool stillWaiting() override { return !signalled(); }
+  bool interrupted() const { return interrupted_; }
+
+ private:
+  static constexpr size_t kCheckEvery = 4096;
+
+  bool signalled() {
+    py::gil_scoped_acquire gil;
+    // On a raise the error stays set for the caller to throw.
+    if (PyErr_CheckSignals() != 0) {
+      interrupted_ = true;
+      cancelled_ = true;
+    }
+    return interrupted_;
+  }
+
+  std::vector<Solved>& results_;
+  std::atomic<bool>& cancelled_;
+  size_t taken_ = 0;
+  bool interrupted_ = false;
+};
+
+// What a pool thread of solve_many reuses: the host that ends its calls on
+// a cancel. The run state and the explainer are the thread's own.
+struct ManySpace {
+  std::optional<InterruptibleHost> host;
+};
+
 // Solves `items` (each a path where `isPath[i]` is 1, otherwise contents,
-// all bytes) on `jobs` threads of its own, each taking the next item until
-// none is left or the run is cancelled; the outcomes are in the order of
-// `items`. A thread that cannot be started, or one that fails, cancels the
-// run: the others are joined, then the error is raised.
+// all bytes) on `jobs` threads of the batch's pool; the outcomes are in the
+// order of `items`. A thread that cannot be started, or a solve that fails,
+// ends the run: the threads are joined, then the error is raised.
 std::vector<OutcomeTuple> solveManyTuples(const py::list& items, const py::bytes& isPath, int jobs,
-                                          bool warnings) {
+                                          int warnings) {
   std::vector<std::string_view> views;
   views.reserve(items.size());
   for (const py::handle item : items) {
@@ -216,82 +279,26 @@ std::vector<OutcomeTuple> solveManyTuples(const py::list& items, const py::bytes
   if (paths.size() != views.size()) throw py::value_error("one flag per item");
 
   std::vector<Solved> results(views.size());
-  std::atomic<size_t> next{0};
   std::atomic<bool> cancelled{false};
-  std::mutex mutex;
-  std::condition_variable finished;
-  size_t running = 0;
-  std::string failure;  // the first error, under `mutex`
-  bool interrupted = false;
+  KeepOutcomes sink(results, cancelled);
+  batch::PoolOutcome outcome;
   bool woken = false;
   {
     py::gil_scoped_release release;
-    auto fail = [&](std::string what) {
-      const std::lock_guard lock(mutex);
-      if (failure.empty()) failure = std::move(what);
-      cancelled = true;
-    };
-    auto work = [&] {
-      try {
-        InterruptibleHost host(&cancelled, false);
-        for (size_t i; !cancelled.load(std::memory_order_relaxed) &&
-                       (i = next.fetch_add(1, std::memory_order_relaxed)) < views.size();) {
-          results[i] = solveOne(views[i], paths[i] == 1, warnings, host);
-        }
-      } catch (const std::exception& e) {
-        fail(std::string("a thread of solve_many failed: ") + e.what());
-      }
-      const std::lock_guard lock(mutex);
-      --running;
-      finished.notify_all();
-    };
-    const size_t threads = std::min<size_t>(static_cast<size_t>(jobs), views.size());
-    std::vector<std::thread> pool;
-    pool.reserve(threads);
-    for (size_t t = 0; t < threads && !cancelled; ++t) {
-      {
-        const std::lock_guard lock(mutex);
-        ++running;
-      }
-      try {
-        pool.emplace_back(work);
-      } catch (const std::system_error& e) {
-        {
-          const std::lock_guard lock(mutex);
-          --running;
-        }
-        fail("solve_many could not start thread " + std::to_string(t + 1) + " of " +
-             std::to_string(threads) + " (" + e.what() + "); the " + std::to_string(t) +
-             " started were stopped and joined: try fewer jobs");
-      }
-    }
     // A thread blocked in a call (a FIFO without a writer) is woken by a
-    // SIGINT of its own once the run is cancelled, where SIGINT has a
-    // handler (Python's), which sees it as an interrupted call.
+    // SIGINT of its own once the run ends early, where SIGINT has a handler
+    // (Python's), which sees it as an interrupted call.
     struct sigaction current = {};
     sigaction(SIGINT, nullptr, &current);
     const bool canWake = (current.sa_flags & SA_SIGINFO) != 0 ||
                          (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
-    for (;;) {
-      {
-        std::unique_lock lock(mutex);
-        if (finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return running == 0; })) {
-          break;
-        }
-      }
-      if (!interrupted) {
-        py::gil_scoped_acquire gil;
-        if (PyErr_CheckSignals() != 0) {
-          interrupted = true;
-          cancelled = true;
-        }
-      }
-      if (cancelled && canWake) {
-        woken = true;
-        for (std::thread& thread : pool) pthread_kill(thread.native_handle(), SIGINT);
-      }
-    }
-    for (std::thread& thread : pool) thread.join();
+    const auto solve = [&](size_t i, ManySpace& space) {
+      if (!space.host) space.host.emplace(&cancelled, false);
+      return solveOne(views[i], paths[i] == 1, static_cast<Keep>(warnings), *space.host);
+    };
+    outcome = batch::runPool<ManySpace>(views.size(), jobs, solve, sink,
+                                        batch::PoolControl{&cancelled, canWake ? SIGINT : 0});
+    woken = canWake && outcome.end != batch::PoolEnd::Finished;
   }
   if (woken) {
     // The wake-up signals are this call's own, not the user's: they raise
@@ -301,12 +308,39 @@ std::vector<OutcomeTuple> solveManyTuples(const py::list& items, const py::bytes
     if (PyErr_CheckSignals() != 0) PyErr_Clear();
     PyErr_Restore(type, value, traceback);
   }
-  if (interrupted) throw py::error_already_set();
-  if (!failure.empty()) throw std::runtime_error(failure);
+  if (sink.interrupted()) throw py::error_already_set();
+  switch (outcome.end) {
+    case batch::PoolEnd::StartFailed:
+      throw std::runtime_error(
+          "solve_many could not start thread " + std::to_string(outcome.index + 1) + " of " +
+          std::to_string(outcome.threads) + " (" + outcome.error + "); the " +
+          std::to_string(outcome.index) + " started were stopped and joined: try fewer jobs");
+    case batch::PoolEnd::SolveFailed:
+      throw std::runtime_error("a thread of solve_many failed: " + outcome.error);
+    case batch::PoolEnd::Finished:
+    case batch::PoolEnd::Abandoned:
+    case batch::PoolEnd::Cancelled:
+      break;
+  }
   std::vector<OutcomeTuple> tuples;
   tuples.reserve(results.size());
   for (const Solved& s : results) tuples.push_back(toTuple(s));
   return tuples;
+}
+
+// `python3 -m pexolin`: pexolin-batch itself, on this process's standard
+// output and standard error, its arguments after the program's name.
+int runBatchCommand(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {"pexolin-batch"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  py::gil_scoped_release release;
+  const int status = batch::runBatchCommand(static_cast<int>(words.size()), argv.data());
+  static_cast<void>(std::fflush(stdout));
+  static_cast<void>(std::fflush(stderr));
+  return status;
 }
 
 std::string explainPathJson(const std::string& path) {
@@ -337,6 +371,9 @@ PYBIND11_MODULE(_pexolin, m) {
         "explain's JSON report for the file at the path.");
   m.def("explain_bytes", &pexolin::explainBytesJson, py::arg("data"),
         "explain's JSON report for the bytes as the input file.");
+  m.def("batch_main", &pexolin::runBatchCommand, py::arg("arguments"),
+        "Runs pexolin-batch with the arguments (bytes or str, after the program's name) on "
+        "this process's standard output and error; returns its exit status.");
   m.def(
       "shown_path", [](const py::bytes& path) { return pexolin::shownPath(path); }, py::arg("path"),
       "The path as pexolin-batch prints it.");

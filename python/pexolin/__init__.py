@@ -13,8 +13,8 @@ from __future__ import annotations
 import dataclasses as _dataclasses
 import json as _json
 import os as _os
-from typing import Iterable as _Iterable, List as _List, Optional as _Optional, \
-    Tuple as _Tuple
+from typing import Dict as _Dict, Iterable as _Iterable, List as _List, \
+    Optional as _Optional, Tuple as _Tuple
 
 from . import _pexolin
 
@@ -51,14 +51,19 @@ class Stop:
 
 
 class StopError(Exception):
-    """Raised by Outcome.raise_for_stop() for a run that stopped."""
+    """Raised by Outcome.raise_for_stop() for a run that stopped; its text
+    names the file first, as pexolin-batch prints it."""
 
-    def __init__(self, stop: Stop, warnings: _Tuple[FileWarning, ...] = ()):
-        super().__init__(stop.message)
+    def __init__(self, stop: Stop, warnings: _Tuple[FileWarning, ...] = (),
+                 file: _Optional[str] = None):
+        super().__init__(f"{file}: {stop.message}" if file is not None else stop.message)
         self.number = stop.number
         self.location = stop.location
         self.message = stop.message
         self.warnings = warnings
+        #: the path as pexolin-batch prints it, or "8-pexo~1.in (contents)"
+        #: for an input given as bytes
+        self.file = file
 
 
 @_dataclasses.dataclass(frozen=True)
@@ -69,9 +74,17 @@ class Outcome:
     answer: _Optional[str]  #: the result line without CR LF ("7", "NU"); None on a stop
     stop: _Optional[Stop]  #: None after a normal run
     result: bytes  #: what pexolin writes to pexolin.out, CR LF included; b"" on a stop
-    #: with warnings=True, explain's warnings for the file, a cause first;
-    #: otherwise empty
+    #: with warnings=True, explain's warnings for the file, a cause first,
+    #: at most 10 of a kind as the command line shows them (all of them with
+    #: all_warnings=True); otherwise empty
     warnings: _Tuple[FileWarning, ...] = ()
+    #: with warnings=True, each kind of warning the file has and how many,
+    #: those not kept in `warnings` counted too; otherwise empty
+    warning_counts: _Dict[str, int] = _dataclasses.field(default_factory=dict)
+    #: the file as pexolin-batch prints its path, or "8-pexo~1.in (contents)"
+    #: for an input given as bytes; StopError names it. Outcomes of the same
+    #: input compare equal whether it came as a path or as bytes.
+    file: _Optional[str] = _dataclasses.field(default=None, compare=False)
 
     @property
     def line(self) -> str:
@@ -88,16 +101,24 @@ class Outcome:
     def raise_for_stop(self) -> "Outcome":
         """Raises StopError on a stop (a missing file too); returns self otherwise."""
         if self.stop is not None:
-            raise StopError(self.stop, self.warnings)
+            raise StopError(self.stop, self.warnings, self.file)
         return self
 
 
-def _outcome(raw: tuple) -> Outcome:
-    status, number, location, message, result, warnings = raw
+def _outcome(raw: tuple, item: bytes, is_path: bool) -> Outcome:
+    status, number, location, message, result, warnings, counts = raw
     found = () if warnings is None else tuple(FileWarning(*w) for w in warnings)
+    file = _pexolin.shown_path(item) if is_path else "8-pexo~1.in (contents)"
     if number == 0:
-        return Outcome(status, result[:-2].decode("ascii"), None, result, found)
-    return Outcome(status, None, Stop(number, location, message), result, found)
+        return Outcome(status, result[:-2].decode("ascii"), None, result, found, dict(counts),
+                       file)
+    return Outcome(status, None, Stop(number, location, message), result, found, dict(counts),
+                   file)
+
+
+def _keep(warnings: bool, all_warnings: bool) -> int:
+    """The module's choice of warnings: 0 none, 1 ten of a kind, 2 all."""
+    return 2 if all_warnings else 1 if warnings else 0
 
 
 def _item(source, what: str) -> _Tuple[bytes, bool]:
@@ -122,24 +143,27 @@ def _item(source, what: str) -> _Tuple[bytes, bool]:
         return (source if type(source) is bytes else view.tobytes()), False
 
 
-def solve(source, warnings: bool = False) -> Outcome:
+def solve(source, warnings: bool = False, all_warnings: bool = False) -> Outcome:
     """Solves one input: its contents (bytes-like), or the path of the file (str or os.PathLike).
 
     A path is read as pexolin reads its input, twice, with the host's own
     calls: a file that does not exist gives the 002 stop, a directory the 021
     stop, as they do in pexolin. With `warnings`, the outcome carries
     explain's warnings for the file (from the lean run of
-    `pexolin-batch --warnings`). Raises TypeError for any other type, and
+    `pexolin-batch --warnings`): at most 10 of a kind, as the command line
+    shows them, and a count of each kind in `warning_counts`; with
+    `all_warnings`, every one. Raises TypeError for any other type, and
     ValueError for a str that cannot be a path (a line end, or too long).
     """
     item, is_path = _item(source, "source")
-    return _outcome(_pexolin.solve(item, is_path, bool(warnings)))
+    return _outcome(_pexolin.solve(item, is_path, _keep(warnings, all_warnings)), item, is_path)
 
 
 def solve_many(sources: _Iterable, jobs: _Optional[int] = None,
-               warnings: bool = False) -> _List[Outcome]:
+               warnings: bool = False, all_warnings: bool = False) -> _List[Outcome]:
     """Solves `sources` (paths and contents, mixed, as solve() takes them) on
-    `jobs` threads; the outcomes in the order of `sources`.
+    `jobs` threads (pexolin-batch's worker pool); the outcomes in the order
+    of `sources`, with warnings as solve() gives them.
 
     `jobs` defaults to the cores this process may run on; more jobs than
     sources start one thread per source. A thread that cannot be started
@@ -161,8 +185,8 @@ def solve_many(sources: _Iterable, jobs: _Optional[int] = None,
         raise ValueError(f"jobs must be at least 1, not {jobs}")
     jobs = max(1, min(jobs, len(items)))
     raw = _pexolin.solve_many([i for i, _ in items], bytes(p for _, p in items), jobs,
-                              bool(warnings))
-    return [_outcome(r) for r in raw]
+                              _keep(warnings, all_warnings))
+    return [_outcome(r, i, p) for r, (i, p) in zip(raw, items)]
 
 
 def explain(source) -> dict:

@@ -28,7 +28,9 @@ class StopError(Exception):
     location: str
     message: str
     warnings: Tuple[FileWarning, ...]
-    def __init__(self, stop: Stop, warnings: Tuple[FileWarning, ...] = ...) -> None: ...
+    file: Optional[str]
+    def __init__(self, stop: Stop, warnings: Tuple[FileWarning, ...] = ...,
+                 file: Optional[str] = ...) -> None: ...
 
 class Outcome:
     status: int
@@ -36,8 +38,11 @@ class Outcome:
     stop: Optional[Stop]
     result: bytes
     warnings: Tuple[FileWarning, ...]
+    warning_counts: dict[str, int]
+    file: Optional[str]
     def __init__(self, status: int, answer: Optional[str], stop: Optional[Stop],
-                 result: bytes, warnings: Tuple[FileWarning, ...] = ...) -> None: ...
+                 result: bytes, warnings: Tuple[FileWarning, ...] = ...,
+                 warning_counts: dict[str, int] = ..., file: Optional[str] = ...) -> None: ...
     @property
     def line(self) -> str: ...
     @property
@@ -70,7 +75,7 @@ class Report(TypedDict):
     stopCause: Optional[str]  # the kind of the warning that explains the stop
     warningCounts: dict[str, int]
 
-def solve(source: Source, warnings: bool = ...) -> Outcome: ...
+def solve(source: Source, warnings: bool = ..., all_warnings: bool = ...) -> Outcome: ...
 def solve_many(sources: Iterable[Source], jobs: Optional[int] = ...,
-               warnings: bool = ...) -> List[Outcome]: ...
+               warnings: bool = ..., all_warnings: bool = ...) -> List[Outcome]: ...
 def explain(source: Source) -> Report: ...

@@ -209,12 +209,19 @@ def test_raise_for_stop(tmp_path):
     error = raised.value
     assert (error.number, error.location, error.message) == \
         (lf.stop.number, lf.stop.location, lf.stop.message)
-    assert str(error) == lf.stop.message and error.warnings == lf.warnings != ()
+    assert error.warnings == lf.warnings != ()
+    # The error names the file: contents as the input file, a path as the
+    # batch prints it (quoted when odd).
+    assert str(error) == f"8-pexo~1.in (contents): {lf.stop.message}"
     # A missing file is an outcome, which raises here as any stop.
-    missing = pexolin.solve(tmp_path / "none.in")
-    with pytest.raises(pexolin.StopError) as raised:
-        missing.raise_for_stop()
-    assert raised.value.number == 2
+    for name, shown in [("none.in", None), ("odd\nname.in", '"{}/odd\\nname.in"')]:
+        missing = pexolin.solve(tmp_path / name)
+        with pytest.raises(pexolin.StopError) as raised:
+            missing.raise_for_stop()
+        assert raised.value.number == 2
+        expected = shown.format(tmp_path) if shown else str(tmp_path / name)
+        assert raised.value.file == expected
+        assert str(raised.value) == f"{expected}: {missing.stop.message}"
 
 
 def batch_warning_columns(paths, tmp_path):
@@ -234,20 +241,31 @@ def test_warnings_are_the_batch_s_and_explain_s(random_inputs, tmp_path):
         assert outcome.line == line, path
         assert (",".join(dict.fromkeys(w.kind for w in outcome.warnings)) or "-") == kinds, path
     assert sum(1 for o in outcomes if o.warnings) > len(paths) // 10
-    # In full, as pexolin-explain --json gives them, the cause first.
+    # With all_warnings=True, in full, as pexolin-explain --json gives them,
+    # the cause first; with warnings=True, the first 10 of each kind of those,
+    # and the count of every kind as explain gives it.
+    every = pexolin.solve_many(paths, jobs=4, all_warnings=True)
     causes = 0
-    for path, outcome in list(zip(paths, outcomes))[::7]:
+    capped_some = False
+    for path, outcome, full in list(zip(paths, outcomes, every))[::7]:
         report = explain_binary(path)
-        assert [dataclasses.asdict(w) for w in outcome.warnings] == report["warnings"], path
+        assert [dataclasses.asdict(w) for w in full.warnings] == report["warnings"], path
+        kept = {}
+        first_ten = [w for w in full.warnings
+                     if kept.setdefault(w.kind, []).append(w) or len(kept[w.kind]) <= 10]
+        assert list(outcome.warnings) == first_ten, path
+        assert outcome.warning_counts == full.warning_counts == report["warningCounts"], path
+        capped_some = capped_some or len(first_ten) < len(full.warnings)
         assert pexolin.solve(path, warnings=True) == outcome
+        assert pexolin.solve(path, all_warnings=True) == full
         if outcome.stop_cause is not None:
             causes += 1
             assert outcome.stop is not None and outcome.warnings[0] is outcome.stop_cause
         assert not any(w.cause for w in outcome.warnings[1:] if outcome.stop)
-    assert causes > 0
+    assert causes > 0 and capped_some
     # Without warnings=True the outcome is the same but for them.
     plain = pexolin.solve_many(paths, jobs=4)
-    assert plain == [dataclasses.replace(o, warnings=()) for o in outcomes]
+    assert plain == [dataclasses.replace(o, warnings=(), warning_counts={}) for o in outcomes]
 
 
 def test_warnings_of_bytes_name_the_input_file():
@@ -420,6 +438,52 @@ def test_python_m_pexolin_prints_the_batch_s_lines(random_inputs, tmp_path, exam
     assert solved.returncode == 0
     usage = subprocess.run([sys.executable, "-m", "pexolin"], capture_output=True)
     assert usage.returncode == 64 and usage.stdout == b""
+
+
+def test_python_m_pexolin_is_the_batch_on_every_kind_of_run(examples, tmp_path):
+    # Each run in a copy of its own of one folder, by relative paths, so that
+    # --record writes alike and the lines are the same bytes.
+    def folder(root):
+        sets = root / "sets"
+        (sets / "deep").mkdir(parents=True)
+        for i, example in enumerate(examples[:6]):
+            (sets / ("deep" if i % 2 else ".") / f"{i}.in").write_bytes(read_bytes(example))
+        (sets / "line\nend.in").write_bytes(read_bytes(examples[0]))
+        (sets / "stops.in").write_bytes(b"3 2\n1 2 9 5\n")
+        (root / "nul-list").write_bytes(b"sets/0.in\nsets/\0.in\n")
+        (root / "nul-ok").write_bytes(b"sets/0.in\0sets/line\nend.in\0")
+        return root
+
+    runs = [
+        ["sets"],
+        ["--json", "sets"],
+        ["--warnings", "--json", "--jobs", "2", "sets"],
+        ["--record", "sets"],
+        ["--record", "sets", "--check"],
+        ["--check", "sets"],
+        ["--files-from", "nul-list"],
+        ["--null", "--files-from", "nul-ok"],
+        ["--jobs", "0", "sets"],
+        ["--no-such-option"],
+        [],
+        ["--help"],
+    ]
+    ours_root = folder(tmp_path / "ours")
+    batch_root = folder(tmp_path / "batch")
+    statuses = set()
+    for arguments in runs:
+        ours = subprocess.run([sys.executable, "-m", "pexolin", *arguments], cwd=ours_root,
+                              capture_output=True)
+        batch = subprocess.run([binary("PEXOLIN_BATCH_BINARY"), *arguments], cwd=batch_root,
+                               capture_output=True)
+        assert (ours.returncode, ours.stdout, ours.stderr) == \
+            (batch.returncode, batch.stdout, batch.stderr), arguments
+        statuses.add(batch.returncode)
+    # The runs above reach every status they are meant to.
+    assert {0, 1, 64, 65} <= statuses
+    for copy in (ours_root, batch_root):
+        assert sorted(p.name for p in (copy / "sets").rglob("*.out")) == \
+            sorted(p.name[:-3] + ".out" for p in (batch_root / "sets").rglob("*.in"))
 
 
 def test_the_report_s_type_in_the_stubs_has_the_report_s_keys(examples):
