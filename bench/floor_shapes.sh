@@ -16,8 +16,9 @@
 # turn, the order turning from round to round, all pinned to core CPU
 # (default 7). The table shows each one's median µs per file and the median
 # of the rounds' own ratios to the first floor. SHAPES (default: all) picks
-# shapes; scratch files go to $WORK (default: a new temporary folder), where
-# a second run finds the files of the first. Needs gcc and awk.
+# shapes; FAMILIES=1 adds a row for each family of the mixed shape. Scratch
+# files go to $WORK (default: a new temporary folder), where a second run
+# finds the files of the first. Needs gcc and awk.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 [ $# -gt 0 ] || { echo "usage: bash bench/floor_shapes.sh [NAME=]BINARY..." >&2; exit 64; }
@@ -92,11 +93,10 @@ rule+=" ---: | ---: |"
 for n in "${names[@]}"; do header+=" $n / two reads |"; rule+=" ---: |"; done
 echo "$header"
 echo "$rule"
-for entry in "${all_shapes[@]}"; do
-  IFS='|' read -r shape label how <<< "$entry"
-  if [ -n "${SHAPES:-}" ] && [[ " $SHAPES " != *" $shape "* ]]; then continue; fi
-  dir="$work/$shape"
-  make_files "$dir" "$how"
+# Times every program over $1/once, listed until COPIES entries, ROUNDS
+# rounds, and prints the table's row for it, labelled $2.
+time_row() {
+  local dir="$1" label="$2" per entries floor count r k who c line
   : > "$dir/list"
   per=$(wc -l < "$dir/once")
   for ((r = 0; r * per < copies; ++r)); do cat "$dir/once" >> "$dir/list"; done
@@ -106,7 +106,7 @@ for entry in "${all_shapes[@]}"; do
   floor=$((${#binaries[@]} + 1))
   count=$((floor + 1))
   for ((r = 0; r < rounds; ++r)); do
-    times=()
+    local times=()
     for ((k = 0; k < count; ++k)); do
       who=$(((k + r) % count))
       if ((who == floor - 1)); then
@@ -127,4 +127,21 @@ for entry in "${all_shapes[@]}"; do
     line+=" $(awk -v c="$c" -v f="$floor" '{ print $c / $f }' "$dir/times" | median | awk '{ printf "%.2f", $1 }') |"
   done
   echo "$line"
+}
+
+for entry in "${all_shapes[@]}"; do
+  IFS='|' read -r shape label how <<< "$entry"
+  if [ -n "${SHAPES:-}" ] && [[ " $SHAPES " != *" $shape "* ]]; then continue; fi
+  dir="$work/$shape"
+  make_files "$dir" "$how"
+  time_row "$dir" "$label"
+  if [ "$shape" = mixed ] && [ -n "${FAMILIES:-}" ]; then
+    # File i of pexolin-random-inputs is of family i modulo their count, in
+    # the order of InputFamily (testing/random_inputs.h).
+    for ((k = 0; k < 11; ++k)); do
+      mkdir -p "$work/mixed-$k"
+      awk -v k="$k" '(NR - 1) % 11 == k' "$dir/once" > "$work/mixed-$k/once"
+      time_row "$work/mixed-$k" "mixed, family $k"
+    done
+  fi
 done
