@@ -46,6 +46,7 @@ all_shapes=(
   "six|6 nodes|nodes=6 lines=15"
   "stop2|stops on line 2|stop2"
   "mixed|2,000 mixed random files|mixed"
+  "tabs|4,950 shuffled, tabs for spaces|tabs"
 )
 
 # Writes the files of one shape into $1 and lists them in $1/once.
@@ -59,7 +60,10 @@ make_files() {
   : > "$dir/once"
   for ((i = 0; i < files; ++i)); do
     if [ ! -s "$dir/$i.in" ]; then
-      if [ "$how" = stop2 ]; then
+      if [ "$how" = tabs ]; then
+        awk -v nodes=100 -v lines=4950 -v seed="$((i + 1))" -f "$here/shapes_input.awk" |
+          tr ' ' '\t' > "$dir/$i.in"
+      elif [ "$how" = stop2 ]; then
         # A shuffled file whose first edge line names node 101: the load stops
         # there, the floor still reads all of it twice.
         awk -v nodes=100 -v lines=4950 -v seed="$((i + 1))" -f "$here/shapes_input.awk" |
