@@ -107,7 +107,7 @@ EdgeLine InputFile::readEdgeLine(const EdgeLineSites& sites, uint32_t line) {
       return EdgeLine{v[0], v[1], v[2], v[3]};
     }
   }
-  if (sites.reading == Reading::Load) {
+  if (kernel::active::kReadsLooseLines && sites.reading == Reading::Load) {
     // A line of the loose form (tabs, more blanks, words behind the numbers)
     // is taken whole when its values pass their checks, and told value by
     // value as the reading below would tell it; else that reading reads it.

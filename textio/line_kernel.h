@@ -25,6 +25,10 @@
 //     CR LF, none of them the mark or 255; its CR among line[0..63). Such a
 //     line reads as four readNumber and a skipLine read it. Reads no byte
 //     beyond line[71].
+//   constexpr bool kReadsLooseLines;
+//     Whether the reader takes loose lines through measureLooseLine, or
+//     leaves them to the number-by-number reading, which is faster than a
+//     kernel without vectors.
 //   bool packInRange(const int32_t (&v)[4], const int32_t (&low)[4],
 //                    const int32_t (&high)[4], int16_t (&out)[4]);
 //     True, and the four values as 16-bit ones in `out`, when every v[i]

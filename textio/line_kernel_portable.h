@@ -120,6 +120,11 @@ inline uint32_t measureLineOfFour(const uint8_t* line, const LineMasks& masks, u
   return end + 2;
 }
 
+// In 64-bit words a loose line's masks cost more than the number-by-number
+// reading they would spare (doc/performance.md): this one is the SSE2 one's
+// twin in the tests only.
+inline constexpr bool kReadsLooseLines = false;
+
 inline uint32_t measureLooseLine(const uint8_t* line, int32_t (&values)[4]) {
   using word::kHighs;
   using word::kOnes;

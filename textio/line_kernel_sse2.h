@@ -123,6 +123,8 @@ inline uint32_t measureLineOfFour(const uint8_t* line, const LineMasks& masks, u
   return end + 2;
 }
 
+inline constexpr bool kReadsLooseLines = true;
+
 inline uint32_t measureLooseLine(const uint8_t* line, int32_t (&values)[4]) {
   // The masks of the line's 64 bytes, then the layout from them and the
   // tokens converted as in measureLineOfFour.
