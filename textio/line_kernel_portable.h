@@ -153,7 +153,7 @@ inline uint32_t measureLooseLine(const uint8_t* line, int32_t (&values)[4]) {
   // one; the tokens behind them are skipped with the rest of the line.
   uint64_t refused = 0;
   int32_t read[4];
-  for (uint32_t k = 0; k < 4; ++k) {
+  for (int32_t& value : read) {
     if (rest == 0) return 0;  // the fourth number lies behind the CR
     const auto start = static_cast<uint32_t>(std::countr_zero(rest));
     rest &= rest - 1;
@@ -167,7 +167,7 @@ inline uint32_t measureLooseLine(const uint8_t* line, int32_t (&values)[4]) {
     refused |= digits == 0;
     const uint64_t x = (word::load(token + sign) ^ (kOnes * '0')) * kTokenScale[digits];
     refused |= (((x & ~kHighs) + kOnes * (128 - 10)) | x) & kHighs;
-    read[k] = static_cast<int32_t>((word::eightDigits(x) ^ (0u - minus)) + minus);
+    value = static_cast<int32_t>((word::eightDigits(x) ^ (0u - minus)) + minus);
   }
   if (refused != 0) return 0;
   std::memcpy(values, read, sizeof read);

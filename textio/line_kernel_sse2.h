@@ -176,7 +176,8 @@ inline uint32_t measureLooseLine(const uint8_t* line, int32_t (&values)[4]) {
   const auto bytesUp = [line](uint32_t at, uint32_t n) {
     uint64_t word;
     std::memcpy(&word, line + at, sizeof word);
-    return static_cast<long long>((word ^ 0x3030'3030'3030'3030u) * kTokenScale[n]);
+    const uint64_t up = (word ^ 0x3030'3030'3030'3030u) * kTokenScale[n];
+    return static_cast<long long>(up);
   };
   convertFour(_mm_set_epi64x(bytesUp(start[1], length[1]), bytesUp(start[0], length[0])),
               _mm_set_epi64x(bytesUp(start[3], length[3]), bytesUp(start[2], length[2])), values);
