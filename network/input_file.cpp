@@ -40,6 +40,16 @@ bool keepPlainLine(const int32_t (&v)[4], uint64_t end, LoadedLine& kept) {
   return true;
 }
 
+// Whether each of a line's values lies in the range its field is checked
+// against as it is read.
+bool passesChecks(const int32_t (&v)[4], const EdgeLineSites& sites) {
+  bool passes = true;
+  for (uint32_t k = 0; k < 4; ++k) {
+    passes = passes && sites.ranges[k].lo <= v[k] && v[k] <= sites.ranges[k].hi;
+  }
+  return passes;
+}
+
 }  // namespace
 
 int32_t InputFile::readChecked(Field field, uint32_t line, Range range, Site site) {
@@ -94,6 +104,26 @@ EdgeLine InputFile::readEdgeLine(const EdgeLineSites& sites, uint32_t line) {
         }
         checkRange(v[k], sites.ranges[k].lo, sites.ranges[k].hi, site[k]);
       }
+      return EdgeLine{v[0], v[1], v[2], v[3]};
+    }
+  }
+  if (kernel::active::kReadsLooseLines && sites.reading == Reading::Load) {
+    // A line of the loose form (tabs, more blanks, words behind the numbers)
+    // is taken whole when its values pass their checks, and told value by
+    // value as the reading below would tell it; else that reading reads it.
+    int32_t v[4];
+    const uint32_t length = reader_.measureLooseLine(v);
+    if (length != 0 && passesChecks(v, sites)) {
+      if (observer_ != nullptr) {
+        const uint64_t start = reader_.offset();
+        uint64_t starts[4];
+        uint32_t lengths[4];
+        tokensOfLooseLine(reader_.bytesAt(start), start, starts, lengths);
+        for (uint32_t k = 0; k < 4; ++k) {
+          observer_->onNumber(reading_, kEdgeFields[k], line, v[k], starts[k], lengths[k]);
+        }
+      }
+      reader_.skipTo(reader_.offset() + length);
       return EdgeLine{v[0], v[1], v[2], v[3]};
     }
   }

@@ -36,10 +36,16 @@ void readEdgeLines(InputFile& input, FirstReading& first, NetworkState& network,
     markPair(network, from, to);
     storeEdge(&network.EdgeList[i], from, to, weight);
   };
+  // Lines of another form than the common one tend to come in numbers
+  // (tabs, two blanks, "$"): after each refusal in a row the runs wait
+  // twice as many lines, up to kMaxRunWait, before they are tried again.
+  constexpr uint32_t kMaxRunWait = 63;
+  uint32_t refusals = 0;
+  uint32_t wait = 0;
   for (int32_t i = 1; i <= lines;) {
     // Lines that pass every check, their slot's included, go in a run;
     // the first that might not is read and checked on its own.
-    const uint32_t n = i <= kMaxEdges
+    const uint32_t n = wait == 0 && i <= kMaxEdges
                            ? input.readPlainEdgeLines(
                                  static_cast<uint32_t>(i),
                                  static_cast<uint32_t>(std::min<int32_t>(lines, kMaxEdges)), first)
@@ -49,7 +55,14 @@ void readEdgeLines(InputFile& input, FirstReading& first, NetworkState& network,
       for (uint32_t k = 0; k < n; ++k, ++i) {
         keep(i, plain[k].from, plain[k].to, plain[k].selectedCost - plain[k].unselectedCost);
       }
+      refusals = 0;
       continue;
+    }
+    if (wait != 0) {
+      --wait;
+    } else {
+      refusals = std::min(refusals + 1, 6u);
+      wait = std::min((1u << refusals) - 1, kMaxRunWait);
     }
     check<Site::LoadSlot>(i);
     const EdgeLine line = input.readEdgeLine(kEdgeLineSites, static_cast<uint32_t>(i));

@@ -66,6 +66,14 @@ const StopCase kStopCases[] = {
     {"unselected cost -32769", "2 1\r\n1 2 0 -32769\r\n", {201, Site::LoadUnselectedCost}},
     {"bad cost token", "2 1\r\n1 2 x 300\r\n", {106, Site::LoadEdgeLine}},
 
+    // Lines of other layouts meet the same checks.
+    {"first node 300, tabs between", "2 1\r\n300\t1\t0\t0\r\n", {201, Site::LoadFrom}},
+    {"unselected cost -32769 behind two blanks",
+     "2 1\r\n1  2 0 -32769\r\n",
+     {201, Site::LoadUnselectedCost}},
+    {"first node 0, words behind", "2 1\r\n0 1 0 0 note\r\n", {201, Site::LoadMarkFrom}},
+    {"second node 101, tabs between", "2 1\r\n1\t101\t0\t0\r\n", {201, Site::LoadMarkTo}},
+
     // Node numbers meet the table only after the whole line is read.
     {"first node 0", "2 1\r\n0 1 0 0\r\n", {201, Site::LoadMarkFrom}},
     {"first node 0, line read first", "2 1\r\n0 1 0 x\r\n", {106, Site::LoadEdgeLine}},
@@ -246,6 +254,66 @@ TEST(LoadNetwork, WeightIsTheTrueDifferenceOfTheCosts) {
   for (const auto& c : cases) {
     ASSERT_EQ(loadText(std::string("2 1\r\n") + c.line + "\r\n"), std::nullopt) << c.line;
     EXPECT_EQ(testState().network.EdgeList[1].weight, c.weight) << c.line;
+  }
+}
+
+// The network of 12 nodes' lines, each written by `layout` (from the line's
+// index and its four numbers' text).
+template <typename Layout>
+std::string twelveNodes(Layout&& layout) {
+  std::string text = "12 80\r\n";
+  for (int i = 0; i < 80; ++i) {
+    const int a = 1 + i % 12;
+    const int b = 1 + (i * 7 + i / 12) % 12;  // self-loops and repeats among them
+    const std::string numbers[4] = {std::to_string(a), std::to_string(b),
+                                    std::to_string(i * 397 % 6001 - 3000),
+                                    std::to_string(i * 211 % 5003 - 2500)};
+    text += layout(i, numbers) + "\r\n";
+  }
+  return text;
+}
+
+TEST(LoadNetwork, EveryLayoutOfTheLinesLoadsTheSameNetwork) {
+  using Numbers = const std::string(&)[4];
+  const auto joined = [](Numbers n, const std::string& blank) {
+    return n[0] + blank + n[1] + blank + n[2] + blank + n[3];
+  };
+  const std::string plain = twelveNodes([&](int, Numbers n) { return joined(n, " "); });
+  ASSERT_EQ(loadText(plain), std::nullopt);
+  const NetworkState expected = testState().network;
+  const struct {
+    const char* name;
+    std::string input;
+  } cases[] = {
+      {"tabs", twelveNodes([&](int, Numbers n) { return joined(n, "\t"); })},
+      {"blanks before and between",
+       twelveNodes([&](int, Numbers n) { return "  " + joined(n, " \t "); })},
+      {"words behind", twelveNodes([&](int, Numbers n) { return joined(n, " ") + " note 5 $"; })},
+      {"a lone LF inside",
+       twelveNodes([&](int, Numbers n) { return n[0] + " " + n[1] + "\n" + n[2] + " " + n[3]; })},
+      // Runs of one layout and another, short and long, and lines that only
+      // the number-by-number reading takes.
+      {"mixed", twelveNodes([&](int i, Numbers n) {
+         if (i % 7 == 3) return "+" + joined(n, " ");
+         if (i % 5 == 1 || (i > 40 && i < 60)) return joined(n, "\t");
+         if (i % 11 == 0) {  // a token of more than eight bytes
+           const bool minus = n[3][0] == '-';
+           return joined(n, " ").substr(0, n[0].size() + n[1].size() + n[2].size() + 3) +
+                  (minus ? "-000000000" : "000000000") + n[3].substr(minus ? 1 : 0);
+         }
+         return joined(n, " ");
+       })},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(loadText(c.input), std::nullopt) << c.name;
+    const NetworkState& got = testState().network;
+    EXPECT_EQ(got.EdgeCount, expected.EdgeCount) << c.name;
+    for (uint32_t i = 1; i <= expected.EdgeCount; ++i) {
+      EXPECT_EQ(got.EdgeList[i].from, expected.EdgeList[i].from) << c.name << ", slot " << i;
+      EXPECT_EQ(got.EdgeList[i].to, expected.EdgeList[i].to) << c.name << ", slot " << i;
+      EXPECT_EQ(got.EdgeList[i].weight, expected.EdgeList[i].weight) << c.name << ", slot " << i;
+    }
+    EXPECT_EQ(std::memcmp(got.NamedPairs, expected.NamedPairs, sizeof got.NamedPairs), 0) << c.name;
   }
 }
 

@@ -21,6 +21,9 @@ struct Portable {
                                     uint32_t offset, int32_t (&values)[4]) {
     return kernel::portable::measureLineOfFour(line, masks, offset, values);
   }
+  static uint32_t measureLooseLine(const uint8_t* line, int32_t (&values)[4]) {
+    return kernel::portable::measureLooseLine(line, values);
+  }
   static bool packInRange(const int32_t (&v)[4], const int32_t (&low)[4], const int32_t (&high)[4],
                           int16_t (&out)[4]) {
     return kernel::portable::packInRange(v, low, high, out);
@@ -36,6 +39,9 @@ struct Sse2 {
   static uint32_t measureLineOfFour(const uint8_t* line, const kernel::sse2::LineMasks& masks,
                                     uint32_t offset, int32_t (&values)[4]) {
     return kernel::sse2::measureLineOfFour(line, masks, offset, values);
+  }
+  static uint32_t measureLooseLine(const uint8_t* line, int32_t (&values)[4]) {
+    return kernel::sse2::measureLooseLine(line, values);
   }
   static bool packInRange(const int32_t (&v)[4], const int32_t (&low)[4], const int32_t (&high)[4],
                           int16_t (&out)[4]) {

@@ -17,6 +17,18 @@
 //     a line of the common form whose CR lies inside the window, its four
 //     values into `values` and its length, CR LF included; else 0 and
 //     `values` untouched. Reads no byte beyond line[71].
+//   uint32_t measureLooseLine(const uint8_t* line, int32_t (&values)[4]);
+//     The same, from `line` on, for a line of the loose form, of which the
+//     common one is a part: its first four tokens each an optional sign and
+//     digits, eight bytes at most, with any blanks before and between them
+//     (bytes 0..32 but the CR and the mark, 26), then any bytes up to its
+//     CR LF, none of them the mark or 255; its CR among line[0..63). Such a
+//     line reads as four readNumber and a skipLine read it. Reads no byte
+//     beyond line[71].
+//   constexpr bool kReadsLooseLines;
+//     Whether the reader takes loose lines through measureLooseLine, or
+//     leaves them to the number-by-number reading, which is faster than a
+//     kernel without vectors.
 //   bool packInRange(const int32_t (&v)[4], const int32_t (&low)[4],
 //                    const int32_t (&high)[4], int16_t (&out)[4]);
 //     True, and the four values as 16-bit ones in `out`, when every v[i]

@@ -120,6 +120,60 @@ inline uint32_t measureLineOfFour(const uint8_t* line, const LineMasks& masks, u
   return end + 2;
 }
 
+// In 64-bit words a loose line's masks cost more than the number-by-number
+// reading they would spare (doc/performance.md): this one is the SSE2 one's
+// twin in the tests only.
+inline constexpr bool kReadsLooseLines = false;
+
+inline uint32_t measureLooseLine(const uint8_t* line, int32_t (&values)[4]) {
+  using word::kHighs;
+  using word::kOnes;
+  // Bit i of each: byte i of the line is 0..32 (a blank, or the mark), a
+  // CR, the mark or 255.
+  uint64_t lows = 0;
+  uint64_t crs = 0;
+  uint64_t stops = 0;
+  for (size_t k = 0; k < 8; ++k) {
+    const uint64_t w = word::load(line + 8 * k);
+    // Below 128, a byte plus 127 - kLastBlank reaches the high bit from
+    // kLastBlank + 1 on, and never the next byte.
+    lows |= word::bitsOf(~(((w & ~kHighs) + kOnes * (127 - kLastBlank)) | w) & kHighs) << (8 * k);
+    crs |= word::bitsOf(word::zeroBytes(w ^ (kOnes * kCarriageReturn))) << (8 * k);
+    stops |= word::bitsOf(word::zeroBytes(w ^ (kOnes * kEndOfFileMark)) | word::zeroBytes(~w))
+             << (8 * k);
+  }
+  if (crs == 0) return 0;
+  const auto end = static_cast<uint32_t>(std::countr_zero(crs));
+  if (end > 62 || line[end + 1] != kLineFeed) return 0;
+  const uint64_t before = (uint64_t{1} << end) - 1;
+  if ((stops & before) != 0) return 0;
+  const uint64_t tokenBytes = ~lows & before;
+  uint64_t rest = tokenBytes & ~(tokenBytes << 1);
+  // Each of the first four tokens on its own, as measureLineOfFour converts
+  // one; the tokens behind them are skipped with the rest of the line.
+  uint64_t refused = 0;
+  int32_t read[4];
+  for (int32_t& value : read) {
+    if (rest == 0) return 0;  // the fourth number lies behind the CR
+    const auto start = static_cast<uint32_t>(std::countr_zero(rest));
+    rest &= rest - 1;
+    // The CR's bit ends every token.
+    const auto length = static_cast<uint32_t>(std::countr_zero(~tokenBytes >> start));
+    if (length > 8) return 0;
+    const uint8_t* const token = line + start;
+    const uint32_t minus = *token == '-';
+    const uint32_t sign = (static_cast<uint8_t>(*token - '+') & 0xFD) == 0;  // '+' or '-'
+    const uint32_t digits = length - sign;
+    refused |= digits == 0;
+    const uint64_t x = (word::load(token + sign) ^ (kOnes * '0')) * kTokenScale[digits];
+    refused |= (((x & ~kHighs) + kOnes * (128 - 10)) | x) & kHighs;
+    value = static_cast<int32_t>((word::eightDigits(x) ^ (0u - minus)) + minus);
+  }
+  if (refused != 0) return 0;
+  std::memcpy(values, read, sizeof read);
+  return end + 2;
+}
+
 inline bool packInRange(const int32_t (&v)[4], const int32_t (&low)[4], const int32_t (&high)[4],
                         int16_t (&out)[4]) {
   // One test for all four: a value below its range wraps above it.

@@ -20,6 +20,18 @@ uint32_t tokensOfLineOfFour(const uint8_t* line, uint64_t start, uint64_t (&star
   return at + 1;  // behind the CR and its LF
 }
 
+void tokensOfLooseLine(const uint8_t* line, uint64_t start, uint64_t (&starts)[4],
+                       uint32_t (&lengths)[4]) {
+  uint32_t at = 0;
+  for (uint32_t k = 0; k < 4; ++k) {
+    while (line[at] <= kLastBlank) ++at;
+    starts[k] = start + at;
+    const uint32_t first = at;
+    while (line[at] > kLastBlank) ++at;
+    lengths[k] = at - first;
+  }
+}
+
 // A listener that does not take the line whole hears its four numbers one
 // by one, with their tokens, as if each had been read on its own.
 void RunObserver::onLineOfFour(Reading reading, uint32_t line, const int32_t (&values)[4],

@@ -16,6 +16,12 @@ namespace pexolin {
 uint32_t tokensOfLineOfFour(const uint8_t* line, uint64_t start, uint64_t (&starts)[4],
                             uint32_t (&lengths)[4]);
 
+// The same for a line of the loose form (textio/line_kernel.h) at `line`:
+// each token behind the blanks before it, a run of bytes above 32. Reads
+// the line up to its fourth token's end.
+void tokensOfLooseLine(const uint8_t* line, uint64_t start, uint64_t (&starts)[4],
+                       uint32_t (&lengths)[4]);
+
 }  // namespace pexolin
 
 #endif  // PEXOLIN_TEXTIO_LINE_OF_FOUR_H_

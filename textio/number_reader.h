@@ -20,10 +20,7 @@
 
 namespace pexolin {
 
-inline constexpr uint8_t kEndOfFileMark = 26;
 inline constexpr uint32_t kMaxTokenLength = 32;
-// Every byte up to this one is blank, but for the end-of-file mark.
-inline constexpr uint8_t kLastBlank = 32;
 
 class NumberReader {
  public:
@@ -122,6 +119,13 @@ class NumberReader {
     }
     position_ = position;
     return taken;
+  }
+
+  // The length of a line of the loose form (textio/line_kernel.h) from
+  // here, inside this block, with its values; 0 for any other. Consumes
+  // nothing: skipTo takes the line.
+  uint32_t measureLooseLine(int32_t (&values)[4]) const {
+    return kernel::active::measureLooseLine(buffer_ + position_, values);
   }
 
   // Consumes up to and including the next CR, and an LF right behind it.

@@ -13,6 +13,10 @@ namespace pexolin {
 // LF ends no line.
 inline constexpr uint8_t kCarriageReturn = 13;
 inline constexpr uint8_t kLineFeed = 10;
+// The end-of-file mark: a reading ends before it, as at the file's end.
+inline constexpr uint8_t kEndOfFileMark = 26;
+// Every byte up to this one is blank, but for the end-of-file mark.
+inline constexpr uint8_t kLastBlank = 32;
 
 namespace bytes {
 
