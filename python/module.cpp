@@ -36,6 +36,7 @@
 #include "explain/byte_text.h"
 #include "explain/explanation.h"
 #include "explain/json_report.h"
+#include "explain/mends.h"
 #include "explain/warnings.h"
 #include "frame/engine.h"
 #include "host/bytes_file_system.h"
@@ -317,6 +318,13 @@ std::string explainBytesJson(const py::bytes& data) {
   return jsonReport(explain(fileSystem, kInputFileName));
 }
 
+// The bytes mended for the warning kind, or None where it has no mend.
+std::optional<py::bytes> mendedBytesOrNone(const py::bytes& data, const std::string& kind) {
+  const auto mended = mendedBytes(std::string_view(data), kind);
+  if (!mended) return std::nullopt;
+  return py::bytes(*mended);
+}
+
 }  // namespace
 }  // namespace pexolin
 
@@ -332,6 +340,8 @@ PYBIND11_MODULE(_pexolin, m) {
         "explain's JSON report for the file at the path.");
   m.def("explain_bytes", &pexolin::explainBytesJson, py::arg("data"),
         "explain's JSON report for the bytes as the input file.");
+  m.def("mended_bytes", &pexolin::mendedBytesOrNone, py::arg("data"), py::arg("kind"),
+        "The bytes mended for the warning kind, or None where the kind has no mend.");
   m.def(
       "shown_path", [](const py::bytes& path) { return pexolin::batch::shownPath(path); },
       py::arg("path"), "The path as pexolin-batch prints it.");
