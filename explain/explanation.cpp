@@ -358,62 +358,41 @@ void dropFailedStatement(Explanation& x) {
   x.numbers.erase(first, x.numbers.end());
 }
 
-// Each reading's numbers by line and field, so that a file of thousands of
-// lines is taken apart in time linear in its size.
+// An edge line's four fields, and the header's two, by their place in it.
+uint32_t fieldIndex(Field field) {
+  const auto f = static_cast<uint32_t>(field);
+  return f >= static_cast<uint32_t>(Field::From) ? f - static_cast<uint32_t>(Field::From) : f;
+}
+
+// Each reading's first number of each field, in an array by line (0: the
+// header), so that a file of thousands of lines is taken apart in time
+// linear in its size.
 class NumberIndex {
  public:
   explicit NumberIndex(const std::vector<NumberRead>& numbers) : numbers_(numbers) {
     for (size_t k = 0; k < numbers.size(); ++k) {
       const NumberRead& n = numbers[k];
-      Lines& lines = lines_[static_cast<size_t>(n.reading)];
-      // A reading tells its lines in order, so a line is nearly always the
-      // last one listed or a new last one.
-      if (lines.lines.empty() || lines.lines.back() < n.line) {
-        lines.lines.push_back(n.line);
-        lines.slots.push_back({kNone, kNone, kNone, kNone});
-      }
-      size_t at = lines.lines.size() - 1;
-      if (lines.lines[at] != n.line) {
-        const auto found = std::lower_bound(lines.lines.begin(), lines.lines.end(), n.line);
-        at = static_cast<size_t>(found - lines.lines.begin());
-        if (*found != n.line) {
-          lines.slots.insert(lines.slots.begin() + static_cast<ptrdiff_t>(at),
-                             {kNone, kNone, kNone, kNone});
-          lines.lines.insert(found, n.line);
-        }
-      }
-      uint32_t& slot = lines.slots[at][slotOf(n.field)];
+      std::vector<Slots>& lines = lines_[static_cast<size_t>(n.reading)];
+      if (lines.size() <= n.line) lines.resize(n.line + 1, Slots{kNone, kNone, kNone, kNone});
+      uint32_t& slot = lines[n.line][fieldIndex(n.field)];
       if (slot == kNone) slot = static_cast<uint32_t>(k);
     }
   }
 
   // The first number of `field` on `line`, or nullptr.
   const NumberRead* find(Reading reading, Field field, uint32_t line) const {
-    const Lines& lines = lines_[static_cast<size_t>(reading)];
-    const auto at = std::lower_bound(lines.lines.begin(), lines.lines.end(), line);
-    if (at == lines.lines.end() || *at != line) return nullptr;
-    const uint32_t slot = lines.slots[static_cast<size_t>(at - lines.lines.begin())][slotOf(field)];
-    if (slot == kNone) return nullptr;
-    return &numbers_[slot];
+    const std::vector<Slots>& lines = lines_[static_cast<size_t>(reading)];
+    if (line >= lines.size()) return nullptr;
+    const uint32_t slot = lines[line][fieldIndex(field)];
+    return slot == kNone ? nullptr : &numbers_[slot];
   }
 
  private:
-  // The header's two fields and an edge line's four share the slots.
-  static size_t slotOf(Field field) {
-    const auto f = static_cast<size_t>(field);
-    return f >= static_cast<size_t>(Field::From) ? f - static_cast<size_t>(Field::From) : f;
-  }
-
   static constexpr uint32_t kNone = UINT32_MAX;
   using Slots = std::array<uint32_t, 4>;
 
-  struct Lines {
-    std::vector<uint32_t> lines;  // ascending
-    std::vector<Slots> slots;     // of each
-  };
-
   const std::vector<NumberRead>& numbers_;
-  Lines lines_[2];
+  std::vector<Slots> lines_[2];
 };
 
 std::optional<NumberRead> copyOf(const NumberRead* n) {
@@ -601,11 +580,6 @@ struct Resume {
 constexpr Field kHeaderFields[] = {Field::NodeCount, Field::EdgeCount};
 // At most this many other faults are told one by one.
 constexpr size_t kMostOtherFaults = 100;
-
-uint32_t fieldIndex(Field field) {
-  const auto f = static_cast<uint32_t>(field);
-  return f >= static_cast<uint32_t>(Field::From) ? f - static_cast<uint32_t>(Field::From) : f;
-}
 
 // The check a value of `field` would fail in its statement of the load, or
 // nothing. Of two that it fails (a node as read, then once its line is
