@@ -23,9 +23,7 @@
 #include "batch/solve_file.h"
 #include "batch/thread_workers.h"
 #include "batch/workers.h"
-#include "explain/site_texts.h"
-#include "explain/stop_lookup.h"
-#include "explain/text_report.h"
+#include "explain/explain.h"
 
 namespace pexolin::batch {
 namespace {
@@ -125,11 +123,7 @@ void hintAtCommonStop(const StopTally& tally, size_t files, bool warnings) {
               ", which explains it: pexolin-explain FILE says how to mend it";
     }
   } else {
-    const std::optional<Stopped> parsed = parseStopMessage(message);
-    const SiteText* text = parsed ? siteText(parsed->site) : nullptr;
-    if (text != nullptr) {
-      hint += std::string("; its usual causes: ") + adviceFor(*text, parsed->number).causes;
-    }
+    if (const auto causes = usualCauses(message)) hint += "; its usual causes: " + *causes;
     hint += ". Run with --warnings, or pexolin-explain FILE, to see which it is.";
   }
   static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s\n", hint.c_str()));

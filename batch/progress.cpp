@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "explain/text_report.h"
+#include "explain/explain.h"
 
 namespace pexolin::batch {
 namespace {

@@ -15,12 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "explain/dot_report.h"
-#include "explain/explanation.h"
-#include "explain/json_report.h"
-#include "explain/stop_lookup.h"
-#include "explain/text_report.h"
-#include "explain/warnings.h"
+#include "explain/explain.h"
 #include "frame/program.h"
 #include "host/path_file_system.h"
 #include "network/input_file.h"

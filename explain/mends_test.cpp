@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,16 @@ std::string utf16(const std::string& text, bool bigEndian, bool marked) {
   std::string out = !marked ? "" : bigEndian ? "\xFE\xFF" : "\xFF\xFE";
   for (const char c : text) {
     out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+  }
+  return out;
+}
+
+// UTF-16 code units as bytes of the byte order asked.
+std::string utf16Units(std::initializer_list<char16_t> units, bool bigEndian) {
+  std::string out;
+  for (const char16_t u : units) {
+    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    out += bigEndian ? std::string{high, low} : std::string{low, high};
   }
   return out;
 }
@@ -66,11 +77,11 @@ TEST(Mends, Utf16BeyondAsciiBecomesUtf8) {
     std::string bytes;
     std::string mended;
   } cases[] = {
-      {"e acute", std::string("\xFF\xFE" "1\0\xE9\0", 6), "1\xC3\xA9"},
-      {"CJK, big-endian", std::string("\xFE\xFF\x4E\x2D", 4), "\xE4\xB8\xAD"},
-      {"surrogate pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "\xF0\x9F\x98\x80"},
-      {"lone surrogate", std::string("\xFF\xFE\x3D\xD8" "1\0", 6), "\xEF\xBF\xBD" "1"},
-      {"odd last byte", std::string("\xFF\xFE" "1\0" "2", 5), "1\xEF\xBF\xBD"},
+      {"e acute", utf16Units({0xFEFF, '1', 0xE9}, false), "1\xC3\xA9"},
+      {"CJK, big-endian", utf16Units({0xFEFF, 0x4E2D}, true), "\xE4\xB8\xAD"},
+      {"surrogate pair", utf16Units({0xFEFF, 0xD83D, 0xDE00}, false), "\xF0\x9F\x98\x80"},
+      {"lone surrogate", utf16Units({0xFEFF, 0xD83D, '1'}, false), "\xEF\xBF\xBD\x31"},
+      {"odd last byte", utf16Units({0xFEFF, '1'}, false) + '2', "1\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,11 +33,7 @@
 #include <vector>
 
 #include "batch/shown_path.h"
-#include "explain/byte_text.h"
-#include "explain/explanation.h"
-#include "explain/json_report.h"
-#include "explain/mends.h"
-#include "explain/warnings.h"
+#include "explain/explain.h"
 #include "frame/engine.h"
 #include "host/bytes_file_system.h"
 #include "host/file_names.h"

@@ -7,11 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "explain/dot_report.h"
-#include "explain/explanation.h"
-#include "explain/json_report.h"
-#include "explain/mends.h"
-#include "explain/text_report.h"
+#include "explain/explain.h"
 #include "host/bytes_file_system.h"
 #include "host/file_names.h"
 
