@@ -127,7 +127,7 @@ std::optional<uint8_t> InputCapture::byteAt(uint64_t offset) const {
 std::string InputCapture::bytesAt(uint64_t offset, uint64_t length) const {
   const std::vector<uint8_t>& kept = kept_[current()];
   if (offset + length <= kept.size()) {
-    return {reinterpret_cast<const char*>(kept.data()) + offset, length};
+    return {reinterpret_cast<const char*>(kept.data()) + offset, static_cast<size_t>(length)};
   }
   std::string out;
   for (uint64_t at = offset; at < offset + length; ++at) {
