@@ -20,9 +20,7 @@
 #include "batch/pool.h"
 #include "batch/progress.h"
 #include "batch/solve_file.h"
-#include "explain/site_texts.h"
-#include "explain/stop_lookup.h"
-#include "explain/text_report.h"
+#include "explain/explain.h"
 #include "host/shown_path.h"
 
 namespace pexolin::batch {
@@ -122,11 +120,7 @@ void hintAtCommonStop(const StopTally& tally, size_t files, bool warnings) {
               ", which explains it: pexolin-explain FILE says how to mend it";
     }
   } else {
-    const std::optional<Stopped> parsed = parseStopMessage(message);
-    const SiteText* text = parsed ? siteText(parsed->site) : nullptr;
-    if (text != nullptr) {
-      hint += std::string("; its usual causes: ") + adviceFor(*text, parsed->number).causes;
-    }
+    if (const auto causes = usualCauses(message)) hint += "; its usual causes: " + *causes;
     hint += ". Run with --warnings, or pexolin-explain FILE, to see which it is.";
   }
   static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s\n", hint.c_str()));

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "batch/solve_file.h"
-#include "explain/explanation.h"
-#include "explain/warnings.h"
+#include "explain/explain.h"
 #include "host/path_file_system.h"
 
 namespace pexolin::batch {

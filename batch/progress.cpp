@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "explain/text_report.h"
+#include "explain/explain.h"
 
 namespace pexolin::batch {
 namespace {

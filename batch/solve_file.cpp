@@ -10,7 +10,7 @@
 #include "batch/check.h"
 #include "batch/file_warnings.h"
 #include "batch/record_answer.h"
-#include "explain/byte_text.h"
+#include "explain/explain.h"
 #include "frame/engine.h"
 #include "host/path_file_system.h"
 

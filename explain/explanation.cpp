@@ -31,14 +31,19 @@ struct Mark {
   int32_t weight;
 };
 
-// Writes down what the run reports, with what the capture saw of each
+// Whether the kept `bytes` hold the line at `offset`: past kMaxKept they do
+// not; at the end of a file they do, as far as it goes.
+bool holdsLine(const std::vector<uint8_t>& bytes, uint64_t offset) {
+  return offset < bytes.size() || (offset == bytes.size() && offset < InputCapture::kMaxKept);
+}
+
+// Writes down what the run reports, with what the capture kept of each
 // token's bytes and place.
-class Recorder final : public RunObserver, InputCapture::Holder {
+class Recorder final : public RunObserver {
  public:
   Recorder(InputCapture& capture, Detail detail) : capture_(capture), detail_(detail) {}
 
   std::vector<NumberRead> numbers;
-  std::vector<std::optional<uint32_t>> lineKeys;  // by number, while its line is kept
   InputFacts input;
   std::vector<Mark> merges, negatives;
   std::vector<Charge> charges;
@@ -47,28 +52,22 @@ class Recorder final : public RunObserver, InputCapture::Holder {
   std::vector<int32_t> weights;  // of the edge lines, by index from 1 (0 unused)
   // The last of the second reading's lines taken from the first, unread.
   uint32_t lastTakenLine = 0;
-  // For the warnings: the load's plain edge lines, which have no numbers
-  // (see passPlain), in file order.
+  // For the warnings: the load's lines of four but the last, which have no
+  // numbers, in file order.
   std::vector<NamedLine> plainLines;
 
-  // The load's edge lines, in both modes, are held until the line is done
-  // (see flushPending).
   void onNumber(Reading reading, Field field, uint32_t line, int32_t value, uint64_t tokenOffset,
                 uint32_t tokenLength) override {
-    if (pendingCount_ != 0 && (reading != Reading::Load || line != pendingLine_)) {
-      flushPending(false);
-    }
-    if (detail_ == Detail::Warnings && reading == Reading::Load && field == Field::EdgeCount &&
+    keepLastFourPlain();
+    if (detail_ == Detail::Report && reading == Reading::Load && field == Field::EdgeCount &&
         value > 0) {
-      plainLines.reserve(std::min<size_t>(static_cast<size_t>(value), kMaxEdges));
+      // Room for the header and every line in both readings: grown by
+      // doubling instead, the list would be copied and take twice the
+      // memory it needs. The second reading reads few lines anew (most are
+      // taken from the first), and memory never written costs nothing.
+      numbers.reserve(2 * (2 + 4 * std::min<size_t>(static_cast<size_t>(value), kMaxEdges)));
     }
-    if (reading == Reading::Load && line != 0 && pendingCount_ < pending_.size()) {
-      if (pendingCount_ == 0) hold(tokenOffset);
-      pending_[pendingCount_++] = {field, value, tokenOffset, tokenLength};
-      pendingLine_ = line;
-      return;
-    }
-    record(reading, field, line, value, tokenOffset, tokenLength);
+    numbers.push_back(describe(reading, field, line, value, tokenOffset, tokenLength));
   }
 
   void onLineOfFour(Reading reading, uint32_t line, const int32_t (&values)[4], uint64_t start,
@@ -77,46 +76,34 @@ class Recorder final : public RunObserver, InputCapture::Holder {
       RunObserver::onLineOfFour(reading, line, values, start, bytes);
       return;
     }
-    // The line before ends where this one starts.
-    flushPending(false, start);
-    // Its tokens are found only if its numbers are told (tokensOf).
-    for (uint32_t k = 0; k < kEdgeLineNumbers; ++k) {
-      pending_[k] = {kEdgeLineFields[k], values[k], start, 0};
+    if (detail_ == Detail::Warnings) {
+      // No warning is about the numbers of a line of this form: only its
+      // pair is kept, unless it is the last one read, which a stop may name.
+      keepLastFourPlain();
+      lastFour_ = {line,
+                   {values[0], values[1], values[2], values[3]},
+                   start,
+                   capture_.placeOf(start).position};
+      return;
     }
-    hold(start);
-    pendingCount_ = kEdgeLineNumbers;
-    pendingLine_ = line;
-    pendingOfFour_ = true;
+    recordLineOfFour(line, values, start);
   }
 
-  void record(Reading reading, Field field, uint32_t line, int32_t value, uint64_t tokenOffset,
-              uint32_t tokenLength) {
-    if (detail_ == Detail::Report && reading == Reading::Load && field == Field::EdgeCount &&
-        value > 0) {
-      // Room for the header and every line in both readings: grown by
-      // doubling instead, the list would be copied and take twice the
-      // memory it needs. The second reading reads few lines anew (most are
-      // taken from the first), and memory never written costs nothing.
-      const size_t reading = 2 + 4 * std::min<size_t>(static_cast<size_t>(value), kMaxEdges);
-      numbers.reserve(2 * reading);
-      lineKeys.reserve(2 * reading);
+  void recordLineOfFour(uint32_t line, const int32_t (&values)[4], uint64_t start) {
+    // Its tokens, from the capture's copy of its bytes.
+    std::array<uint8_t, 48> line40{};
+    const std::string kept = capture_.bytesAt(start, 40);
+    std::copy(kept.begin(), kept.end(), line40.begin());
+    uint64_t starts[4];
+    uint32_t lengths[4];
+    tokensOfLineOfFour(line40.data(), start, starts, lengths);
+    for (uint32_t k = 0; k < 4; ++k) {
+      onNumber(Reading::Load, kEdgeLineFields[k], line, values[k], starts[k], lengths[k]);
     }
-    numbers.push_back(describe(reading, field, line, value, tokenOffset, tokenLength));
-    // For the warnings, only a token that may be cut needs its line: what
-    // follows it tells.
-    if (detail_ == Detail::Report || (reading == Reading::Load && tokenLength == kMaxTokenLength)) {
-      lineKeys.emplace_back(capture_.watchLine(tokenOffset));
-    } else {
-      lineKeys.emplace_back();
-    }
-    // The lines of the last tokens of a reading are kept, for a stop that
-    // names one; those of the header and of cut tokens, for good.
-    const size_t last = numbers.size() - 1;
-    if (last >= kKeptLines) forget(last - kKeptLines);
   }
 
-  // A number with what the capture saw of its token, which must be the last
-  // one read.
+  // A number with what the capture kept of its token, which must lie at or
+  // after the last one placed.
   NumberRead describe(Reading reading, Field field, uint32_t line, int32_t value,
                       uint64_t tokenOffset, uint32_t tokenLength) {
     NumberRead n{};
@@ -152,17 +139,17 @@ class Recorder final : public RunObserver, InputCapture::Holder {
     lastTakenLine = first + count - 1;
   }
   void onReadingEnd(Reading reading, uint64_t offset) override {
-    // The load's last line is told in full: a stop after the reading may
-    // name it.
-    flushPending(true);
+    keepLastFourPlain();
     capture_.readingEnded();
-    const InputCapture::Fingerprint read = capture_.fingerprint(offset);
+    const Fingerprint read = capture_.fingerprint(offset);
     if (reading == Reading::Charge) {
       input.chargeRead = read;
       return;
     }
     input.loadRead = read;
-    capture_.stopCountingLineFeeds();
+    // The lone LFs are the load's: up to its end.
+    lineFeedsBefore_ = offset;
+    capture_.placeOf(offset);
     input.afterLoadStart = capture_.cursor();
     input.afterLoad = capture_.bytesAt(offset, capture_.bytesRead() - offset);
     const size_t mark = input.afterLoad.find(static_cast<char>(kEndOfFileMark));
@@ -171,12 +158,6 @@ class Recorder final : public RunObserver, InputCapture::Holder {
   }
   void onEdgeWeight(uint32_t line, int32_t weight) override {
     if (detail_ == Detail::Warnings) return;  // no warning is about a weight
-    // Told in line order, as a rule.
-    if (weights.empty()) weights.push_back(0);
-    if (line == weights.size()) {
-      weights.push_back(weight);
-      return;
-    }
     if (weights.size() <= line) weights.resize(line + 1, 0);
     weights[line] = weight;
   }
@@ -197,131 +178,88 @@ class Recorder final : public RunObserver, InputCapture::Holder {
     charges.push_back({line, from, to, selectedCost, unselectedCost, selected});
   }
 
-  // After the run: the numbers of the edge line under way told in full.
-  void finishPending() { flushPending(true); }
-  void releaseHold() override { flushPending(true); }
+  // After the run: the last line of four told in full, and where the lone
+  // LFs are counted to when the load did not end, the bytes the engine read.
+  void engineDone() {
+    if (lastFour_) {
+      const LineOfFour last = *lastFour_;
+      lastFour_.reset();
+      recordLineOfFour(last.line, last.values, last.start);
+    }
+    if (capture_.openings() == 1 && !lineFeedsBefore_) lineFeedsBefore_ = capture_.bytesRead();
+  }
 
-  // After the run and finishPending: the kept lines into their numbers,
-  // and what the first reading saw as a whole.
+  // Whether a report shows the line of number `k`: the header's, a token
+  // that may be cut (what follows it tells), and the last few, for a stop
+  // that names one.
+  bool showsLine(size_t k) const {
+    const NumberRead& n = numbers[k];
+    const bool mayBeCut = n.reading == Reading::Load && n.length == kMaxTokenLength;
+    if (detail_ == Detail::Warnings) return mayBeCut;
+    return mayBeCut || n.line == 0 || n.length == kMaxTokenLength ||
+           k + kKeptLines >= numbers.size();
+  }
+
+  // Whether the line of a token that may be cut still goes on past what was
+  // read.
+  bool cutTokenOpen() const {
+    for (const NumberRead& n : numbers) {
+      if (n.reading != Reading::Load || n.length != kMaxTokenLength) continue;
+      if (!holdsLine(capture_.bytesOf(0), n.offset)) continue;
+      bool open = false;
+      excerptAt(capture_.bytesOf(0), n.offset, n.position, &open);
+      if (open) return true;
+    }
+    return false;
+  }
+
+  // After the run (and reading on): the lines shown into their numbers, and
+  // what the first reading saw as a whole.
   void finish() {
     for (size_t k = 0; k < numbers.size(); ++k) {
-      if (lineKeys[k]) numbers[k].excerpt = capture_.takeLine(*lineKeys[k]);
-      if (numbers[k].length == kMaxTokenLength && numbers[k].excerpt) {
-        const Excerpt& e = *numbers[k].excerpt;
+      NumberRead& n = numbers[k];
+      const std::vector<uint8_t>& bytes = capture_.bytesOf(static_cast<size_t>(n.reading));
+      if (!showsLine(k) || !holdsLine(bytes, n.offset)) continue;
+      n.excerpt = excerptAt(bytes, n.offset, n.position);
+      if (n.length == kMaxTokenLength) {
+        const Excerpt& e = *n.excerpt;
         const size_t behind = e.caret + kMaxTokenLength;
-        numbers[k].cut =
-            behind < e.bytes.size() && static_cast<uint8_t>(e.bytes[behind]) > kLastBlank;
+        n.cut = behind < e.bytes.size() && static_cast<uint8_t>(e.bytes[behind]) > kLastBlank;
       }
     }
-    if (capture_.openings() == 1) capture_.countLoneLineFeeds();
+    const LoneLineFeeds lone = loneLineFeeds(capture_.bytesOf(0), lineFeedsBefore_.value_or(0));
+    input.cut = capture_.cut();
     input.head = capture_.head();
     input.loadBytes = capture_.firstReadingBytes();
-    input.loneLineFeeds = capture_.loneLineFeeds();
-    input.firstLoneLineFeed = capture_.firstLoneLineFeed();
+    input.loneLineFeeds = lone.count;
+    input.firstLoneLineFeed = lone.first;
   }
 
  private:
   static constexpr size_t kKeptLines = 8;
 
-  struct PendingNumber {
-    Field field;
-    int32_t value;
-    uint64_t offset;
-    uint32_t length;
+  struct LineOfFour {
+    uint32_t line;
+    int32_t values[4];
+    uint64_t start;
+    TextPosition place;
   };
 
-  // For the warnings, keeps the edge line under way as its named line alone
-  // when no warning can be about its numbers, which spares the cost of
-  // every number's place, and moves the line count past it. Such a line
-  // is a line of four, by its form (digits and signs, single spaces, no
-  // line end before its CR LF), or four numbers of the usual fields, each
-  // a token of 1..kMaxTokenLength - 1 bytes, with nothing between them that
-  // ends a line or holds a "$". On false, nothing has moved but to its
-  // first number's place.
-  bool passPlain(const TextPosition& place, std::optional<uint64_t> next) {
-    const PendingNumber& last = pending_.back();
-    if (pendingOfFour_) {
-      // With no next line known, the cursor takes the line as it comes.
-      if (next) capture_.passLineOfFour(*next);
-      keepPlain(place);
-      return true;
-    }
-    if (pendingCount_ != pending_.size()) return false;
-    for (size_t k = 0; k < pending_.size(); ++k) {
-      const PendingNumber& n = pending_[k];
-      if (n.field != kEdgeLineFields[k] || n.length == 0 || n.length >= kMaxTokenLength)
-        return false;
-    }
-    if (!capture_.passPlain(last.offset + last.length, '$')) return false;
-    capture_.passLineEnd();
-    keepPlain(place);
-    return true;
-  }
-
-  void keepPlain(const TextPosition& place) {
-    // Field by field: a line built whole on the stack first is read back
-    // before its stores are done.
-    NamedLine& line = plainLines.emplace_back();
-    line.index = pendingLine_;
-    line.place = place;
-    line.from = pending_[0].value;
-    line.to = pending_[1].value;
-  }
-
-  // A line's numbers may lie far apart: should the capture come to let go
-  // of the line from its first token (and the bytes a report shows before
-  // it), they are told at once.
-  void hold(uint64_t firstToken) {
-    capture_.hold(firstToken - std::min<uint64_t>(firstToken, Excerpt::kBefore), *this);
-  }
-
-  // The edge line under way into plainLines, or its numbers into numbers;
-  // into numbers always when `whole` or for a report.
-  // `next`: where the next edge line starts, when that is known.
-  void flushPending(bool whole, std::optional<uint64_t> next = std::nullopt) {
-    if (pendingCount_ == 0) return;
-    const TextPosition place = capture_.placeOf(pending_[0].offset).position;
-    if (whole || detail_ == Detail::Report || !passPlain(place, next)) {
-      if (pendingOfFour_) tokensOf();
-      for (size_t k = 0; k < pendingCount_; ++k) {
-        const PendingNumber& n = pending_[k];
-        record(Reading::Load, n.field, pendingLine_, n.value, n.offset, n.length);
-      }
-    }
-    pendingCount_ = 0;
-    pendingOfFour_ = false;
-    capture_.letGo();
-  }
-
-  // The tokens of the line of four under way, from the capture's copy of
-  // its bytes, which is still kept: it was read a moment ago.
-  void tokensOf() {
-    std::array<uint8_t, 48> bytes{};
-    const std::string kept = capture_.bytesAt(pending_[0].offset, 40);
-    std::copy(kept.begin(), kept.end(), bytes.begin());
-    uint64_t starts[kEdgeLineNumbers];
-    uint32_t lengths[kEdgeLineNumbers];
-    tokensOfLineOfFour(bytes.data(), pending_[0].offset, starts, lengths);
-    for (uint32_t k = 0; k < kEdgeLineNumbers; ++k) {
-      pending_[k].offset = starts[k];
-      pending_[k].length = lengths[k];
-    }
-  }
-
-  std::array<PendingNumber, kEdgeLineNumbers> pending_{};
-  size_t pendingCount_ = 0;
-  uint32_t pendingLine_ = 0;
-  bool pendingOfFour_ = false;  // told by onLineOfFour
-
-  void forget(size_t k) {
-    const NumberRead& n = numbers[k];
-    if (!lineKeys[k] || n.line == 0 || n.length == kMaxTokenLength) return;
-    capture_.dropLine(*lineKeys[k]);
-    lineKeys[k].reset();
+  // The line of four under way, for the warnings, into plainLines.
+  void keepLastFourPlain() {
+    if (!lastFour_) return;
+    NamedLine& named = plainLines.emplace_back();
+    named.index = lastFour_->line;
+    named.place = lastFour_->place;
+    named.from = lastFour_->values[0];
+    named.to = lastFour_->values[1];
+    lastFour_.reset();
   }
 
   InputCapture& capture_;
   Detail detail_;
+  std::optional<uint64_t> lineFeedsBefore_;
+  std::optional<LineOfFour> lastFour_;
 };
 
 // The row of a stop's site; a location pexolin does not have checks nothing.
@@ -358,59 +296,41 @@ void dropFailedStatement(Explanation& x) {
   x.numbers.erase(first, x.numbers.end());
 }
 
-// Each reading's numbers by line and field, so that a file of thousands of
-// lines is taken apart in time linear in its size.
+// An edge line's four fields, and the header's two, by their place in it.
+uint32_t fieldIndex(Field field) {
+  const auto f = static_cast<uint32_t>(field);
+  return f >= static_cast<uint32_t>(Field::From) ? f - static_cast<uint32_t>(Field::From) : f;
+}
+
+// Each reading's first number of each field, in an array by line (0: the
+// header), so that a file of thousands of lines is taken apart in time
+// linear in its size.
 class NumberIndex {
  public:
   explicit NumberIndex(const std::vector<NumberRead>& numbers) : numbers_(numbers) {
     for (size_t k = 0; k < numbers.size(); ++k) {
       const NumberRead& n = numbers[k];
-      Lines& lines = lines_[static_cast<size_t>(n.reading)];
-      // A reading tells its lines in order, so a line is nearly always the
-      // last one listed or a new last one.
-      if (lines.lines.empty() || lines.lines.back() < n.line) {
-        lines.lines.push_back(n.line);
-        lines.slots.push_back({kNone, kNone, kNone, kNone});
-      }
-      size_t at = lines.lines.size() - 1;
-      if (lines.lines[at] != n.line) {
-        const auto found = std::lower_bound(lines.lines.begin(), lines.lines.end(), n.line);
-        at = static_cast<size_t>(found - lines.lines.begin());
-        if (*found != n.line) {
-          lines.slots.insert(lines.slots.begin() + static_cast<ptrdiff_t>(at),
-                             {kNone, kNone, kNone, kNone});
-          lines.lines.insert(found, n.line);
-        }
-      }
-      uint32_t& slot = lines.slots[at][slotOf(n.field)];
+      std::vector<Slots>& lines = lines_[static_cast<size_t>(n.reading)];
+      if (lines.size() <= n.line) lines.resize(n.line + 1, Slots{kNone, kNone, kNone, kNone});
+      uint32_t& slot = lines[n.line][fieldIndex(n.field)];
       if (slot == kNone) slot = static_cast<uint32_t>(k);
     }
   }
 
   // The first number of `field` on `line`, or nullptr.
   const NumberRead* find(Reading reading, Field field, uint32_t line) const {
-    const Lines& lines = lines_[static_cast<size_t>(reading)];
-    const auto at = std::lower_bound(lines.lines.begin(), lines.lines.end(), line);
-    if (at == lines.lines.end() || *at != line) return nullptr;
-    const uint32_t slot = lines.slots[static_cast<size_t>(at - lines.lines.begin())][slotOf(field)];
-    if (slot == kNone) return nullptr;
-    return &numbers_[slot];
+    const std::vector<Slots>& lines = lines_[static_cast<size_t>(reading)];
+    if (line >= lines.size()) return nullptr;
+    const uint32_t slot = lines[line][fieldIndex(field)];
+    return slot == kNone ? nullptr : &numbers_[slot];
   }
 
  private:
-  // The header's two fields and an edge line's four share the slots.
-  static size_t slotOf(Field field) { return fieldPosition(field); }
-
   static constexpr uint32_t kNone = UINT32_MAX;
   using Slots = std::array<uint32_t, kEdgeLineNumbers>;
 
-  struct Lines {
-    std::vector<uint32_t> lines;  // ascending
-    std::vector<Slots> slots;     // of each
-  };
-
   const std::vector<NumberRead>& numbers_;
-  Lines lines_[2];
+  std::vector<Slots> lines_[2];
 };
 
 std::optional<NumberRead> copyOf(const NumberRead* n) {
@@ -650,8 +570,9 @@ void findOtherFaults(Explanation& x, InputCapture& capture, Recorder& recorder) 
       ++x.moreOtherFaults;
       return;
     }
-    const uint32_t key = capture.watchLine(n.offset);
-    n.excerpt = capture.takeLine(key);
+    if (holdsLine(capture.bytesOf(0), n.offset)) {
+      n.excerpt = excerptAt(capture.bytesOf(0), n.offset, n.position);
+    }
     x.otherFaults.push_back({std::move(n), std::move(words)});
   };
   for (; at.line <= lastLine; ++at.line, at.field = 0) {
@@ -701,15 +622,14 @@ Explainer::~Explainer() = default;
 Explanation Explainer::explain(FileSystem& fileSystem, std::string path, Detail detail) {
   Explanation x;
   x.path = std::move(path);
-  InputCapture capture(fileSystem, ring_);
+  InputCapture capture(fileSystem);
   Recorder recorder(capture, detail);
   x.outcome = runEngine(*state_, capture, &recorder);
   capture.engineDone();
   x.edgeLines.reset();
-  recorder.finishPending();
   // The warnings are about what pexolin read: after a stop in the load,
   // not about the rest of the file, which a report reads on for its faults.
-  if (capture.openings() == 1) capture.countLineFeedsBefore(capture.bytesRead());
+  recorder.engineDone();
   if (detail == Detail::Report) {
     // The header's counts as read, for the rest of the file.
     const NumberIndex early(recorder.numbers);
@@ -718,7 +638,8 @@ Explanation Explainer::explain(FileSystem& fileSystem, std::string path, Detail 
   } else if (readsOn(x, recorder)) {
     // A token cut at the stop is told by the byte behind it, which pexolin
     // may not have read, and which the report's faults read too.
-    capture.readWhileWatched();
+    while (recorder.cutTokenOpen() && capture.readOn()) {
+    }
   }
   recorder.finish();
   x.numbers = std::move(recorder.numbers);

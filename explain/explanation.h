@@ -83,7 +83,10 @@ struct StopFacts {
 
 // What the readings saw of the file, beyond its tokens.
 struct InputFacts {
-  std::string head;            // the first bytes of the load's reading, at most kHead
+  std::string head;  // the first bytes of the load's reading, at most kHead
+  // A reading had more bytes than are kept: no excerpt past them, and the
+  // lone LFs counted in them only.
+  bool cut = false;
   uint64_t loadBytes = 0;      // bytes the load's reading read
   uint64_t loneLineFeeds = 0;  // LFs without a CR, up to the load's end or a mark
   std::optional<TextPosition> firstLoneLineFeed;
@@ -93,7 +96,7 @@ struct InputFacts {
   LineCursor afterLoadStart;
   bool afterLoadWhole = true;  // they reach the end of the file, or a mark
   // Where each reading ended, and a fingerprint of its bytes up to there.
-  std::optional<InputCapture::Fingerprint> loadRead, chargeRead;
+  std::optional<Fingerprint> loadRead, chargeRead;
 };
 
 // A fault in the rest of the file, which a stop before it kept pexolin from
@@ -137,8 +140,8 @@ struct Explanation {
 // other faults, for which a report reads on after a stop.
 enum class Detail { Report, Warnings };
 
-// Explains run after run on the same memory: the engine's state and the
-// capture's ring are allocated once. One per thread.
+// Explains run after run on the same memory: the engine's state is
+// allocated once. One per thread.
 class Explainer {
  public:
   Explainer();
@@ -151,7 +154,6 @@ class Explainer {
 
  private:
   std::unique_ptr<RunState> state_;
-  std::vector<uint8_t> ring_;
 };
 
 // Runs pexolin's engine over `fileSystem`, which serves the input as pexolin

@@ -272,6 +272,32 @@ Explanation explainText(const std::string& input) {
   return explain(files, "in");
 }
 
+// The stop's token comes with its line as the file holds it, the line at
+// the very end of the file too, and a token in a long line with the bytes
+// just before it.
+TEST(Explanation, TheStopsTokenComesWithItsLine) {
+  const std::string longLine = "1 2 " + std::string(60, ' ') + "x 5";
+  const struct {
+    std::string input;
+    std::string bytes;
+    uint32_t caret;
+    bool lead;
+  } cases[] = {
+      {"3 1\r\n1 2 x 5\r\n", "1 2 x 5", 4, false},
+      {"3 2\r\n1 2 9 5\r\n2", "2", 1, false},  // no number left at the end
+      {"3 1\r\n" + longLine + "\r\n", longLine.substr(24), 40, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Explanation x = explainText(c.input);
+    ASSERT_TRUE(x.stop && x.stop->token && x.stop->token->excerpt);
+    const Excerpt& e = *x.stop->token->excerpt;
+    EXPECT_EQ(e.bytes, c.bytes);
+    EXPECT_EQ(e.caret, c.caret);
+    EXPECT_EQ(e.lead, c.lead);
+  }
+}
+
 // Validates every line of `lines` against doc/pexolin-explain.schema.json
 // with python3-jsonschema; returns its verdict, "valid N" when all are.
 std::string validated(const std::string& lines) {

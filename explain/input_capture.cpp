@@ -2,17 +2,32 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#include "textio/number_reader.h"
 
 namespace pexolin {
+namespace {
+
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+
+// One word of a reading into its fingerprint. Each step is one-to-one in the
+// hash, so two readings that differ in one word always differ.
+uint64_t mixWord(uint64_t hash, uint64_t word) {
+  hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+  return hash ^ (hash >> 29);
+}
+
+}  // namespace
 
 int32_t InputCapture::openForReading(const char* name) {
-  // A new reading starts at offset 0: what was kept is another reading's.
-  if (++openings_ == 2) firstRead_ = kept_.end();
-  kept_.restart();
-  lines_.restart();
-  hash_.restart();
-  watches_.endAll();
-  if (openings_ > 1) lone_.stop();
+  // A new reading starts at offset 0.
+  ++openings_;
+  kept_[current()].clear();
+  read_[current()] = 0;
+  tail_.clear();
+  tailStart_ = kMaxKept;
+  cursor_ = LineCursor();
   atEnd_ = false;
   lastReadShort_ = false;
   handle_ = host_.openForReading(name);
@@ -32,63 +47,152 @@ InputCapture::~InputCapture() {
   if (left_) static_cast<void>(host_.close(*left_));
 }
 
-FileSystem* InputCapture::rest(uint64_t offset) {
-  if (!left_) return nullptr;
-  rest_.start(*left_, offset, atEnd_);
-  return &rest_;
-}
-
-void InputCapture::readWhileWatched() {
-  if (!left_) return;
-  std::array<uint8_t, 512> buffer{};
-  while (watches_.anyComing() && !atEnd_) {
-    if (read(*left_, buffer.data(), static_cast<uint32_t>(buffer.size())) <= 0) return;
-  }
-}
-
 int32_t InputCapture::read(int32_t handle, uint8_t* data, uint32_t size) {
   const int32_t n = host_.read(handle, data, size);
   if (n == 0) atEnd_ = true;
   if (n <= 0) return n;
   lastReadShort_ = static_cast<uint32_t>(n) < size;
   const auto count = static_cast<uint32_t>(n);
-  // Lines are counted, and bytes hashed, before they are overwritten.
-  const uint64_t read = kept_.end();
-  if (read + count > kKept) {
-    const uint64_t overwritten = std::min(read, read + count - kKept);
-    if (holder_ != nullptr && overwritten > holdFrom_) {
-      Holder* const holder = holder_;
-      holder_ = nullptr;
-      holder->releaseHold();
-    }
-    // The word the first kept byte lies in is still whole: reads are far
-    // shorter than the ring.
-    hash_.takeTo(kept_, (overwritten + 7) / 8 * 8);
-    lines_.advanceTo(overwritten);
-  }
   if (openings_ == 1 && !engineDone_ && head_.size() < kHead) {
     head_.append(reinterpret_cast<const char*>(data),
                  std::min<size_t>(count, kHead - head_.size()));
   }
-  kept_.append(data, count);
-  watches_.feed(kept_);
+  std::vector<uint8_t>& kept = kept_[current()];
+  const auto keep = static_cast<size_t>(std::min<uint64_t>(count, kMaxKept - kept.size()));
+  kept.insert(kept.end(), data, data + keep);
+  read_[current()] += count;
+  if (keep < count) {
+    cut_ = true;
+    tail_.insert(tail_.end(), data + keep, data + count);
+    if (tail_.size() > 2 * kWindow) {
+      // No token told from here on lies this far behind: the line count
+      // passes these bytes, and they go.
+      advanceTo(tailStart_ + kWindow);
+      tail_.erase(tail_.begin(), tail_.begin() + static_cast<ptrdiff_t>(kWindow));
+      tailStart_ += kWindow;
+    }
+  }
   return n;
 }
 
-uint32_t InputCapture::watchLine(uint64_t offset) {
-  const Place place = placeOf(offset);
-  const uint64_t lineStart = offset - (place.position.column - 1);
-  const uint64_t first = std::max(lineStart, offset - std::min<uint64_t>(offset, Excerpt::kBefore));
-  return watches_.watch(kept_, first, static_cast<uint32_t>(offset - first), first > lineStart);
+FileSystem* InputCapture::rest(uint64_t offset) {
+  if (!left_) return nullptr;
+  rest_.next = offset;
+  rest_.ended = atEnd_;
+  rest_.failed = false;
+  return &rest_;
 }
 
-InputCapture::Fingerprint InputCapture::fingerprint(uint64_t offset) {
-  const uint64_t end = std::min(offset, kept_.end());
-  // The load's lines are counted to its end, for the bytes behind it; the
-  // charging's need counting no further than its numbers' places.
-  if (openings_ == 1) lines_.advanceTo(end);
-  hash_.takeTo(kept_, end);
-  return hash_.at(kept_, end);
+int32_t InputCapture::Rest::read(int32_t /*handle*/, uint8_t* data, uint32_t size) {
+  if (capture_.read_[0] <= next && !ended && !failed) {
+    // Read on; the bytes are kept as the engine's were.
+    const int32_t n = capture_.read(*capture_.left_, data, size);
+    if (n == 0) ended = true;
+    if (n < 0) failed = true;
+    if (n <= 0) return n;
+  }
+  const std::string bytes = capture_.bytesAt(next, size);
+  std::copy(bytes.begin(), bytes.end(), data);
+  next += bytes.size();
+  return static_cast<int32_t>(bytes.size());
+}
+
+bool InputCapture::readOn() {
+  if (!left_ || atEnd_) return false;
+  std::array<uint8_t, 512> buffer{};
+  return read(*left_, buffer.data(), static_cast<uint32_t>(buffer.size())) > 0;
+}
+
+void InputCapture::advanceTo(uint64_t offset) {
+  while (cursor_.offset() < offset) {
+    const std::optional<uint8_t> byte = byteAt(cursor_.offset());
+    if (!byte) return;
+    cursor_.take(*byte);
+  }
+}
+
+InputCapture::Place InputCapture::placeOf(uint64_t offset) {
+  if (offset < cursor_.offset() && offset <= kept_[current()].size()) cursor_ = LineCursor();
+  advanceTo(offset);
+  return {cursor_.position(byteAt(cursor_.offset())), cursor_.carriageReturns()};
+}
+
+std::optional<uint8_t> InputCapture::byteAt(uint64_t offset) const {
+  const std::vector<uint8_t>& kept = kept_[current()];
+  if (offset < kept.size()) return kept[offset];
+  if (offset >= tailStart_ && offset - tailStart_ < tail_.size()) return tail_[offset - tailStart_];
+  return std::nullopt;
+}
+
+std::string InputCapture::bytesAt(uint64_t offset, uint64_t length) const {
+  const std::vector<uint8_t>& kept = kept_[current()];
+  if (offset + length <= kept.size()) {
+    return {reinterpret_cast<const char*>(kept.data()) + offset, static_cast<size_t>(length)};
+  }
+  std::string out;
+  for (uint64_t at = offset; at < offset + length; ++at) {
+    const std::optional<uint8_t> byte = byteAt(at);
+    if (!byte) break;
+    out += static_cast<char>(*byte);
+  }
+  return out;
+}
+
+Fingerprint InputCapture::fingerprint(uint64_t offset) const {
+  const std::vector<uint8_t>& kept = kept_[current()];
+  const uint64_t end = std::min(offset, read_[current()]);
+  const uint64_t known = std::min<uint64_t>(end, kept.size());
+  uint64_t hash = kHashStart;
+  uint64_t at = 0;
+  for (; at + 8 <= known; at += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, kept.data() + at, sizeof word);
+    hash = mixWord(hash, word);
+  }
+  // The bytes of a last word, as many for readings of one length.
+  uint64_t partial = 0;
+  for (uint64_t i = at; i < known; ++i) partial |= uint64_t{kept[i]} << (8 * (i - at));
+  return {end, mixWord(hash, partial)};
+}
+
+Excerpt excerptAt(const std::vector<uint8_t>& bytes, uint64_t offset, TextPosition position,
+                  bool* open) {
+  const uint64_t lineStart = offset - (position.column - 1);
+  const uint64_t first = std::max(lineStart, offset - std::min<uint64_t>(offset, Excerpt::kBefore));
+  Excerpt excerpt;
+  excerpt.caret = static_cast<uint32_t>(offset - first);
+  excerpt.lead = first > lineStart;
+  if (open != nullptr) *open = false;
+  for (uint64_t at = first;; ++at) {
+    if (at >= bytes.size()) {
+      if (open != nullptr) *open = true;
+      break;
+    }
+    const uint8_t byte = bytes[at];
+    // The token's own bytes are never a line end; behind it one ends the line.
+    if ((byte == kCarriageReturn || byte == kLineFeed) && excerpt.bytes.size() >= excerpt.caret) {
+      break;
+    }
+    excerpt.bytes += static_cast<char>(byte);
+    if (excerpt.bytes.size() > Excerpt::kWidth) break;
+  }
+  return excerpt;
+}
+
+LoneLineFeeds loneLineFeeds(const std::vector<uint8_t>& bytes, uint64_t end) {
+  LoneLineFeeds lone;
+  end = std::min<uint64_t>(end, bytes.size());
+  LineCursor cursor;
+  for (uint64_t at = 0; at < end; ++at) {
+    const uint8_t byte = bytes[at];
+    if (byte == kEndOfFileMark) break;
+    if (byte == kLineFeed && !cursor.afterCarriageReturn()) {
+      if (!lone.first) lone.first = cursor.position(byte);
+      ++lone.count;
+    }
+    cursor.take(byte);
+  }
+  return lone;
 }
 
 }  // namespace pexolin

@@ -1,11 +1,10 @@
 // What pexolin-explain learns of its input while the engine reads it: the
 // bytes pass through this file system on their way to the core's reader,
-// which reads them exactly as in pexolin, and only what a report can show is
-// kept: lines counted as they pass (line_count.h), the last bytes read
-// (kept_bytes.h), a few bytes of the lines that tokens lie on
-// (line_watches.h), a fingerprint of each reading (reading_hash.h), the lone
-// LFs (lone_line_feeds.h) and the file's head. Its memory is the same for a
-// file of any size or kind (a pipe, a FIFO, a device).
+// which reads them exactly as in pexolin, and each reading's bytes are kept
+// (up to kMaxKept), so that places, tokens and excerpts are worked out from
+// them. Of a longer reading only the last bytes read are kept past
+// kMaxKept, as long as a token told may lie in them: places and tokens are
+// still told there, but no excerpt.
 #ifndef PEXOLIN_EXPLAIN_INPUT_CAPTURE_H_
 #define PEXOLIN_EXPLAIN_INPUT_CAPTURE_H_
 
@@ -14,36 +13,41 @@
 #include <string>
 #include <vector>
 
-#include "explain/kept_bytes.h"
-#include "explain/line_count.h"
-#include "explain/line_watches.h"
-#include "explain/lone_line_feeds.h"
-#include "explain/reading_hash.h"
-#include "explain/rest_of_file.h"
 #include "explain/text_lines.h"
 #include "host/file_system.h"
 
 namespace pexolin {
 
+// A piece of the line a token lies on, as a report shows it.
+struct Excerpt {
+  // The most of the line shown before the token, and in all; one byte more
+  // is kept, to tell whether the line goes on.
+  static constexpr uint32_t kBefore = 40;
+  static constexpr uint32_t kWidth = 80;
+  std::string bytes;   // from the line (its end excluded), at most kWidth + 1
+  uint32_t caret = 0;  // the token's first byte in `bytes`
+  bool lead = false;   // the line starts before `bytes`
+};
+
+// A fingerprint of a reading's first bytes, to tell whether two readings of
+// the input found the same bytes.
+struct Fingerprint {
+  uint64_t length, hash;
+  bool operator==(const Fingerprint&) const = default;
+};
+
 class InputCapture final : public FileSystem {
  public:
-  // Who holds tokens the capture must still place and show: told before
-  // the capture lets go of them.
-  class Holder {
-   public:
-    virtual void releaseHold() = 0;
-
-   protected:
-    ~Holder() = default;
-  };
-
-  static constexpr uint32_t kKept = KeptBytes::kSize;
+  // The bytes kept of a reading, as many as the page takes.
+  static constexpr uint64_t kMaxKept = uint64_t{256} << 20;
+  // Past kMaxKept, the bytes kept behind the last read: far more than the
+  // reader reads ahead of a token it tells.
+  static constexpr uint64_t kWindow = uint64_t{4} << 20;
   // The first bytes of the first reading, kept for what marks a file's kind.
   static constexpr uint32_t kHead = 64;
 
-  // `host` serves the input; the capture only watches what it serves.
-  // `ring` holds the kept bytes (see KeptBytes).
-  InputCapture(FileSystem& host, std::vector<uint8_t>& ring) : host_(host), kept_(ring) {}
+  // `host` serves the input; the capture only keeps what it serves.
+  explicit InputCapture(FileSystem& host) : host_(host) {}
 
   int32_t openForReading(const char* name) override;
   int32_t create(const char* name) override { return host_.create(name); }
@@ -58,31 +62,20 @@ class InputCapture final : public FileSystem {
   InputCapture(const InputCapture&) = delete;
   InputCapture& operator=(const InputCapture&) = delete;
 
-  // Asks to be told (holder.releaseHold()) before the bytes from `offset`
-  // on are overwritten or passed by the line count; one hold at a time,
-  // given up by letGo().
-  void hold(uint64_t offset, Holder& holder) {
-    holdFrom_ = offset;
-    holder_ = &holder;
-  }
-  void letGo() { holder_ = nullptr; }
-
   // The first reading ended as a reading ends, not by a stop.
   void readingEnded() { ended_ = true; }
   // The engine's run is over: what is read from here on is explain's own
   // reading on, which the head does not take.
   void engineDone() { engineDone_ = true; }
 
-  // After a stop in the first reading: its input from `offset` (at most
-  // kKept / 2 behind what was read) to its end, as a file of its own whose
-  // offset 0 is `offset`, read on through the same descriptor; the places
-  // of its bytes go on counting (placeOf(offset + n)). Nothing, when the
-  // reading was not left open.
+  // After a stop in the first reading: its input from `offset` (read, and
+  // kept) to its end, as a file of its own whose offset 0 is `offset`, read
+  // on through the same descriptor and kept as the reading's. Nothing, when
+  // the reading was not left open.
   FileSystem* rest(uint64_t offset);
-
-  // After a stop in the first reading: reads on, as rest() would, only
-  // until every line watched (watchLine) has come as far as it is kept.
-  void readWhileWatched();
+  // After a stop in the first reading: reads on, a block more. Returns
+  // false where nothing more comes.
+  bool readOn();
 
   // Openings of the input so far: 1 in the load's reading, 2 in the
   // charging's.
@@ -90,76 +83,91 @@ class InputCapture final : public FileSystem {
   // Bytes this reading has read so far, and whether they are all it has: it
   // met the end, or its last read gave fewer bytes than asked, as a plain
   // file does only at its end.
-  uint64_t bytesRead() const { return kept_.end(); }
+  uint64_t bytesRead() const { return read_[current()]; }
   bool atEnd() const { return atEnd_ || lastReadShort_; }
   // Bytes the first reading read in all (so far, while it goes on).
-  uint64_t firstReadingBytes() const { return openings_ > 1 ? firstRead_ : kept_.end(); }
+  uint64_t firstReadingBytes() const { return read_[0]; }
+  // A reading read more bytes than are kept.
+  bool cut() const { return cut_; }
 
-  using Place = LineCount::Place;
-  // Where `offset` of this reading lies. Offsets must come in order, none
-  // behind what has been read less kKept / 2.
-  Place placeOf(uint64_t offset) { return lines_.placeOf(offset); }
+  // The bytes kept of reading `index` (0: the load's, 1: the charging's).
+  const std::vector<uint8_t>& bytesOf(size_t index) const { return kept_[index]; }
 
-  // The byte at `offset` of this reading, if read and still kept.
-  std::optional<uint8_t> byteAt(uint64_t offset) const { return kept_.byteAt(offset); }
-  // The line count's quick moves (LineCount), from placeOf's last offset.
-  bool passPlain(uint64_t end, uint8_t also) { return lines_.passPlain(end, also); }
-  void passLineOfFour(uint64_t end) { lines_.passLineOfFour(end); }
-  void passLineEnd() { lines_.passLineEnd(); }
-  // Bytes [offset, offset + length) of this reading, as far as read and kept.
-  std::string bytesAt(uint64_t offset, uint64_t length) const {
-    return kept_.bytesAt(offset, length);
-  }
+  struct Place {
+    TextPosition position;
+    uint64_t carriageReturns;  // CRs before it: lines as skipLine ends them
+  };
+  // Where `offset` of this reading lies, as far as its bytes are kept.
+  // Offsets in order are placed in time linear in the reading's size.
+  Place placeOf(uint64_t offset);
+  // The line count of this reading at placeOf's last offset.
+  const LineCursor& cursor() const { return cursor_; }
 
-  // Starts keeping the line around `offset` (placeOf(offset) first), as the
-  // rest of it comes. Returns its key.
-  uint32_t watchLine(uint64_t offset);
-  // The line kept under `key`, as far as it came; forgets it.
-  Excerpt takeLine(uint32_t key) { return watches_.take(key); }
-  void dropLine(uint32_t key) { watches_.drop(key); }
+  // The byte at `offset` of this reading, if kept.
+  std::optional<uint8_t> byteAt(uint64_t offset) const;
+  // Bytes [offset, offset + length) of this reading, as far as kept.
+  std::string bytesAt(uint64_t offset, uint64_t length) const;
 
-  using Fingerprint = pexolin::Fingerprint;
-  // This reading's bytes up to `offset` (placeOf(offset) first): a
-  // fingerprint and their count.
-  Fingerprint fingerprint(uint64_t offset);
+  // This reading's bytes up to `offset`: a fingerprint and their count.
+  Fingerprint fingerprint(uint64_t offset) const;
 
   // The first reading's first bytes that the engine read, at most kHead.
   const std::string& head() const { return head_; }
 
-  // Lone LFs of the first reading, up to an end-of-file mark, up to where
-  // stopCountingLineFeeds() is called (the load's end) and before the
-  // offset countLineFeedsBefore() gives, and the first one's place.
-  uint64_t loneLineFeeds() const { return lone_.count(); }
-  std::optional<TextPosition> firstLoneLineFeed() const { return lone_.first(); }
-  void stopCountingLineFeeds() { lone_.stop(); }
-  void countLineFeedsBefore(uint64_t offset) { lone_.stopAt(offset); }
-  // Counts the lone LFs of everything read so far that are still to count
-  // (see loneLineFeeds), without moving the line count but to the first.
-  void countLoneLineFeeds() { lone_.countRest(lines_, kept_, kept_.end()); }
-
-  // The line count of this reading as it stands (placeOf's last offset).
-  const LineCursor& cursor() const { return lines_.cursor(); }
-
  private:
+  // The first reading's bytes from an offset on, read on as they are asked.
+  class Rest final : public FileSystem {
+   public:
+    explicit Rest(InputCapture& capture) : capture_(capture) {}
+    int32_t openForReading(const char* /*name*/) override { return 0; }
+    int32_t create(const char* /*name*/) override { return -1; }
+    int32_t read(int32_t handle, uint8_t* data, uint32_t size) override;
+    int32_t write(int32_t /*handle*/, const uint8_t* /*data*/, uint32_t /*size*/) override {
+      return -1;
+    }
+    int32_t close(int32_t /*handle*/) override { return 0; }
+    uint64_t next = 0;  // the offset of the next byte to serve
+    bool ended = false, failed = false;
+
+   private:
+    InputCapture& capture_;
+  };
+
+  size_t current() const { return openings_ > 1 ? 1 : 0; }
+  // The cursor moved on to `offset` over the bytes still kept.
+  void advanceTo(uint64_t offset);
+
   FileSystem& host_;
-  KeptBytes kept_;
-  LoneLineFeeds lone_;
-  LineCount lines_{kept_, lone_};
-  ReadingHash hash_;
-  LineWatches watches_;
-  RestOfFile rest_{*this, kept_};
-  uint64_t firstRead_ = 0;
+  Rest rest_{*this};
+  std::vector<uint8_t> kept_[2];
+  uint64_t read_[2] = {0, 0};
+  std::vector<uint8_t> tail_;  // the reading's bytes from tailStart_, past kMaxKept
+  uint64_t tailStart_ = kMaxKept;
+  LineCursor cursor_;
   uint32_t openings_ = 0;
   std::string head_;
   int32_t handle_ = -1;          // of the reading under way
   std::optional<int32_t> left_;  // an abandoned first reading, still open
   bool ended_ = false;
   bool engineDone_ = false;
-  uint64_t holdFrom_ = 0;
-  Holder* holder_ = nullptr;
+  bool cut_ = false;
   bool atEnd_ = false;  // this reading read to the end of the file
   bool lastReadShort_ = false;
 };
+
+// The line `offset` of `bytes` lies on, placed at `position`, as far as
+// `bytes` hold it; `open` is set when it may go on past them.
+Excerpt excerptAt(const std::vector<uint8_t>& bytes, uint64_t offset, TextPosition position,
+                  bool* open = nullptr);
+
+// The lone LFs (an LF without a CR before it, which pexolin takes for no
+// line end) of `bytes` [0, end), up to an end-of-file mark: how many, and
+// where the first one lies.
+struct LoneLineFeeds {
+  uint64_t count = 0;
+  std::optional<TextPosition> first;
+};
+LoneLineFeeds loneLineFeeds(const std::vector<uint8_t>& bytes, uint64_t end);
 
 }  // namespace pexolin
 

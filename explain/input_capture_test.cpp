@@ -2,156 +2,157 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include <array>
 #include <string>
 #include <vector>
 
+#include "host/bytes_file_system.h"
 #include "network/input_file.h"
-#include "testing/memory_file_system.h"
 
 namespace pexolin {
 namespace {
 
-// Reads the whole input through `capture`, as the engine would.
-void readAll(InputCapture& capture) {
+std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Reads `capture`'s input to its end in reads of `size` bytes.
+void readAll(InputCapture& capture, uint32_t size) {
   const int32_t handle = capture.openForReading(kInputFileName);
-  ASSERT_GE(handle, 0);
-  std::vector<uint8_t> block(1u << 16);
-  while (capture.read(handle, block.data(), static_cast<uint32_t>(block.size())) > 0) {
-  }
-  capture.readingEnded();
-}
-
-// Bytes of a text with lines of every end (CR LF, CR, LF), marks (unless
-// `marks` is false: a mark ends the counting of lone LFs), tabs and "$",
-// words long and short, so that runs of eight plain bytes and bytes that
-// end lines come in every mix.
-std::string randomText(std::mt19937& random, size_t size, bool marks) {
-  const std::string alphabet = "0123456789 -$+";
-  std::string text;
-  std::uniform_int_distribution<int> kind(0, 39);
-  std::uniform_int_distribution<size_t> letter(0, alphabet.size() - 1);
-  while (text.size() < size) {
-    switch (kind(random)) {
-      case 0:
-        text += "\r\n";
-        break;
-      case 1:
-        text += '\r';
-        break;
-      case 2:
-        text += '\n';
-        break;
-      case 3:
-        text += '\t';
-        break;
-      case 4:
-        text += marks ? '\x1A' : ' ';
-        break;
-      case 5:
-        text += '\0';
-        break;
-      default:
-        text += alphabet[letter(random)];
-    }
-  }
-  return text;
-}
-
-// The place of every offset, and what the reading saw as a whole, are the
-// same whether the capture is asked byte by byte or in strides that let it
-// take many bytes at once.
-TEST(InputCapture, PlacesDoNotDependOnTheStrides) {
-  std::mt19937 random(7);
-  for (int round = 0; round < 200; ++round) {
-    SCOPED_TRACE(round);
-    const size_t size = round % 10 == 0 ? 300000 : 1 + random() % 3000;
-    MemoryFileSystem files;
-    files.files[kInputFileName] = randomText(random, size, round % 2 == 0);
-    if (round % 3 == 0) files.readChunk = 1 + random() % 100;
-    std::vector<uint8_t> ringA, ringB;
-    // The same bytes in other pieces.
-    MemoryFileSystem filesB = files;
-    filesB.readChunk = files.readChunk == 1u << 20 ? 1 + random() % 50 : 1u << 20;
-    InputCapture byByte(files, ringA), strided(filesB, ringB);
-    readAll(byByte);
-    readAll(strided);
-    // Only the last kKept / 2 bytes can be asked for after the whole read.
-    const uint64_t read = byByte.bytesRead();
-    const uint64_t from = read > InputCapture::kKept / 2 ? read - InputCapture::kKept / 2 : 0;
-    std::vector<InputCapture::Place> places;
-    for (uint64_t at = from; at <= read; ++at) places.push_back(byByte.placeOf(at));
-    for (uint64_t at = from; at <= read; at += 1 + random() % 40) {
-      const InputCapture::Place b = strided.placeOf(at);
-      ASSERT_EQ(places[at - from].position, b.position) << at;
-      ASSERT_EQ(places[at - from].carriageReturns, b.carriageReturns) << at;
-    }
-    strided.placeOf(read);
-    EXPECT_EQ(byByte.loneLineFeeds(), strided.loneLineFeeds());
-    EXPECT_EQ(byByte.firstLoneLineFeed(), strided.firstLoneLineFeed());
-    // Counted at once, from wherever the line count stands.
-    MemoryFileSystem filesC = files;
-    std::vector<uint8_t> ringC;
-    InputCapture counted(filesC, ringC);
-    readAll(counted);
-    counted.placeOf(from + (read - from) / 3);
-    counted.countLoneLineFeeds();
-    EXPECT_EQ(byByte.loneLineFeeds(), counted.loneLineFeeds());
-    EXPECT_EQ(byByte.firstLoneLineFeed(), counted.firstLoneLineFeed());
-    EXPECT_EQ(byByte.fingerprint(read), strided.fingerprint(read));
-    // One byte other, anywhere, is another fingerprint.
-    MemoryFileSystem changed = files;
-    std::string& bytes = changed.files[kInputFileName];
-    bytes[random() % bytes.size()] ^= 0x40;
-    std::vector<uint8_t> ringD;
-    InputCapture other(changed, ringD);
-    readAll(other);
-    EXPECT_NE(other.fingerprint(read), byByte.fingerprint(read));
+  std::vector<uint8_t> buffer(size);
+  while (capture.read(handle, buffer.data(), size) > 0) {
   }
 }
 
-// Moving past a plain run at once leaves the line count where taking its
-// bytes one by one does; a run that holds a line end, a mark or the byte
-// asked about is refused and moves nothing.
-TEST(InputCapture, APlainRunIsPassedAtOnce) {
+// Places as an editor counts lines (LF, CR LF or a lone CR ends one), and
+// the CRs before them, as skipLine ends lines.
+TEST(InputCapture, PlacesOffsetsAsAnEditorCountsLines) {
+  const std::string text = "ab\r\ncd\ref\ngh\r";
+  const struct {
+    uint64_t offset;
+    TextPosition position;
+    uint64_t carriageReturns;
+  } cases[] = {
+      {0, {1, 1}, 0}, {3, {1, 4}, 1},  {4, {2, 1}, 1},  {6, {2, 3}, 1}, {7, {3, 1}, 2},
+      {9, {3, 3}, 2}, {10, {4, 1}, 2}, {13, {5, 1}, 3}, {2, {1, 3}, 0},  // behind the last one
+                                                                         // asked: counted anew
+  };
+  BytesFileSystem files(text);
+  InputCapture capture(files);
+  readAll(capture, 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    const InputCapture::Place place = capture.placeOf(c.offset);
+    EXPECT_EQ(place.position, c.position);
+    EXPECT_EQ(place.carriageReturns, c.carriageReturns);
+  }
+  EXPECT_EQ(capture.bytesAt(4, 5), "cd\ref");
+  EXPECT_EQ(capture.bytesAt(11, 9), "h\r");
+  EXPECT_EQ(capture.byteAt(13), std::nullopt);
+}
+
+// The line a token lies on: at most kBefore bytes before it and kWidth in
+// all (one more, to tell that it goes on), up to its end behind the token.
+TEST(InputCapture, AnExcerptIsTheTokensLineUpToItsEndOrTheWidth) {
+  const std::string longLine(120, '5');
   const struct {
     std::string text;
-    bool plain;
+    uint64_t offset;
+    TextPosition position;
+    std::string bytes;
+    uint32_t caret;
+    bool lead, open;
   } cases[] = {
-      {"12 -345 6789 1", true}, {"12345678", true},    {"1234567812345678 1", true},
-      {"12 3\r4", false},       {"12 3\n4", false},    {"12345678\x1A", false},
-      {"12 $3 4", false},       {"1\t2\t\t3 4", true}, {std::string("1\0 2", 4), true},
+      {"12 34\r\n5", 3, {1, 4}, "12 34", 3, false, false},
+      {"12 34\n5", 0, {1, 1}, "12 34", 0, false, false},
+      {"x\r12\r34\r\n", 2, {2, 1}, "12", 0, false, false},
+      {longLine + "\r\n", 60, {1, 61}, longLine.substr(20, Excerpt::kWidth + 1), 40, true, false},
+      {std::string(Excerpt::kWidth, '7') + "\r\n",
+       2,
+       {1, 3},
+       std::string(Excerpt::kWidth, '7'),
+       2,
+       false,
+       false},
+      {"3 4 12", 4, {1, 5}, "3 4 12", 4, false, true},
   };
   for (const auto& c : cases) {
-    for (const size_t lead : {size_t{0}, size_t{3}, size_t{8}}) {
-      const std::string before = std::string(lead, '7') + "\r\n";
-      const std::string text = before + c.text + "\r\n9 9";
-      MemoryFileSystem files;
-      files.files[kInputFileName] = text;
-      MemoryFileSystem filesB = files;
-      std::vector<uint8_t> ringA, ringB;
-      InputCapture passed(files, ringA), taken(filesB, ringB);
-      readAll(passed);
-      readAll(taken);
-      const uint64_t begin = before.size();
-      const uint64_t end = begin + c.text.size();
-      passed.placeOf(begin);
-      EXPECT_EQ(passed.passPlain(end, '$'), c.plain) << c.text;
-      if (!c.plain) {
-        EXPECT_EQ(passed.cursor().offset(), begin) << c.text;
-      } else {
-        passed.passLineEnd();
-        EXPECT_EQ(passed.cursor().offset(), end + 2) << c.text;
-      }
-      for (uint64_t at = begin; at <= text.size(); ++at) {
-        if (at < end + 2 && c.plain) continue;
-        const InputCapture::Place a = passed.placeOf(at);
-        const InputCapture::Place b = taken.placeOf(at);
-        ASSERT_EQ(a.position, b.position) << c.text << " at " << at;
-        ASSERT_EQ(a.carriageReturns, b.carriageReturns) << c.text << " at " << at;
-      }
-    }
+    SCOPED_TRACE(c.text);
+    bool open = false;
+    const Excerpt e = excerptAt(bytesOf(c.text), c.offset, c.position, &open);
+    EXPECT_EQ(e.bytes, c.bytes);
+    EXPECT_EQ(e.caret, c.caret);
+    EXPECT_EQ(e.lead, c.lead);
+    EXPECT_EQ(open, c.open);
   }
+}
+
+// How many LFs have no CR before them, and where the first lies; none
+// after a mark, nor from the end asked on.
+TEST(InputCapture, LoneLineFeedsAreCountedUpToAMark) {
+  const struct {
+    std::string text;
+    uint64_t end;
+    uint64_t count;
+    std::optional<TextPosition> first;
+  } cases[] = {
+      {std::string(70, 'x') + "\n\n\r\n\r\r\n" + std::string(70, 'y') + "\n", 200, 3, {{1, 71}}},
+      {"a\r\n\nb\n\x1A\n\n", 100, 2, {{2, 1}}},
+      {"\r" + std::string(80, '\n'), 100, 79, {{2, 1}}},
+      {"\r\n\r\n" + std::string(65, 'z') + "\n\x1A", 100, 1, {{3, 66}}},
+      {"1 2\n3 4\n", 4, 1, {{1, 4}}},
+      {"1 2\r\n3 4\r\n", 100, 0, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const LoneLineFeeds lone = loneLineFeeds(bytesOf(c.text), c.end);
+    EXPECT_EQ(lone.count, c.count);
+    EXPECT_EQ(lone.first, c.first);
+  }
+}
+
+// Two readings of the same bytes have one fingerprint; one byte other, or
+// one more, makes another.
+TEST(InputCapture, AFingerprintTellsReadingsApart) {
+  const std::string text = "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n";
+  const auto fingerprintOf = [](const std::string& bytes, uint64_t end) {
+    BytesFileSystem files(bytes);
+    InputCapture capture(files);
+    readAll(capture, 7);
+    return capture.fingerprint(end);
+  };
+  const Fingerprint whole = fingerprintOf(text, text.size());
+  EXPECT_EQ(whole.length, text.size());
+  EXPECT_EQ(fingerprintOf(text, 100), whole);
+  EXPECT_NE(fingerprintOf(text, text.size() - 1), whole);
+  for (size_t at = 0; at < text.size(); ++at) {
+    std::string other = text;
+    other[at] = 'x';
+    EXPECT_NE(fingerprintOf(other, text.size()), whole) << at;
+  }
+}
+
+// A stop leaves the first reading open: the rest of the file is served
+// from any offset read, reading on through the same descriptor and keeping
+// what it reads.
+TEST(InputCapture, TheRestOfAnAbandonedReadingIsReadOn) {
+  const std::string text = "3 2\r\n1 2 x 5\r\n2 3 2 5\r\n";
+  BytesFileSystem files(text);
+  InputCapture capture(files);
+  const int32_t handle = capture.openForReading(kInputFileName);
+  std::array<uint8_t, 8> buffer{};
+  ASSERT_EQ(capture.read(handle, buffer.data(), 8), 8);
+  EXPECT_EQ(capture.close(handle), 0);  // left open
+  capture.engineDone();
+  FileSystem* rest = capture.rest(5);
+  ASSERT_NE(rest, nullptr);
+  std::string served;
+  std::array<uint8_t, 4> piece{};
+  for (int32_t n; (n = rest->read(0, piece.data(), 4)) > 0;) {
+    served.append(reinterpret_cast<const char*>(piece.data()), static_cast<size_t>(n));
+  }
+  EXPECT_EQ(served, text.substr(5));
+  EXPECT_EQ(capture.firstReadingBytes(), text.size());
+  EXPECT_EQ(capture.head(), text.substr(0, 8));  // what the engine read
+  EXPECT_FALSE(capture.readOn());
 }
 
 }  // namespace

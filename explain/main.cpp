@@ -15,13 +15,8 @@
 #include <vector>
 
 #include "explain/command_line.h"
-#include "explain/dot_report.h"
 #include "explain/exit_status.h"
-#include "explain/explanation.h"
-#include "explain/json_report.h"
-#include "explain/stop_lookup.h"
-#include "explain/text_report.h"
-#include "explain/warnings.h"
+#include "explain/explain.h"
 #include "frame/program.h"
 #include "host/bytes_file_system.h"
 #include "host/command_line.h"

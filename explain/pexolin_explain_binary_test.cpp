@@ -508,20 +508,34 @@ constexpr bool kSanitized = false;
 
 // pexolin answers a file of 100 MB in a few kilobytes; so must explain,
 // whatever the file's size.
-TEST(ExplainBinary, AHugeFileNeedsNoMoreMemoryThanASmallOne) {
+TEST(ExplainBinary, AHugeFileIsExplainedInBoundedMemory) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
-  TempDir dir;
-  // In a subshell: shell() sends standard output elsewhere.
-  const ShellOutcome made = shell(dir, "(head -c 100000000 /dev/zero | tr '\\0' '\\r' > cr.in)");
-  ASSERT_EQ(made.status, 0) << made.errors;
-  ASSERT_EQ(std::filesystem::file_size(dir.file("cr.in")), 100000000u);
-  const ShellOutcome outcome = shell(dir, "ulimit -v 1000000 && '" + kExplain + "' cr.in");
-  EXPECT_EQ(outcome.status, 0) << outcome.errors;
-  EXPECT_NE(outcome.output.find("\nAnswer: NU\n"), std::string::npos)
-      << outcome.output.substr(0, 300);
-  EXPECT_NE(outcome.output.find("after line 100000000"), std::string::npos)
-      << outcome.output.substr(0, 300);
-  EXPECT_EQ(outcome.errors, "");
+  // Up to 256 MiB a file is kept whole; past that it is still explained, its
+  // places counted to the end, with a note that no line is shown there.
+  const struct {
+    uint64_t size;
+    bool note;
+  } cases[] = {{100000000, false}, {300000000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    TempDir dir;
+    // In a subshell: shell() sends standard output elsewhere.
+    const ShellOutcome made =
+        shell(dir, "(head -c " + std::to_string(c.size) + " /dev/zero | tr '\\0' '\\r' > cr.in)");
+    ASSERT_EQ(made.status, 0) << made.errors;
+    ASSERT_EQ(std::filesystem::file_size(dir.file("cr.in")), c.size);
+    const ShellOutcome outcome = shell(dir, "ulimit -v 1000000 && '" + kExplain + "' cr.in");
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_NE(outcome.output.find("\nAnswer: NU\n"), std::string::npos)
+        << outcome.output.substr(0, 300);
+    EXPECT_NE(outcome.output.find("after line " + std::to_string(c.size)), std::string::npos)
+        << outcome.output.substr(0, 300);
+    EXPECT_EQ(
+        outcome.output.find("cr.in: note: the file is longer than 256 MiB") != std::string::npos,
+        c.note)
+        << outcome.output;
+    EXPECT_EQ(outcome.errors, "");
+  }
 }
 
 // Editors and CI read diagnostics as compilers print them: vim's quickfix

@@ -25,4 +25,11 @@ std::string explainStop(const Stopped& stop) {
   return out + fmt::format(".\nUsual causes: {}.\nTo mend: {}.\n", advice.causes, advice.mend);
 }
 
+std::optional<std::string> usualCauses(std::string_view message) {
+  const std::optional<Stopped> stop = parseStopMessage(message);
+  const SiteText* text = stop ? siteText(stop->site) : nullptr;
+  if (text == nullptr) return std::nullopt;
+  return adviceFor(*text, stop->number).causes;
+}
+
 }  // namespace pexolin

@@ -15,6 +15,10 @@ namespace pexolin {
 // has no such location.
 std::string explainStop(const Stopped& stop);
 
+// The usual causes of the stop that `message` (as pexolin prints it) names,
+// or none for a message that is no stop or a location without a text.
+std::optional<std::string> usualCauses(std::string_view message);
+
 }  // namespace pexolin
 
 #endif  // PEXOLIN_EXPLAIN_STOP_LOOKUP_H_

@@ -234,6 +234,12 @@ std::string textReport(const Explanation& x, const std::vector<Warning>& warning
     others = true;
     out += warningLines(w);
   }
+  if (x.input.cut) {
+    out += fmt::format(
+        "{}: note: the file is longer than {} MiB: past there no line is shown, and lone LFs "
+        "are not counted\n",
+        x.path, InputCapture::kMaxKept >> 20);
+  }
   return out;
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "explain/byte_text.h"
+#include "explain/mends.h"
 #include "host/shown_path.h"
 #include "network/network_state.h"
 #include "textio/convert_token.h"
@@ -322,17 +324,10 @@ void shortLines(const Explanation& x, std::vector<Warning>& out) {
 // pexolin takes the zero bytes for blanks, and a byte-order mark for a bad
 // token; a text editor shows none of it.
 std::optional<std::string> utf16Encoding(std::string_view head) {
-  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) return "UTF-16";
-  const size_t n = std::min<size_t>(head.size(), 16) & ~size_t{1};
-  if (n < 4) return std::nullopt;
-  bool low = true, high = true;  // every second byte, from the first or the second, is 0
-  for (size_t i = 0; i < n; i += 2) {
-    high = high && head[i] == 0 && head[i + 1] != 0;
-    low = low && head[i + 1] == 0 && head[i] != 0;
-  }
-  if (low) return "UTF-16LE";
-  if (high) return "UTF-16BE";
-  return std::nullopt;
+  const auto form = utf16Form(head);
+  if (!form) return std::nullopt;
+  if (form->marked) return "UTF-16";
+  return form->bigEndian ? "UTF-16BE" : "UTF-16LE";
 }
 
 void utf16(const Explanation& x, std::vector<Warning>& out) {

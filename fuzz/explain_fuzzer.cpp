@@ -9,11 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "explain/dot_report.h"
-#include "explain/explanation.h"
-#include "explain/json_report.h"
-#include "explain/text_report.h"
-#include "explain/warnings.h"
+#include "explain/explain.h"
 #include "frame/engine.h"
 #include "fuzz/fuzz_check.h"
 #include "host/host_errors.h"

@@ -36,11 +36,7 @@
 
 #include "batch/command.h"
 #include "batch/pool.h"
-#include "explain/byte_text.h"
-#include "explain/explanation.h"
-#include "explain/json_report.h"
-#include "explain/text_report.h"
-#include "explain/warnings.h"
+#include "explain/explain.h"
 #include "frame/engine.h"
 #include "host/bytes_file_system.h"
 #include "host/file_names.h"
@@ -356,6 +352,13 @@ std::string explainBytesJson(const py::bytes& data) {
   return jsonReport(explain(fileSystem, kInputFileName));
 }
 
+// The bytes mended for the warning kind, or None where it has no mend.
+std::optional<py::bytes> mendedBytesOrNone(const py::bytes& data, const std::string& kind) {
+  const auto mended = mendedBytes(std::string_view(data), kind);
+  if (!mended) return std::nullopt;
+  return py::bytes(*mended);
+}
+
 }  // namespace
 }  // namespace pexolin
 
@@ -374,6 +377,8 @@ PYBIND11_MODULE(_pexolin, m) {
   m.def("batch_main", &pexolin::runBatchCommand, py::arg("arguments"),
         "Runs pexolin-batch with the arguments (bytes or str, after the program's name) on "
         "this process's standard output and error; returns its exit status.");
+  m.def("mended_bytes", &pexolin::mendedBytesOrNone, py::arg("data"), py::arg("kind"),
+        "The bytes mended for the warning kind, or None where the kind has no mend.");
   m.def(
       "shown_path", [](const py::bytes& path) { return pexolin::shownPath(path); }, py::arg("path"),
       "The path as pexolin-batch prints it.");

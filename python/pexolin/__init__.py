@@ -18,7 +18,8 @@ from typing import Dict as _Dict, Iterable as _Iterable, List as _List, \
 
 from . import _pexolin
 
-__all__ = ["Outcome", "Stop", "StopError", "FileWarning", "solve", "solve_many", "explain"]
+__all__ = ["Outcome", "Stop", "StopError", "FileWarning", "solve", "solve_many", "explain",
+           "mend"]
 __version__: str = _pexolin.version
 
 # Longer than this, a str cannot be a path: the host's limit, NUL included.
@@ -197,6 +198,19 @@ def explain(source) -> dict:
     """
     item, is_path = _item(source, "source")
     return _json.loads(_pexolin.explain_path(item) if is_path else _pexolin.explain_bytes(item))
+
+
+def mend(source, kind: str) -> _Optional[bytes]:
+    """The input mended for a warning of `kind`, as bytes: "lf-line-ends" makes each lone
+    LF a CR LF; "utf-16" makes UTF-16 text (either byte order, with or without a mark)
+    single bytes with CR LF line ends. None where the kind has no such mend, or where
+    the byte order of UTF-16 text cannot be told from its bytes.
+    """
+    item, is_path = _item(source, "source")
+    if is_path:
+        with open(item, "rb") as f:
+            item = f.read()
+    return _pexolin.mended_bytes(item, kind)
 
 
 def __dir__():

@@ -294,6 +294,35 @@ def test_explain_gives_pexolin_explains_report(examples, random_inputs):
             assert pexolin.explain(read_bytes(path)) == named, path
 
 
+HAND_MENDED = b"3 2\r\n1 2 1 4\r\n2 3 -3 5\r\n"
+
+
+@pytest.mark.parametrize("kind,data", [
+    ("lf-line-ends", HAND_MENDED.replace(b"\r", b"")),
+    ("utf-16", HAND_MENDED.replace(b"\r", b"").decode().encode("utf-16-le")),
+    ("utf-16", HAND_MENDED.replace(b"\r", b"").decode().encode("utf-16-be")),
+    ("utf-16", b"\xff\xfe" + HAND_MENDED.decode().encode("utf-16-le")),
+    ("utf-16", b"\xfe\xff" + HAND_MENDED.decode().encode("utf-16-be")),
+])
+def test_a_mended_input_solves_as_the_hand_mended_one(tmp_path, kind, data):
+    expected = pexolin.solve(HAND_MENDED)
+    assert pexolin.solve(data) != expected
+    # The warning the report gives names the mend that applies.
+    assert kind in [w["kind"] for w in pexolin.explain(data)["warnings"]]
+    path = tmp_path / "wide.in"
+    path.write_bytes(data)
+    for source in (data, path):
+        mended = pexolin.mend(source, kind)
+        assert mended == HAND_MENDED
+        assert pexolin.solve(mended) == expected
+
+
+def test_no_mend_where_none_can_be_told():
+    assert pexolin.mend(bytes(16), "utf-16") is None
+    assert pexolin.mend(HAND_MENDED, "utf-16") is None
+    assert pexolin.mend(HAND_MENDED, "end-mark") is None
+
+
 def run_child(code, *args, **kwargs):
     """Runs `code` in a Python of its own with this module on its path."""
     return subprocess.Popen([sys.executable, "-c", code, *args], stdout=subprocess.PIPE,

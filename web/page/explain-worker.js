@@ -1,6 +1,7 @@
 // Explains one file at a time off the page's thread, with the module (just
 // before this in the same function): reads the file, mends it first where
-// asked, runs explain, and sends back the reports with the lines to show.
+// asked (the module's mend), runs explain, and sends back the reports with
+// the lines to show.
 // Messages in: { id, name, file (a Blob) or bytes (an ArrayBuffer), mend
 // (a warning kind, or null) }; out: { ready } once, then { id, ... } per file
 // (the text of the lines sent joined by LF, which no shown text holds).
@@ -45,29 +46,6 @@ function textEnd(bytes, starts, i) {
   return end;
 }
 
-// Every lone LF made a CR LF.
-function withCrLf(bytes) {
-  let lone = 0;
-  for (let i = 0; i < bytes.length; i++) if (bytes[i] === 10 && bytes[i - 1] !== 13) lone++;
-  const out = new Uint8Array(bytes.length + lone);
-  let o = 0;
-  for (let i = 0; i < bytes.length; i++) {
-    if (bytes[i] === 10 && bytes[i - 1] !== 13) out[o++] = 13;
-    out[o++] = bytes[i];
-  }
-  return out;
-}
-
-// UTF-16 text (big-endian after its mark FE FF, else little-endian) as
-// UTF-8, its line ends CR LF: what explain's suggested iconv and sed give.
-function fromUtf16(bytes) {
-  const big = bytes[0] === 0xfe && bytes[1] === 0xff;
-  const text = new TextDecoder(big ? 'utf-16be' : 'utf-16le').decode(bytes);
-  return withCrLf(new TextEncoder().encode(text));
-}
-
-const mends = { 'lf-line-ends': withCrLf, 'utf-16': fromUtf16 };
-
 // The lines to show: the first ones, those around a fault, and the lines of
 // the warnings; each as [number, text, the column before its text, the
 // bytes cut after it].
@@ -104,8 +82,14 @@ onmessage = async (event) => {
   try {
     let bytes = event.data.bytes ? new Uint8Array(event.data.bytes)
       : new Uint8Array(await event.data.file.arrayBuffer());
-    if (mend) bytes = mends[mend](bytes);
     const m = await ready;
+    if (mend) {
+      // The module's mend; none where it cannot tell how (UTF-16 whose byte
+      // order the bytes do not show).
+      const mended = m.mendBytes(bytes, mend);
+      if (mended === null) throw new Error(`the file cannot be mended for ${mend}`);
+      bytes = mended;
+    }
     const r = m.explainBytes(bytes, name);
     const report = JSON.parse(decoder.decode(r.json));
     const starts = lineStarts(bytes);

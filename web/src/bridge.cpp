@@ -7,10 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "explain/dot_report.h"
-#include "explain/explanation.h"
-#include "explain/json_report.h"
-#include "explain/text_report.h"
+#include "explain/explain.h"
 #include "host/bytes_file_system.h"
 #include "host/file_names.h"
 
@@ -43,6 +40,14 @@ emscripten::val explainBytes(const std::string& bytes, const std::string& path) 
   return r;
 }
 
+// `bytes` mended for the warning kind named `kind` ("lf-line-ends",
+// "utf-16"), as a Uint8Array, or null where that kind has no mend or the
+// byte order of UTF-16 text cannot be told.
+emscripten::val mendBytes(const std::string& bytes, const std::string& kind) {
+  const auto mended = pexolin::mendedBytes(bytes, kind);
+  return mended ? byteArray(*mended) : emscripten::val::null();
+}
+
 // pexolin alone on `bytes`, without explain: { status, result }, the exit
 // status and the bytes the result file got (CR LF included; empty on a stop),
 // or on a stop the message pexolin prints, CR LF included.
@@ -67,5 +72,6 @@ emscripten::val solveBytes(const std::string& bytes) {
 
 EMSCRIPTEN_BINDINGS(pexolin_web) {
   emscripten::function("explainBytes", &explainBytes);
+  emscripten::function("mendBytes", &mendBytes);
   emscripten::function("solveBytes", &solveBytes);
 }

@@ -515,12 +515,17 @@ test('a drawing still being laid out leaves the next file\'s drawing alone', asy
 });
 
 test('the mend: the mended file downloads, and is explained at once', async (t) => {
-  const u16 = Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from('3 2\r\n1 2 1 4\r\n2 3 -3 5\r\n', 'utf16le')]);
+  const handMended = Buffer.from('3 2\r\n1 2 1 4\r\n2 3 -3 5\r\n');
+  const le = (text) => Buffer.from(text, 'utf16le');
+  const be = (text) => le(text).swap16();
   const cases = [
-    { name: 'lf-ends.in', bytes: Buffer.from('3 2\n1 2 1 4\n2 3 -3 5\n'), mended: 'lf-ends-crlf.in',
-      expected: Buffer.from('3 2\r\n1 2 1 4\r\n2 3 -3 5\r\n') },
+    { name: 'lf-ends.in', bytes: Buffer.from('3 2\n1 2 1 4\n2 3 -3 5\n'), mended: 'lf-ends-crlf.in' },
     // The byte-order mark goes too: pexolin would read it as a bad token.
-    { name: 'wide.in', bytes: u16, mended: 'wide-bytes.in', expected: Buffer.from('3 2\r\n1 2 1 4\r\n2 3 -3 5\r\n') },
+    { name: 'wide.in', bytes: Buffer.concat([Buffer.from([0xff, 0xfe]), le(handMended.toString())]), mended: 'wide-bytes.in' },
+    { name: 'wide-be.in', bytes: Buffer.concat([Buffer.from([0xfe, 0xff]), be(handMended.toString())]), mended: 'wide-be-bytes.in' },
+    // Without a mark, the zero bytes tell the byte order.
+    { name: 'wide-le-lf.in', bytes: le('3 2\n1 2 1 4\n2 3 -3 5\n'), mended: 'wide-le-lf-bytes.in' },
+    { name: 'wide-be-lf.in', bytes: be('3 2\n1 2 1 4\n2 3 -3 5\n'), mended: 'wide-be-lf-bytes.in' },
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
@@ -535,7 +540,7 @@ test('the mend: the mended file downloads, and is explained at once', async (t) 
       const run = await native.runPexolin(place(c.mended, got), scratch);
       if (run.status === 0) assert.equal(await text('#answer'), run.result.toString('latin1').replace(/\r\n$/, ''));
       else assert.equal(`${await text('#stop-line')}\r\n`, run.stdout.toString('latin1'));
-      assert.deepEqual(got, c.expected);
+      assert.deepEqual(got, handMended);
     });
   }
 });
