@@ -50,6 +50,8 @@ DEFAULT_CHUNK = 2000
 LEAST_DEADLINE = 30.0
 # ... and the multiple of the median chunk time it is given otherwise.
 DEADLINE_MEDIANS = 20
+# How long a finished chunk's result may take to come from its worker.
+FETCH_SECONDS = 5.0
 # How often, at most, the scheduler's list of workers is asked for.
 POLL_SECONDS = 1.0
 
@@ -67,10 +69,10 @@ def solve_chunk(paths, version, folders, warnings, outcomes):
         worker = None
     try:
         import pexolin
-        from pexolin import _pexolin as engine
     except Exception as error:
         return f"cannot import pexolin ({type(error).__name__}: {error})", worker, None
     found = getattr(pexolin, "__version__", None)
+    engine = getattr(pexolin, "_pexolin", None)
     if found != version or not hasattr(engine, "batch_lines"):
         return f"has pexolin {found}, not the client's {version}", worker, None
     for folder, inode in folders:
@@ -324,16 +326,26 @@ class ClusterRun:
         chunk.since = time.monotonic()
         alone_since = None
         warned_quiet = False
+        stuck = set()  # the keys of copies whose result could not be fetched
         while True:
-            live = [f for f in chunk.copies if not f.cancelled()]
+            live = [f for f in chunk.copies if not f.cancelled() and f.key not in stuck]
             try:
-                wait(live, timeout=min(0.5, self._timeout), return_when="FIRST_COMPLETED")
+                if live:
+                    wait(live, timeout=min(0.5, self._timeout), return_when="FIRST_COMPLETED")
+                else:
+                    time.sleep(0.5)
             except (DaskTimeout, TimeoutError):
                 pass
             self._check_scheduler()
             for future in live:
-                if future.done():
-                    problem, worker, result = future.result()
+                if future.done() and future.key not in stuck:
+                    try:
+                        # A result held by a stopped worker never comes:
+                        # the chunk's deadline sends it elsewhere.
+                        problem, worker, result = future.result(timeout=FETCH_SECONDS)
+                    except (DaskTimeout, TimeoutError):
+                        stuck.add(future.key)
+                        continue
                     future.release()
                     chunk.copies.remove(future)
                     if problem is None:
@@ -362,7 +374,7 @@ class ClusterRun:
                 logger.warning("no outcome for %.0f s: the next chunk (files %d to %d) is "
                                "held by worker %s", now - self._last_outcome, chunk.start + 1,
                                chunk.start + len(chunk.paths), holder or "none (not yet given)")
-            if len(chunk.copies) == 1 and now - chunk.since >= self._chunk_deadline():
+            if len(chunk.copies) - len(stuck) <= 1 and now - chunk.since >= self._chunk_deadline():
                 holder = self._holder(chunk)
                 if holder is not None and self._submit(chunk, avoid=(holder,)):
                     self.slow_workers.append(holder)
@@ -372,7 +384,11 @@ class ClusterRun:
                     # The holder's other chunks would each wait out the deadline.
                     held = set(self._client.processing().get(holder, ()))
                     for other in pending:
-                        if len(other.copies) == 1 and other.copies[0].key in held:
+                        if other is chunk or len(other.copies) != 1:
+                            continue
+                        (copy,) = other.copies
+                        if copy.key in held or holder in \
+                                self._client.who_has([copy]).get(copy.key, ()):
                             self._submit(other, avoid=(holder,))
                 chunk.since = now
 
