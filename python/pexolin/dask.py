@@ -469,9 +469,10 @@ class ClusterRun:
                     bar.update(len(chunk.paths))
             self._poll_workers()
         finally:
-            for chunk in pending:
-                for future in chunk.copies:
-                    future.cancel()
+            if self._client.status == "running":
+                for chunk in pending:
+                    for future in chunk.copies:
+                        future.cancel()
             if bar is not None:
                 bar.close()
 

@@ -326,3 +326,41 @@ def test_a_stopped_worker_stalls_nothing(files, batch_lines, caplog):
         assert run.slow_workers == [victim]
         assert f"held by worker {victim}" in caplog.text
         assert f"worker {victim} held a chunk past its deadline" in caplog.text
+
+
+def test_a_lost_scheduler_is_a_typed_error_that_says_where_to_go_on(files, batch_lines,
+                                                                    tmp_path):
+    scheduler_file = tmp_path / "scheduler.json"
+    scheduler = subprocess.Popen([sys.executable, "-m", "distributed.cli.dask_scheduler",
+                                  "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
+                                  "--scheduler-file", str(scheduler_file)],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    worker = None
+    try:
+        deadline = time.monotonic() + 60
+        while not scheduler_file.exists():
+            assert time.monotonic() < deadline and scheduler.poll() is None
+            time.sleep(0.1)
+        time.sleep(0.5)  # the file is written whole
+        worker = subprocess.Popen([sys.executable, "-m", "distributed.cli.dask_worker",
+                                   "--scheduler-file", str(scheduler_file), "--nthreads", "1",
+                                   "--no-nanny", "--no-dashboard", "--host", "127.0.0.1",
+                                   "--local-directory", str(tmp_path)],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with distributed.Client(scheduler_file=str(scheduler_file), timeout=20) as client:
+            client.wait_for_workers(1, timeout=60)
+            taken = []
+            with pytest.raises(pexolin.dask.SchedulerLost) as raised:
+                for pair in pexolin.dask.solve(client, files, chunk_size=200, ahead=2):
+                    taken.append(pair)
+                    if len(taken) == 1000:
+                        scheduler.kill()
+        assert raised.value.done == raised.value.start == len(taken) >= 1000
+        assert raised.value.missing == len(files) - len(taken)
+        assert f"start={len(taken)}" in str(raised.value)
+        assert lines_of(taken) == batch_lines[:len(taken)]
+    finally:
+        for process in (scheduler, worker):
+            if process is not None:
+                process.kill()
+                process.wait()
