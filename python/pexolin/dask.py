@@ -85,8 +85,8 @@ def solve_chunk(paths, version, folders, warnings, outcomes):
             return (f"has {what} at {os.fsdecode(folder)}, not the client's (the files must be "
                     "at the same paths on every worker)"), worker, None
     if outcomes:
-        listed = paths.split(b"\\0")[:-1]
-        return None, worker, engine.solve_many(listed, b"\\1" * len(listed), 1, warnings)
+        listed = [os.fsdecode(p) for p in paths.split(b"\\0")[:-1]]
+        return None, worker, pexolin.solve_many(listed, jobs=1, warnings=warnings)
     return None, worker, engine.batch_lines(paths, warnings)
 """
 _namespace = {"__name__": "pexolin_worker_chunk"}
@@ -207,8 +207,9 @@ class ClusterRun:
         self._quiet = float(quiet)
         self._progress = progress
         self._warnings = bool(warnings)
-        self._workers = set(client.scheduler_info()["workers"])
-        threads = sum(w["nthreads"] for w in client.scheduler_info()["workers"].values())
+        workers = client.scheduler_info()["workers"]
+        self._workers = set(workers)
+        threads = sum(w["nthreads"] for w in workers.values())
         # Chunks in flight: enough to keep every worker thread busy while the
         # oldest is taken, few enough that a million files are not all
         # submitted (and held) at once.
@@ -490,7 +491,7 @@ class ClusterRun:
         self._pairs = True
         for chunk, result in self._chunks():
             if self._warnings:
-                outcomes = [pexolin._outcome(raw) for raw in result]
+                outcomes = result
             else:
                 outcomes = [_outcome_of_line(line) for line in result.split(b"\n")[:-1]]
             if len(outcomes) != len(chunk.paths):

@@ -12,6 +12,8 @@ import pytest
 
 distributed = pytest.importorskip("distributed")
 
+import dask
+
 import pexolin
 import pexolin.dask
 from conftest import binary, make_random_inputs
@@ -77,6 +79,11 @@ def test_warnings_give_the_batchs_warning_column_and_the_modules_warnings(client
 def test_a_worker_killed_mid_run_loses_nothing_and_doubles_nothing(client, files, batch_lines,
                                                                    caplog):
     pids = client.run(os.getpid)
+    # A long-lived scheduler's event log is full: a worker's removal is
+    # still learnt, and no run has to read the log.
+    length = dask.config.get("distributed.scheduler.events-log-length")
+    client.run_on_scheduler(lambda dask_scheduler: [
+        dask_scheduler.log_event("all", {"action": "filler", "n": n}) for n in range(length)])
     run = pexolin.dask.solve(client, files, chunk_size=200, ahead=40)
     taken = []
     with caplog.at_level(logging.WARNING, logger="pexolin.dask"):
