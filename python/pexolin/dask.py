@@ -324,11 +324,21 @@ class ClusterRun:
         from distributed import wait
         from distributed import TimeoutError as DaskTimeout
 
-        chunk.since = time.monotonic()
+        # The caller waits from now (not from the last outcome: it may have
+        # paused between chunks).
+        chunk.since = waiting_since = time.monotonic()
         alone_since = None
         warned_quiet = False
-        stuck = set()  # the keys of copies whose result could not be fetched
+        # The copies whose result could not be fetched, by key, with the
+        # workers that held it then: tried again once others hold it (the
+        # scheduler computes it again when it gives those workers up).
+        stuck: Dict[str, tuple] = {}
         while True:
+            if stuck:
+                held = self._client.who_has([f for f in chunk.copies if f.key in stuck])
+                for key in [k for k, holders in stuck.items()
+                            if tuple(held.get(k, ())) != holders]:
+                    del stuck[key]
             live = [f for f in chunk.copies if not f.cancelled() and f.key not in stuck]
             try:
                 if live:
@@ -345,7 +355,8 @@ class ClusterRun:
                         # the chunk's deadline sends it elsewhere.
                         problem, worker, result = future.result(timeout=FETCH_SECONDS)
                     except (DaskTimeout, TimeoutError):
-                        stuck.add(future.key)
+                        stuck[future.key] = tuple(
+                            self._client.who_has([future]).get(future.key, ()))
                         continue
                     future.release()
                     chunk.copies.remove(future)
@@ -369,11 +380,11 @@ class ClusterRun:
                 alone_since = now
             elif now - alone_since >= self._timeout:
                 raise ClusterLost(list(self.lost_workers), self._missing(), self._timeout)
-            if not warned_quiet and now - self._last_outcome >= self._quiet:
+            if not warned_quiet and now - waiting_since >= self._quiet:
                 warned_quiet = True
                 holder = self._holder(chunk)
                 logger.warning("no outcome for %.0f s: the next chunk (files %d to %d) is "
-                               "held by worker %s", now - self._last_outcome, chunk.start + 1,
+                               "held by worker %s", now - waiting_since, chunk.start + 1,
                                chunk.start + len(chunk.paths), holder or "none (not yet given)")
             if len(chunk.copies) - len(stuck) <= 1 and now - chunk.since >= self._chunk_deadline():
                 holder = self._holder(chunk)
