@@ -204,7 +204,9 @@ class BadWorker:
                        hidden, os.path.basename(files_folder), *command]
         self.client = client
         before = set(client.scheduler_info()["workers"])
-        self.process = subprocess.Popen(command, env=environment,
+        # Its own folder as the working one: `python -m` puts that first on
+        # the path, and the caller's may hold the real package.
+        self.process = subprocess.Popen(command, env=environment, cwd=tmp_path,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 60
         while not set(client.scheduler_info()["workers"]) - before:
