@@ -35,7 +35,9 @@
 #include <vector>
 
 #include "batch/command.h"
+#include "batch/options.h"
 #include "batch/pool.h"
+#include "batch/solve_file.h"
 #include "explain/explain.h"
 #include "frame/engine.h"
 #include "host/bytes_file_system.h"
@@ -339,6 +341,33 @@ int runBatchCommand(const std::vector<std::string>& arguments) {
   return status;
 }
 
+// pexolin-batch's own lines for `paths` (each ended by a NUL), solved in
+// order on the calling thread: "PATH\tLINE\n" per file, as the batch prints
+// it (with `warnings`, as --warnings prints it). A Dask chunk returns them
+// as they are, so a cluster's lines are the batch's by construction.
+py::bytes batchLines(const py::bytes& paths, bool warnings) {
+  const std::string_view list = viewOf(paths);
+  if (!list.empty() && list.back() != '\0') throw py::value_error("each path ends in a NUL");
+  std::string lines;
+  {
+    py::gil_scoped_release release;
+    batch::Options options;
+    options.warnings = warnings;
+    thread_local batch::SolveSpace space;
+    for (size_t at = 0; at < list.size();) {
+      const size_t end = list.find('\0', at);
+      const std::string path(list.substr(at, end - at));
+      at = end + 1;
+      const batch::FileRecord record = batch::solveFile(path.c_str(), options, space);
+      lines += shownPath(path);
+      lines += '\t';
+      lines += batch::lineOf(record);
+      lines += '\n';
+    }
+  }
+  return py::bytes(lines);
+}
+
 std::string explainPathJson(const std::string& path) {
   py::gil_scoped_release release;
   return jsonReport(explainFile(path));
@@ -370,6 +399,8 @@ PYBIND11_MODULE(_pexolin, m) {
   m.def("solve_many", &pexolin::solveManyTuples, py::arg("items"), py::arg("is_path"),
         py::arg("jobs"), py::arg("warnings"),
         "Solves the items (paths where is_path[i] is 1, contents otherwise) on `jobs` threads.");
+  m.def("batch_lines", &pexolin::batchLines, py::arg("paths"), py::arg("warnings"),
+        "pexolin-batch's lines for the paths (bytes, each ended by a NUL), on this thread.");
   m.def("explain_path", &pexolin::explainPathJson, py::arg("path"),
         "explain's JSON report for the file at the path.");
   m.def("explain_bytes", &pexolin::explainBytesJson, py::arg("data"),

@@ -24,4 +24,4 @@ env -u PYTHONPATH \
   PEXOLIN_EXPECT_INSTALLED="$work/venv" \
   "$work/venv/bin/python" -m pytest -q -p no:cacheprovider --rootdir "$work" \
     "$root/python/tests/test_installed.py" "$root/python/tests/test_module.py" \
-    "$root/python/tests/test_dask.py"
+    "$root/python/tests/test_dask.py" "$root/python/tests/test_dask_tls.py"

@@ -2,10 +2,12 @@
 own, made here as root, with `dask scheduler` in one, a `dask worker`
 process in each of three others and the client in the fifth; the files are
 bind-mounted at one path that every host sees. The same files are solved
-three times: plainly, with one worker's link cut by nftables a third of the
-way in and restored, and with one worker killed a third of the way in and
-started again. Each time every file has exactly one outcome, in order, equal
-to pexolin-batch's line, and the run names the worker it lost.
+four times: plainly (as the batch's lines), with one worker's link cut by
+nftables a third of the way in and restored, with one worker killed a third
+of the way in and started again, and with one worker's process stopped a
+third of the way in. Each time every file has exactly one outcome, in order,
+equal to pexolin-batch's line, and the run names the worker it lost or
+found slow.
 
 Only the namespaces' own addresses are used. Everything started is stopped
 and the namespaces are removed, also when the test fails. Where namespaces
@@ -142,21 +144,28 @@ paths = open(listed).read().splitlines()
 with Client(scheduler, timeout=60) as client:
     client.wait_for_workers(3, timeout=120)
     report = []
-    for number in (1, 2, 3):
+    for number in (1, 2, 3, 4):
         started = time.monotonic()
         run = pexolin.dask.solve(client, paths, chunk_size=1000, timeout=60)
-        with open(f"{out}.{number}", "w") as lines:
-            for count, (path, outcome) in enumerate(run, 1):
-                lines.write(f"{path}\t{outcome.line}\n")
-                if count == len(paths) // 3 and number > 1:
-                    print("third", number, flush=True)
-                    sys.stdin.readline()
+        if number == 1:
+            # The batch's lines as they come.
+            with open(f"{out}.{number}", "wb") as lines:
+                for block in run.lines():
+                    lines.write(block)
+        else:
+            with open(f"{out}.{number}", "w") as lines:
+                for count, (path, outcome) in enumerate(run, 1):
+                    lines.write(f"{path}\t{outcome.line}\n")
+                    if count == len(paths) // 3:
+                        print("third", number, flush=True)
+                        sys.stdin.readline()
         report.append({"seconds": time.monotonic() - started, "lost": run.lost_workers,
-                       "done": run.done})
+                       "slow": run.slow_workers, "done": run.done})
         print("ran", number, flush=True)
         if number > 1:
             sys.stdin.readline()  # the test has mended the cluster
-            client.wait_for_workers(3, timeout=120)
+            if number < 4:
+                client.wait_for_workers(3, timeout=120)
     print(json.dumps(report), flush=True)
 """
 
@@ -233,6 +242,15 @@ def test_three_workers_on_hosts_of_their_own_lose_nothing(cluster_files, tmp_pat
         assert said() == ["ran", "3"]
         workers["w3"] = hosts.start("w3", worker_command("w3"), stdout=logs, stderr=logs)
         answer()
+        # 4: w1's process stopped a third of the way in: its link stays up.
+        assert said() == ["third", "4"]
+        os.kill(workers["w1"].pid, signal.SIGSTOP)
+        answer()
+        try:
+            assert said() == ["ran", "4"]
+        finally:
+            os.kill(workers["w1"].pid, signal.SIGCONT)
+        answer()
         report = json.loads(client.stdout.readline())
         assert client.wait(timeout=60) == 0
         assert time.monotonic() - whole_start < WHOLE_DEADLINE
@@ -240,15 +258,18 @@ def test_three_workers_on_hosts_of_their_own_lose_nothing(cluster_files, tmp_pat
         hosts.stop()
 
     worker = {h: f"tcp://{address(h)}:{WORKER_PORT}" for h in ("w1", "w2", "w3")}
-    for number, lost in ((1, []), (2, [worker["w2"]]), (3, [worker["w3"]])):
+    for number, named in ((1, []), (2, [worker["w2"]]), (3, [worker["w3"]]), (4, [worker["w1"]])):
         lines = (tmp_path / f"lines.{number}").read_text().splitlines()
         # Every file once, in order, with the batch's line.
         assert lines == expected, number
-        assert report[number - 1]["lost"] == lost, number
+        # The stopped worker is given up by the scheduler (lost) once it
+        # misses its heartbeats, or found slow by the run, whichever first.
+        assert report[number - 1]["lost"] + report[number - 1]["slow"] == named, number
         assert report[number - 1]["done"] == FILES
         assert report[number - 1]["seconds"] < RUN_DEADLINE, number
     print(f"\n{FILES} files: the cluster of 3 workers in "
           f"{report[0]['seconds']:.1f} s ({FILES / report[0]['seconds']:,.0f} files/s), "
           f"pexolin-batch --jobs 3 in {batch_seconds:.1f} s "
           f"({FILES / batch_seconds:,.0f} files/s); with the cut link "
-          f"{report[1]['seconds']:.1f} s, with the killed worker {report[2]['seconds']:.1f} s")
+          f"{report[1]['seconds']:.1f} s, with the killed worker {report[2]['seconds']:.1f} s, "
+          f"with the stopped worker {report[3]['seconds']:.1f} s")
