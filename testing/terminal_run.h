@@ -25,6 +25,21 @@ struct TerminalRun {
   std::string terminal;  // what the command wrote to the terminal
 };
 
+// Appends what the terminal gives next to `into`; false once every holder
+// of it has closed it (EIO).
+inline bool readTerminal(int master, std::string& into) {
+  char block[4096];
+  for (;;) {
+    const ssize_t n = read(master, block, sizeof block);
+    if (n > 0) {
+      into.append(block, static_cast<size_t>(n));
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
 // Runs `command` with sh in `dir`: standard error on the terminal, and
 // standard output too when `outputToo` (else the command redirects it).
 // Standard input is /dev/null.
@@ -42,16 +57,7 @@ inline TerminalRun runOnTerminal(const std::string& dir, const std::string& comm
     _exit(127);
   }
   TerminalRun run{-1, ""};
-  char block[4096];
-  for (;;) {
-    const ssize_t n = read(master, block, sizeof block);
-    if (n > 0) {
-      run.terminal.append(block, static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;  // EIO once every holder of the terminal has closed it
-    }
+  while (readTerminal(master, run.terminal)) {
   }
   close(master);
   int wait = 0;
@@ -97,7 +103,6 @@ inline TerminalRun breakOnTerminal(const std::string& dir, const std::string& co
   TerminalRun run{-1, ""};
   bool sent = false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  char block[4096];
   size_t status = std::string::npos;
   while (std::chrono::steady_clock::now() < deadline) {
     if (!sent && ready(run.terminal)) {
@@ -108,14 +113,7 @@ inline TerminalRun breakOnTerminal(const std::string& dir, const std::string& co
     if (status != std::string::npos && run.terminal.find(']', status) != std::string::npos) break;
     pollfd wait = {master, POLLIN, 0};
     if (poll(&wait, 1, 100) == 0) continue;
-    const ssize_t n = read(master, block, sizeof block);
-    if (n > 0) {
-      run.terminal.append(block, static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;  // EIO once every holder of the terminal has closed it
-    }
+    if (!readTerminal(master, run.terminal)) break;
   }
   if (status != std::string::npos) run.status = std::atoi(run.terminal.c_str() + status + 8);
   close(master);
