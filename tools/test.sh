@@ -47,8 +47,10 @@ legs=("cmake --workflow --preset release"
 
 bash tools/install_missing.sh "${packages[@]}"
 
-# The presets fix no number of build jobs: one per core, unless set.
+# The presets fix no number of jobs: builds and tests take one per core,
+# unless set.
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 
 for leg in "${legs[@]}"; do
   echo "== $leg"
