@@ -182,16 +182,27 @@ Excerpt excerptAt(const std::vector<uint8_t>& bytes, uint64_t offset, TextPositi
 LoneLineFeeds loneLineFeeds(const std::vector<uint8_t>& bytes, uint64_t end) {
   LoneLineFeeds lone;
   end = std::min<uint64_t>(end, bytes.size());
+  if (end == 0) return lone;
+  // A count without a branch, which the compiler makes wide; only the first
+  // lone LF needs its place, which a cursor walks to once.
+  const uint8_t* const data = bytes.data();
+  if (const void* mark = std::memchr(data, kEndOfFileMark, end)) {
+    end = static_cast<uint64_t>(static_cast<const uint8_t*>(mark) - data);
+  }
+  if (end == 0) return lone;
+  uint64_t count = data[0] == kLineFeed ? 1 : 0;
+  for (uint64_t at = 1; at < end; ++at) {
+    count += static_cast<uint64_t>(data[at] == kLineFeed) &
+             static_cast<uint64_t>(data[at - 1] != kCarriageReturn);
+  }
+  lone.count = count;
+  if (count == 0) return lone;
   LineCursor cursor;
   for (uint64_t at = 0; at < end; ++at) {
-    const uint8_t byte = bytes[at];
-    if (byte == kEndOfFileMark) break;
-    if (byte == kLineFeed && !cursor.afterCarriageReturn()) {
-      if (!lone.first) lone.first = cursor.position(byte);
-      ++lone.count;
-    }
-    cursor.take(byte);
+    if (data[at] == kLineFeed && !cursor.afterCarriageReturn()) break;
+    cursor.take(data[at]);
   }
+  lone.first = cursor.position(kLineFeed);
   return lone;
 }
 
