@@ -61,6 +61,9 @@ class InterruptibleHost final : public FileSystem {
       : cancelled_(cancelled), checkSignals_(checkSignals) {}
 
   int32_t openForReading(const char* name) override {
+    // A break that came before the call would wake no open that waits (a
+    // FIFO without a writer): it is looked for first.
+    if (toStop()) return -EINTR;
     for (;;) {
       const int32_t fd = host_.openForReading(name);
       if (fd != -EINTR || toStop()) return fd;
