@@ -23,8 +23,9 @@ packages=(cmake g++ make libgtest-dev libgmock-dev clang libclang-rt-14-dev
           neovim emacs-nox elpa-eglot)
 
 # The legs, in order: the release, sanitizer and portable-kernel builds
-# with the whole suite, the runs on two threads under ThreadSanitizer, the
-# core's tests cross-built for 64-bit ARM under qemu, the Windows programs
+# with the whole suite, the engine on two threads and the worker pool under
+# ThreadSanitizer, the core's tests cross-built for 64-bit ARM under qemu,
+# the Windows programs
 # cross-built and compared with the native ones under wine, the .deb
 # installed in a throwaway namespace, the formatting and
 # clang-tidy check, each fuzz target for a bounded time, then the page:
