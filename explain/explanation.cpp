@@ -508,13 +508,6 @@ void gatherStop(Explanation& x, const NumberIndex& index, const uint32_t (&lastR
   x.stop = std::move(facts);
 }
 
-// The load's statements that a stop there leaves: where each check would be
-// and which number of its statement it reads.
-struct Resume {
-  uint32_t line;   // the statement, 0 for the header
-  uint32_t field;  // its next number, from 0
-};
-
 // At most this many other faults are told one by one.
 constexpr size_t kMostOtherFaults = 100;
 
@@ -545,26 +538,69 @@ bool readsOn(const Explanation& x, const Recorder& recorder) {
   return isLoadStatementSite(site, Part::EdgeLine) || isLoadStatementSite(site, Part::Header);
 }
 
+// The load's statements, read on past a stop: every value passes, for the
+// faults are told here, not stopped on; a bad token or a failed read still
+// ends its statement as in the load.
+constexpr Range kAnyValue{INT32_MIN, INT32_MAX};
+constexpr HeaderSites kReadOnHeader{Reading::Load,      Site::LoadOpen,   Site::LoadNodeCount,
+                                    Site::LoadEdgeCount, Site::LoadHeader, kAnyValue,
+                                    kAnyValue};
+constexpr EdgeLineSites kReadOnEdgeLine{
+    Reading::Load,       Site::LoadFrom,     Site::LoadTo,
+    Site::LoadSelectedCost, Site::LoadUnselectedCost, Site::LoadEdgeLine,
+    {kAnyValue, kAnyValue, kAnyValue, kAnyValue}};
+
+// The numbers a statement read on tells, at offsets from where it was opened.
+struct Told final : RunObserver {
+  struct Number {
+    Field field;
+    int32_t value;
+    uint64_t offset;
+    uint32_t length;
+  };
+  std::vector<Number> numbers;
+  void onNumber(Reading /*reading*/, Field field, uint32_t /*line*/, int32_t value,
+                uint64_t offset, uint32_t length) override {
+    numbers.push_back({field, value, offset, length});
+  }
+};
+
 // After a stop in the load: the rest of the file read on by the core's own
-// reader, statement by statement as the load reads it, each fault noted and
-// its line skipped, so that one run shows every one.
+// statements, as the load reads them, each fault noted and the line of a bad
+// token skipped, so that one run shows every one.
 void findOtherFaults(Explanation& x, InputCapture& capture, Recorder& recorder) {
   if (!readsOn(x, recorder)) return;
-  const uint8_t number = x.outcome.stop.number;
   const NumberRead last = recorder.numbers.back();
-  const Site site = x.outcome.stop.site;
-  // A range check stops before the statement's later numbers; any other
-  // fault leaves its line done.
-  const bool rangeInLine = number == kRangeError && checkOf(site).check == Check::Value;
-  Resume at{last.line, rangeInLine ? fieldPosition(last.field) + 1
-                                   : (last.line == 0 ? kHeaderNumbers : kEdgeLineNumbers)};
+  // A range check stops before the statement's later numbers: it is read
+  // again from its first one, and what lies up to the stop passed over. Any
+  // other fault leaves its line done.
+  const bool rangeInLine =
+      x.outcome.stop.number == kRangeError && checkOf(x.outcome.stop.site).check == Check::Value;
+  uint32_t line = last.line;
+  uint64_t base = last.offset;
+  for (const NumberRead& n : recorder.numbers) {
+    if (n.reading == Reading::Load && n.line == line) {
+      base = n.offset;
+      break;
+    }
+  }
+  const auto skipper = std::make_unique<NumberReader>();
+  // Where the line that holds `offset` ends, as a statement's end skips it.
+  const auto lineEnd = [&](uint64_t offset) -> std::optional<uint64_t> {
+    skipper->open(*capture.rest(offset), kInputFileName);
+    skipper->skipLine();
+    const uint64_t end = offset + skipper->offset();
+    const bool read = skipper->status() == 0;
+    skipper->abandon();
+    return read ? std::optional(end) : std::nullopt;
+  };
+  if (!rangeInLine) {
+    const auto end = lineEnd(last.offset + last.length);
+    if (!end) return;
+    base = *end;
+    ++line;
+  }
   uint32_t lastLine = x.edgeLines ? std::min<uint32_t>(*x.edgeLines, kMaxEdges) : kMaxEdges;
-
-  uint64_t base = last.offset + last.length;
-  FileSystem* rest = capture.rest(base);
-  if (rest == nullptr) return;
-  const auto reader = std::make_unique<NumberReader>();
-  reader->open(*rest, kInputFileName);
   const auto note = [&](NumberRead n, std::string words) {
     if (x.otherFaults.size() == kMostOtherFaults) {
       ++x.moreOtherFaults;
@@ -575,37 +611,56 @@ void findOtherFaults(Explanation& x, InputCapture& capture, Recorder& recorder) 
     }
     x.otherFaults.push_back({std::move(n), std::move(words)});
   };
-  for (; at.line <= lastLine; ++at.line, at.field = 0) {
-    const uint32_t fields = at.line == 0 ? 2 : 4;
-    for (; at.field < fields; ++at.field) {
-      const Field field = at.line == 0 ? kHeaderFields[at.field] : kEdgeLineFields[at.field];
-      const int32_t value = reader->readNumber();
-      const uint64_t offset = base + reader->tokenStart();
-      const uint32_t length = reader->tokenLength();
-      if (reader->status() != 0 && reader->status() != kBadNumber) return;  // a failed read
-      if (length == 0) return;  // the end of the file, or its mark
-      NumberRead n = recorder.describe(Reading::Load, field, at.line, value, offset, length);
-      if (reader->status() == kBadNumber) {
-        const SiteText* failed = siteText(at.line == 0 ? Site::LoadHeader : Site::LoadEdgeLine);
-        note(n, stopWords(*failed, kBadNumber, at.line, std::nullopt, n.token));
-        // The rest of the line, from behind the token, as the next one starts.
-        base = offset + length;
-        reader->abandon();
-        reader->open(*capture.rest(base), kInputFileName);
+  const auto input = std::make_unique<InputFile>();
+  Told told;
+  input->open(*capture.rest(base), Reading::Load, Site::LoadOpen, &told);
+  for (; line <= lastLine; ++line) {
+    told.numbers.clear();
+    std::optional<Stopped> failed;
+    try {
+      if (line == 0) {
+        input->readHeader(kReadOnHeader);
+      } else {
+        input->readEdgeLine(kReadOnEdgeLine, line);
+      }
+    } catch (const Stopped& stop) {
+      failed = stop;
+    }
+    // A failed read ends the reading; it may have been the last number's.
+    const bool bad = failed && failed->number == kBadNumber && !told.numbers.empty();
+    if (failed && !bad) break;
+    for (const Told::Number& t : told.numbers) {
+      const uint64_t offset = base + t.offset;
+      if (offset <= last.offset) continue;  // up to the stop: told already
+      if (t.length == 0) {
+        input->abandon();
+        return;  // the end of the file, or its mark
+      }
+      NumberRead n = recorder.describe(Reading::Load, t.field, line, t.value, offset, t.length);
+      // Nothing is read behind a bad token: it is the statement's last.
+      if (bad && &t == &told.numbers.back()) {
+        const SiteText* text = siteText(line == 0 ? Site::LoadHeader : Site::LoadEdgeLine);
+        note(n, stopWords(*text, kBadNumber, line, std::nullopt, n.token));
         break;
       }
-      if (const auto check = failedCheck(field, value)) {
-        note(n, stopWords(*siteText(*check), kRangeError, at.line, value, n.token));
+      if (const auto check = failedCheck(t.field, t.value)) {
+        note(n, stopWords(*siteText(*check), kRangeError, line, t.value, n.token));
       }
       constexpr Range kCount = rangeOf(Site::LoadEdgeCount);
-      if (at.line == 0 && field == Field::EdgeCount && value >= kCount.lo && value <= kCount.hi) {
-        lastLine = std::min<uint32_t>(static_cast<uint32_t>(value), kMaxEdges);
+      if (line == 0 && t.field == Field::EdgeCount && t.value >= kCount.lo && t.value <= kCount.hi) {
+        lastLine = std::min<uint32_t>(static_cast<uint32_t>(t.value), kMaxEdges);
       }
     }
-    reader->skipLine();
-    if (reader->status() != 0) return;
+    if (bad) {
+      // The rest of the line behind the bad token is skipped.
+      input->abandon();
+      const auto end = lineEnd(base + told.numbers.back().offset + told.numbers.back().length);
+      if (!end) return;
+      base = *end;
+      input->open(*capture.rest(base), Reading::Load, Site::LoadOpen, &told);
+    }
   }
-  reader->abandon();
+  input->abandon();
 }
 
 }  // namespace

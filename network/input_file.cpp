@@ -75,10 +75,18 @@ uint64_t InputFile::tellLineOfFour(uint32_t line, uint64_t start, const LoadedLi
 
 Header InputFile::openAndReadHeader(FileSystem& fileSystem, const HeaderSites& sites,
                                     RunObserver* observer) {
+  open(fileSystem, sites.reading, sites.open, observer);
+  return readHeader(sites);
+}
+
+void InputFile::open(FileSystem& fileSystem, Reading reading, Site site, RunObserver* observer) {
   observer_ = observer;
-  reading_ = sites.reading;
+  reading_ = reading;
   reader_.open(fileSystem, kInputFileName);
-  checkStatus(reader_.status(), sites.open);
+  checkStatus(reader_.status(), site);
+}
+
+Header InputFile::readHeader(const HeaderSites& sites) {
   const int32_t nodes = readChecked(Field::NodeCount, 0, sites.nodeCountRange, sites.nodeCount);
   const int32_t lines = readChecked(Field::EdgeCount, 0, sites.edgeCountRange, sites.edgeCount);
   reader_.skipLine();

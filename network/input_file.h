@@ -70,6 +70,12 @@ class InputFile {
   // A failure stops at the given site.
   Header openAndReadHeader(FileSystem& fileSystem, const HeaderSites& sites, RunObserver* observer);
 
+  // The two halves of openAndReadHeader: a reading of `reading` opened,
+  // failing at `site`, then the header line read. Reading on after a stop
+  // starts with open() where the next statement is, the header or an edge line.
+  void open(FileSystem& fileSystem, Reading reading, Site site, RunObserver* observer);
+  Header readHeader(const HeaderSites& sites);
+
   // Reads edge line `line` (from 1): the two nodes and the two costs, each
   // checked against its range in `sites`, then the rest of the line. A
   // failure stops at the given site.
