@@ -48,6 +48,7 @@ class Recorder final : public RunObserver {
   std::vector<Mark> merges, negatives;
   std::vector<Charge> charges;
   bool loaded = false;
+  std::optional<uint64_t> loadEnd;  // where the load's reading ended
   uint32_t freePairs = 0;
   std::vector<int32_t> weights;  // of the edge lines, by index from 1 (0 unused)
   // The last of the second reading's lines taken from the first, unread.
@@ -141,12 +142,12 @@ class Recorder final : public RunObserver {
   void onReadingEnd(Reading reading, uint64_t offset) override {
     keepLastFourPlain();
     capture_.readingEnded();
-    const Fingerprint read = capture_.fingerprint(offset);
     if (reading == Reading::Charge) {
-      input.chargeRead = read;
+      input.chargeEnd = offset;
+      input.changed = offset != loadEnd || !capture_.readAlike(offset);
       return;
     }
-    input.loadRead = read;
+    loadEnd = offset;
     // The lone LFs are the load's: up to its end.
     lineFeedsBefore_ = offset;
     capture_.placeOf(offset);
@@ -699,7 +700,7 @@ Explanation Explainer::explain(FileSystem& fileSystem, std::string path, Detail 
   recorder.finish();
   x.numbers = std::move(recorder.numbers);
   x.input = std::move(recorder.input);
-  if (x.input.loadRead) x.loadEnd = x.input.loadRead->length;
+  x.loadEnd = recorder.loadEnd;
   x.loaded = recorder.loaded;
   // The line a failed read stopped in, before its numbers are dropped.
   const uint32_t lastRead[2] = {lastLine(x.numbers, Reading::Load),

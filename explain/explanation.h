@@ -95,8 +95,10 @@ struct InputFacts {
   std::string afterLoad;
   LineCursor afterLoadStart;
   bool afterLoadWhole = true;  // they reach the end of the file, or a mark
-  // Where each reading ended, and a fingerprint of its bytes up to there.
-  std::optional<Fingerprint> loadRead, chargeRead;
+  // Where the second reading ended, once it closed, and whether it found
+  // other bytes than the first up to there.
+  std::optional<uint64_t> chargeEnd;
+  bool changed = false;
 };
 
 // A fault in the rest of the file, which a stop before it kept pexolin from

@@ -7,18 +7,6 @@
 #include "textio/number_reader.h"
 
 namespace pexolin {
-namespace {
-
-constexpr uint64_t kHashStart = 14695981039346656037ull;
-
-// One word of a reading into its fingerprint. Each step is one-to-one in the
-// hash, so two readings that differ in one word always differ.
-uint64_t mixWord(uint64_t hash, uint64_t word) {
-  hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
-  return hash ^ (hash >> 29);
-}
-
-}  // namespace
 
 int32_t InputCapture::openForReading(const char* name) {
   // A new reading starts at offset 0.
@@ -104,6 +92,11 @@ bool InputCapture::readOn() {
 }
 
 void InputCapture::advanceTo(uint64_t offset) {
+  const std::vector<uint8_t>& kept = kept_[current()];
+  if (cursor_.offset() < kept.size()) {
+    const uint64_t end = std::min<uint64_t>(offset, kept.size());
+    cursor_.take(kept.data() + cursor_.offset(), end - std::min(end, cursor_.offset()));
+  }
   while (cursor_.offset() < offset) {
     const std::optional<uint8_t> byte = byteAt(cursor_.offset());
     if (!byte) return;
@@ -138,21 +131,9 @@ std::string InputCapture::bytesAt(uint64_t offset, uint64_t length) const {
   return out;
 }
 
-Fingerprint InputCapture::fingerprint(uint64_t offset) const {
-  const std::vector<uint8_t>& kept = kept_[current()];
-  const uint64_t end = std::min(offset, read_[current()]);
-  const uint64_t known = std::min<uint64_t>(end, kept.size());
-  uint64_t hash = kHashStart;
-  uint64_t at = 0;
-  for (; at + 8 <= known; at += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, kept.data() + at, sizeof word);
-    hash = mixWord(hash, word);
-  }
-  // The bytes of a last word, as many for readings of one length.
-  uint64_t partial = 0;
-  for (uint64_t i = at; i < known; ++i) partial |= uint64_t{kept[i]} << (8 * (i - at));
-  return {end, mixWord(hash, partial)};
+bool InputCapture::readAlike(uint64_t end) const {
+  const size_t n = static_cast<size_t>(std::min({end, uint64_t{kept_[0].size()}, uint64_t{kept_[1].size()}}));
+  return std::equal(kept_[1].begin(), kept_[1].begin() + static_cast<ptrdiff_t>(n), kept_[0].begin());
 }
 
 Excerpt excerptAt(const std::vector<uint8_t>& bytes, uint64_t offset, TextPosition position,

@@ -29,13 +29,6 @@ struct Excerpt {
   bool lead = false;   // the line starts before `bytes`
 };
 
-// A fingerprint of a reading's first bytes, to tell whether two readings of
-// the input found the same bytes.
-struct Fingerprint {
-  uint64_t length, hash;
-  bool operator==(const Fingerprint&) const = default;
-};
-
 class InputCapture final : public FileSystem {
  public:
   // The bytes kept of a reading, as many as the page takes.
@@ -108,8 +101,9 @@ class InputCapture final : public FileSystem {
   // Bytes [offset, offset + length) of this reading, as far as kept.
   std::string bytesAt(uint64_t offset, uint64_t length) const;
 
-  // This reading's bytes up to `offset`: a fingerprint and their count.
-  Fingerprint fingerprint(uint64_t offset) const;
+  // Whether the second reading found the first one's bytes before `end`, as
+  // far as both are kept.
+  bool readAlike(uint64_t end) const;
 
   // The first reading's first bytes that the engine read, at most kHead.
   const std::string& head() const { return head_; }

@@ -8,6 +8,7 @@
 
 #include "host/bytes_file_system.h"
 #include "network/input_file.h"
+#include "testing/memory_file_system.h"
 
 namespace pexolin {
 namespace {
@@ -109,24 +110,22 @@ TEST(InputCapture, LoneLineFeedsAreCountedUpToAMark) {
   }
 }
 
-// Two readings of the same bytes have one fingerprint; one byte other, or
-// one more, makes another.
-TEST(InputCapture, AFingerprintTellsReadingsApart) {
+// The second reading is alike where it found the first one's bytes: one
+// byte other makes it unlike from there on, whatever the end compared.
+TEST(InputCapture, ReadingsAreComparedByteByByte) {
   const std::string text = "3 2\r\n1 2 9 5\r\n2 3 2 5\r\n";
-  const auto fingerprintOf = [](const std::string& bytes, uint64_t end) {
-    BytesFileSystem files(bytes);
+  for (size_t at = 0; at <= text.size(); ++at) {
+    std::string second = text;
+    if (at < text.size()) second[at] = 'x';
+    MemoryFileSystem files;
+    files.files[kInputFileName] = text;
+    files.laterContents[kInputFileName] = {second};
     InputCapture capture(files);
     readAll(capture, 7);
-    return capture.fingerprint(end);
-  };
-  const Fingerprint whole = fingerprintOf(text, text.size());
-  EXPECT_EQ(whole.length, text.size());
-  EXPECT_EQ(fingerprintOf(text, 100), whole);
-  EXPECT_NE(fingerprintOf(text, text.size() - 1), whole);
-  for (size_t at = 0; at < text.size(); ++at) {
-    std::string other = text;
-    other[at] = 'x';
-    EXPECT_NE(fingerprintOf(other, text.size()), whole) << at;
+    readAll(capture, 5);
+    for (const uint64_t end : {uint64_t{at}, uint64_t{at + 1}, uint64_t{100}}) {
+      EXPECT_EQ(capture.readAlike(end), at == text.size() || end <= at) << at << " " << end;
+    }
   }
 }
 

@@ -33,6 +33,15 @@ class LineCursor {
     return takeLineByte(byte);
   }
 
+  // Takes `count` bytes of the file at once.
+  void take(const uint8_t* bytes, uint64_t count) {
+    // On a copy, which the compiler keeps in registers: the bytes could
+    // alias the members.
+    LineCursor cursor = *this;
+    for (uint64_t i = 0; i < count; ++i) cursor.take(bytes[i]);
+    *this = cursor;
+  }
+
   // The last byte taken was a CR: the next one says where its line ended.
   bool afterCarriageReturn() const { return afterCarriageReturn_; }
   // Takes `count` bytes that are neither CR nor LF; the last byte taken was

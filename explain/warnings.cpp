@@ -263,10 +263,8 @@ void notConnected(const Explanation& x, std::vector<Warning>& out) {
 // pexolin charges from its second reading, so a second reading that did not
 // find the first one's bytes makes the total another file's.
 void readTwice(const Explanation& x, std::vector<Warning>& out) {
-  const auto& load = x.input.loadRead;
-  const auto& charge = x.input.chargeRead;
-  if (!load || !charge || *load == *charge) return;
-  if (charge->length == 0 && load->length > 0) {
+  if (!x.loadEnd || !x.input.chargeEnd || !x.input.changed) return;
+  if (*x.input.chargeEnd == 0 && *x.loadEnd > 0) {
     out.push_back({WarningKind::NotReadTwice, std::nullopt,
                    fmt::format("The input could not be read twice: pexolin reads it once to "
                                "select the pairs and again to charge the lines, and the second "
