@@ -305,39 +305,28 @@ uint32_t fieldIndex(Field field) {
 
 // Each reading's first number of each field, in an array by line (0: the
 // header), so that a file of thousands of lines is taken apart in time
-// linear in its size.
+// linear in its size. The numbers must outlive it, unchanged.
 class NumberIndex {
  public:
-  explicit NumberIndex(const std::vector<NumberRead>& numbers) : numbers_(numbers) {
-    for (size_t k = 0; k < numbers.size(); ++k) {
-      const NumberRead& n = numbers[k];
+  explicit NumberIndex(const std::vector<NumberRead>& numbers) {
+    for (const NumberRead& n : numbers) {
       std::vector<Slots>& lines = lines_[static_cast<size_t>(n.reading)];
-      if (lines.size() <= n.line) lines.resize(n.line + 1, Slots{kNone, kNone, kNone, kNone});
-      uint32_t& slot = lines[n.line][fieldIndex(n.field)];
-      if (slot == kNone) slot = static_cast<uint32_t>(k);
+      if (lines.size() <= n.line) lines.resize(n.line + 1);
+      const NumberRead*& slot = lines[n.line][fieldIndex(n.field)];
+      if (slot == nullptr) slot = &n;
     }
   }
 
   // The first number of `field` on `line`, or nullptr.
   const NumberRead* find(Reading reading, Field field, uint32_t line) const {
     const std::vector<Slots>& lines = lines_[static_cast<size_t>(reading)];
-    if (line >= lines.size()) return nullptr;
-    const uint32_t slot = lines[line][fieldIndex(field)];
-    return slot == kNone ? nullptr : &numbers_[slot];
+    return line < lines.size() ? lines[line][fieldIndex(field)] : nullptr;
   }
 
  private:
-  static constexpr uint32_t kNone = UINT32_MAX;
-  using Slots = std::array<uint32_t, kEdgeLineNumbers>;
-
-  const std::vector<NumberRead>& numbers_;
+  using Slots = std::array<const NumberRead*, kEdgeLineNumbers>;
   std::vector<Slots> lines_[2];
 };
-
-std::optional<NumberRead> copyOf(const NumberRead* n) {
-  if (n == nullptr) return std::nullopt;
-  return *n;
-}
 
 uint32_t lastLine(const std::vector<NumberRead>& numbers, Reading reading) {
   const auto last = std::find_if(numbers.rbegin(), numbers.rend(),
@@ -467,32 +456,34 @@ void gatherStop(Explanation& x, const NumberIndex& index, const uint32_t (&lastR
   // Lines are read and taken in order: the later of the two is the last.
   if (reading == Reading::Charge) facts.line = std::max(facts.line, lastTaken);
   if (facts.stop.site == Site::LoadSlot) facts.line = kMaxEdges + 1u;
+  const NumberRead* token = nullptr;
+  const NumberRead* last = x.numbers.empty() || x.numbers.back().reading != reading
+                               ? nullptr
+                               : &x.numbers.back();
   switch (facts.text->fault) {
     case FaultToken::None:
       break;
     case FaultToken::Checked:
-      if (!x.numbers.empty() && x.numbers.back().reading == reading) facts.token = x.numbers.back();
+      token = last;
       break;
     case FaultToken::BadToken:
       // Nothing is read after a bad token: it is the last one told.
-      if (facts.stop.number == kBadNumber && !x.numbers.empty() &&
-          x.numbers.back().reading == reading && x.numbers.back().length != 0) {
-        facts.token = x.numbers.back();
-      }
+      if (facts.stop.number == kBadNumber && last != nullptr && last->length != 0) token = last;
       break;
     case FaultToken::NodeCount:
-      facts.token = copyOf(index.find(reading, Field::NodeCount, 0));
+      token = index.find(reading, Field::NodeCount, 0);
       break;
     case FaultToken::EdgeCount:
-      facts.token = copyOf(index.find(reading, Field::EdgeCount, 0));
+      token = index.find(reading, Field::EdgeCount, 0);
       break;
     case FaultToken::From:
-      facts.token = copyOf(index.find(reading, Field::From, facts.line));
+      token = index.find(reading, Field::From, facts.line);
       break;
     case FaultToken::To:
-      facts.token = copyOf(index.find(reading, Field::To, facts.line));
+      token = index.find(reading, Field::To, facts.line);
       break;
   }
+  if (token != nullptr) facts.token = *token;
   std::optional<int32_t> value;
   std::optional<std::string> bytes;
   if (facts.token) {
