@@ -119,11 +119,13 @@ std::optional<uint8_t> InputCapture::byteAt(uint64_t offset) const {
 
 std::string InputCapture::bytesAt(uint64_t offset, uint64_t length) const {
   const std::vector<uint8_t>& kept = kept_[current()];
-  if (offset + length <= kept.size()) {
-    return {reinterpret_cast<const char*>(kept.data()) + offset, static_cast<size_t>(length)};
-  }
+  const uint64_t end = offset + length;
   std::string out;
-  for (uint64_t at = offset; at < offset + length; ++at) {
+  if (offset < kept.size()) {
+    out.assign(reinterpret_cast<const char*>(kept.data()) + offset,
+               static_cast<size_t>(std::min<uint64_t>(end, kept.size()) - offset));
+  }
+  for (uint64_t at = offset + out.size(); at < end; ++at) {
     const std::optional<uint8_t> byte = byteAt(at);
     if (!byte) break;
     out += static_cast<char>(*byte);
