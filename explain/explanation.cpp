@@ -673,7 +673,6 @@ Explanation Explainer::explain(FileSystem& fileSystem, std::string path, Detail 
   Recorder recorder(capture, detail);
   x.outcome = runEngine(*state_, capture, &recorder);
   capture.engineDone();
-  x.edgeLines.reset();
   // The warnings are about what pexolin read: after a stop in the load,
   // not about the rest of the file, which a report reads on for its faults.
   recorder.engineDone();

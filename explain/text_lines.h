@@ -44,9 +44,6 @@ class LineCursor {
 
   // The last byte taken was a CR: the next one says where its line ended.
   bool afterCarriageReturn() const { return afterCarriageReturn_; }
-  // Takes `count` bytes that are neither CR nor LF; the last byte taken was
-  // no CR.
-  void skip(uint64_t count) { offset_ += count; }
 
   // The file offset of the next byte to take.
   uint64_t offset() const { return offset_; }
