@@ -457,9 +457,8 @@ void gatherStop(Explanation& x, const NumberIndex& index, const uint32_t (&lastR
   if (reading == Reading::Charge) facts.line = std::max(facts.line, lastTaken);
   if (facts.stop.site == Site::LoadSlot) facts.line = kMaxEdges + 1u;
   const NumberRead* token = nullptr;
-  const NumberRead* last = x.numbers.empty() || x.numbers.back().reading != reading
-                               ? nullptr
-                               : &x.numbers.back();
+  const NumberRead* last =
+      x.numbers.empty() || x.numbers.back().reading != reading ? nullptr : &x.numbers.back();
   switch (facts.text->fault) {
     case FaultToken::None:
       break;
@@ -534,13 +533,16 @@ bool readsOn(const Explanation& x, const Recorder& recorder) {
 // faults are told here, not stopped on; a bad token or a failed read still
 // ends its statement as in the load.
 constexpr Range kAnyValue{INT32_MIN, INT32_MAX};
-constexpr HeaderSites kReadOnHeader{Reading::Load,      Site::LoadOpen,   Site::LoadNodeCount,
-                                    Site::LoadEdgeCount, Site::LoadHeader, kAnyValue,
-                                    kAnyValue};
-constexpr EdgeLineSites kReadOnEdgeLine{
-    Reading::Load,       Site::LoadFrom,     Site::LoadTo,
-    Site::LoadSelectedCost, Site::LoadUnselectedCost, Site::LoadEdgeLine,
-    {kAnyValue, kAnyValue, kAnyValue, kAnyValue}};
+constexpr HeaderSites kReadOnHeader{
+    Reading::Load, Site::LoadOpen, Site::LoadNodeCount, Site::LoadEdgeCount, Site::LoadHeader,
+    kAnyValue,     kAnyValue};
+constexpr EdgeLineSites kReadOnEdgeLine{Reading::Load,
+                                        Site::LoadFrom,
+                                        Site::LoadTo,
+                                        Site::LoadSelectedCost,
+                                        Site::LoadUnselectedCost,
+                                        Site::LoadEdgeLine,
+                                        {kAnyValue, kAnyValue, kAnyValue, kAnyValue}};
 
 // The numbers a statement read on tells, at offsets from where it was opened.
 struct Told final : RunObserver {
@@ -551,8 +553,8 @@ struct Told final : RunObserver {
     uint32_t length;
   };
   std::vector<Number> numbers;
-  void onNumber(Reading /*reading*/, Field field, uint32_t /*line*/, int32_t value,
-                uint64_t offset, uint32_t length) override {
+  void onNumber(Reading /*reading*/, Field field, uint32_t /*line*/, int32_t value, uint64_t offset,
+                uint32_t length) override {
     numbers.push_back({field, value, offset, length});
   }
 };
@@ -639,7 +641,8 @@ void findOtherFaults(Explanation& x, InputCapture& capture, Recorder& recorder) 
         note(n, stopWords(*siteText(*check), kRangeError, line, t.value, n.token));
       }
       constexpr Range kCount = rangeOf(Site::LoadEdgeCount);
-      if (line == 0 && t.field == Field::EdgeCount && t.value >= kCount.lo && t.value <= kCount.hi) {
+      if (line == 0 && t.field == Field::EdgeCount && t.value >= kCount.lo &&
+          t.value <= kCount.hi) {
         lastLine = std::min<uint32_t>(static_cast<uint32_t>(t.value), kMaxEdges);
       }
     }

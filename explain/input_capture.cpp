@@ -134,8 +134,10 @@ std::string InputCapture::bytesAt(uint64_t offset, uint64_t length) const {
 }
 
 bool InputCapture::readAlike(uint64_t end) const {
-  const size_t n = static_cast<size_t>(std::min({end, uint64_t{kept_[0].size()}, uint64_t{kept_[1].size()}}));
-  return std::equal(kept_[1].begin(), kept_[1].begin() + static_cast<ptrdiff_t>(n), kept_[0].begin());
+  const size_t n =
+      static_cast<size_t>(std::min({end, uint64_t{kept_[0].size()}, uint64_t{kept_[1].size()}}));
+  return std::equal(kept_[1].begin(), kept_[1].begin() + static_cast<ptrdiff_t>(n),
+                    kept_[0].begin());
 }
 
 Excerpt excerptAt(const std::vector<uint8_t>& bytes, uint64_t offset, TextPosition position,
