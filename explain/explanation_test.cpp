@@ -420,6 +420,9 @@ TEST(Explanation, EveryFaultOfTheFileInOneRun) {
        "3 2\r\n0 1 0 0\r\n1 2 3 99999999999\r\n",
        {{3, 7}}},
       {"a stop at the end of the file", "3 2\r\n1 2 9 5\r\n", {}},
+      {"lines with tabs and words behind them, read as the load reads them",
+       "3 3\r\n1 2 x 5\r\n1\t300\t4\t5 notes\r\n2  3 4 99999\r\n",
+       {{3, 3}, {4, 8}}},
   };
   for (const auto& c : cases) {
     for (const uint32_t chunk : {1u, 5u, 1u << 20}) {
