@@ -349,8 +349,15 @@ except KeyboardInterrupt:
     ended = time.monotonic()
     sent_at = float(sys.stdin.readline())
     print("interrupted", ended - sent_at, flush=True)
-# The threads are gone, no file is left open, and the module still works.
-print("after", before == (tasks(), fds()), pexolin.solve(b"1 0\\r\\n").status, flush=True)
+# The threads are gone, no file is left open, and the module still works. A
+# joined thread may stay listed for a moment, until the kernel reaps it.
+def settled():
+    for _ in range(300):
+        if before == (tasks(), fds()):
+            return True
+        time.sleep(0.01)
+    return False
+print("after", settled(), pexolin.solve(b"1 0\\r\\n").status, flush=True)
 """
 
 
