@@ -20,12 +20,6 @@
 namespace pexolin {
 namespace {
 
-struct Charge {
-  uint32_t line;
-  int32_t from, to, selectedCost, unselectedCost;
-  bool selected;
-};
-
 struct Mark {
   uint8_t from, to;
   int32_t weight;
@@ -46,7 +40,7 @@ class Recorder final : public RunObserver {
   std::vector<NumberRead> numbers;
   InputFacts input;
   std::vector<Mark> merges, negatives;
-  std::vector<Charge> charges;
+  std::vector<ChargedLine> charges;  // without their places in the file
   bool loaded = false;
   std::optional<uint64_t> loadEnd;  // where the load's reading ended
   uint32_t freePairs = 0;
@@ -176,7 +170,8 @@ class Recorder final : public RunObserver {
   void onCharge(uint32_t line, int32_t from, int32_t to, int32_t selectedCost,
                 int32_t unselectedCost, bool selected) override {
     if (detail_ == Detail::Warnings) return;
-    charges.push_back({line, from, to, selectedCost, unselectedCost, selected});
+    charges.push_back({line, 0, from, to, selectedCost, unselectedCost, selected,
+                       selected ? selectedCost : unselectedCost});
   }
 
   // After the run: the last line of four told in full, and where the lone
@@ -403,14 +398,13 @@ void gatherSelection(Explanation& x, const Recorder& recorder) {
   for (const Mark& e : recorder.negatives) take(e, false);
 }
 
-void gatherCharges(Explanation& x, const Recorder& recorder, const NumberIndex& index) {
-  for (const Charge& c : recorder.charges) {
+void gatherCharges(Explanation& x, Recorder& recorder, const NumberIndex& index) {
+  x.charges = std::move(recorder.charges);
+  for (ChargedLine& c : x.charges) {
     // A line taken from the first reading lies where the load found it.
-    const NumberRead* from = index.find(Reading::Charge, Field::From, c.line);
-    if (from == nullptr) from = index.find(Reading::Load, Field::From, c.line);
-    const uint32_t fileLine = from ? from->position.line : 0;
-    x.charges.push_back({c.line, fileLine, c.from, c.to, c.selectedCost, c.unselectedCost,
-                         c.selected, c.selected ? c.selectedCost : c.unselectedCost});
+    const NumberRead* from = index.find(Reading::Charge, Field::From, c.index);
+    if (from == nullptr) from = index.find(Reading::Load, Field::From, c.index);
+    c.fileLine = from ? from->position.line : 0;
   }
 }
 
