@@ -17,13 +17,13 @@
 #include "explain/command_line.h"
 #include "explain/exit_status.h"
 #include "explain/explain.h"
+#include "explain/lsp/server.h"
 #include "frame/program.h"
 #include "host/bytes_file_system.h"
 #include "host/command_line.h"
 #include "host/output_error.h"
 #include "host/path_file_system.h"
 #include "host/shown_path.h"
-#include "lsp/server.h"
 #include "network/input_file.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "lsp/findings.h"
+#include "explain/lsp/findings.h"
 
 #include <fmt/format.h>
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "explain/explanation.h"
+#include "explain/lsp/text_index.h"
 #include "explain/warnings.h"
-#include "lsp/text_index.h"
 
 namespace pexolin::lsp {
 

@@ -1,4 +1,4 @@
-#include "lsp/server.h"
+#include "explain/lsp/server.h"
 
 #include <unistd.h>
 #ifdef _WIN32
@@ -26,10 +26,10 @@
 #include <utility>
 
 #include "explain/explanation.h"
+#include "explain/lsp/findings.h"
+#include "explain/lsp/text_index.h"
 #include "explain/warnings.h"
 #include "host/bytes_file_system.h"
-#include "lsp/findings.h"
-#include "lsp/text_index.h"
 
 namespace pexolin::lsp {
 namespace {

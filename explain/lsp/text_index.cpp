@@ -1,4 +1,4 @@
-#include "lsp/text_index.h"
+#include "explain/lsp/text_index.h"
 
 #include <algorithm>
 
