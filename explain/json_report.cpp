@@ -1,11 +1,10 @@
 #include "explain/json_report.h"
 
-#include <fmt/format.h>
-
 #include <nlohmann/json.hpp>
 
 #include "explain/byte_text.h"
 #include "explain/warnings.h"
+#include "host/stop.h"
 
 namespace pexolin {
 namespace {
@@ -23,10 +22,11 @@ Json orNull(const std::optional<T>& value) {
 Json stopObject(const Explanation& x) {
   if (!x.stop) return nullptr;
   const StopFacts& stop = *x.stop;
-  const auto site = static_cast<uint32_t>(stop.stop.site);
+  std::string location(kLocationLength, ' ');
+  formatLocation(stop.stop.site, location.data());
   Json out;
   out["number"] = stop.stop.number;
-  out["location"] = fmt::format("{:04X}:{:04X}", site >> 16, site & 0xFFFF);
+  out["location"] = location;
   out["message"] = stop.message;
   out["line"] = stop.token ? Json(stop.position.line) : Json(nullptr);
   out["column"] = stop.token ? Json(stop.position.column) : Json(nullptr);
