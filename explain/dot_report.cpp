@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <numeric>
 #include <optional>
 #include <set>
 #include <span>
@@ -69,7 +68,7 @@ Kind kindOf(const PairFacts& p) {
   return p.selected->free ? Kind::FreeMerge : Kind::Merge;
 }
 
-const KindRow& rowOf(const PairFacts& p) { return kKindRows[static_cast<size_t>(kindOf(p))]; }
+const KindRow& rowOf(Kind kind) { return kKindRows[static_cast<size_t>(kind)]; }
 
 // Named pairs in the order first named, then the selected free pairs in the
 // order taken.
@@ -118,11 +117,9 @@ std::string fullLabel(const PairFacts& p, size_t shown) {
   }
   if (p.lines.size() > shown) {
     out += fmt::format("and {} more lines", p.lines.size() - shown);
-    const auto rest = std::span(p.lines).subspan(shown);
     if (std::ranges::all_of(p.lines, [](const LineFacts& l) { return l.charge != nullptr; })) {
-      const int64_t charge =
-          std::accumulate(rest.begin(), rest.end(), int64_t{0},
-                          [](int64_t sum, const LineFacts& l) { return sum + l.charge->charge; });
+      int64_t charge = 0;
+      for (const LineFacts& l : std::span(p.lines).subspan(shown)) charge += l.charge->charge;
       out += fmt::format(", charged {} together", charge);
     }
     out += '\n';
@@ -202,9 +199,9 @@ std::vector<Drawn> asTrees(const std::vector<const PairFacts*>& merges, size_t& 
 // the tooltip that an SVG viewer shows for the line pointed at.
 std::string edgeAttributes(const PairFacts& p, bool dense) {
   // A label holds digits and words, for which the C escapes are DOT's.
-  std::string out =
-      fmt::format("{}=\"{}\"{}", dense ? "tooltip" : "label",
-                  escapedBytes(fullLabel(p, dense ? kTooltipLines : kLabelLines)), rowOf(p).style);
+  std::string out = fmt::format("{}=\"{}\"{}", dense ? "tooltip" : "label",
+                                escapedBytes(fullLabel(p, dense ? kTooltipLines : kLabelLines)),
+                                rowOf(kindOf(p)).style);
   return dense && kindOf(p) == Kind::NotSelected ? out + ", color=gray60" : out;
 }
 
@@ -227,13 +224,14 @@ void note(const PairFacts& p, Shown& shown) {
 std::string legend(const Explanation& x, const Shown& shown, bool dense) {
   std::string rows;
   const auto add = [&](bool shows, std::string_view row) {
-    if (shows)
+    if (shows) {
       rows += fmt::format(R"(<tr><td align="left"><font point-size="11">{}</font></td></tr>)", row);
+    }
   };
   for (const Kind kind : shown.kinds) {
     add(true, kind == Kind::NotSelected && x.stop
                   ? "dashed: named by an edge line read whole before the stop"
-                  : kKindRows[static_cast<size_t>(kind)].legend);
+                  : rowOf(kind).legend);
   }
   const std::string text = dense ? "a tooltip" : "a label";
   add(dense && !shown.kinds.empty(),
@@ -324,7 +322,8 @@ std::string dotReport(const Explanation& x, DotPairs choice) {
   if (whole) {
     for (const PairFacts& p : pairs) drawn.push_back({&p, p.nodes.first, p.nodes.second, true});
     if (dense) {
-      std::ranges::stable_sort(drawn, {}, [](const Drawn& d) { return rowOf(*d.pair).layer; });
+      std::ranges::stable_sort(drawn, {},
+                               [](const Drawn& d) { return rowOf(kindOf(*d.pair)).layer; });
     }
   } else {
     std::vector<const PairFacts*> merges;

@@ -14,11 +14,6 @@ using Json = nlohmann::ordered_json;
 // doc/pexolin-explain.schema.json describes this version of the object.
 constexpr int kJsonVersion = 2;
 
-template <typename T>
-Json orNull(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
 Json stopObject(const Explanation& x) {
   if (!x.stop) return nullptr;
   const StopFacts& stop = *x.stop;
@@ -56,10 +51,12 @@ std::string jsonReport(const Explanation& x) {
   out["answer"] = x.outcome.stopped ? Json(nullptr) : Json(x.answer());
   out["stop"] = stopObject(x);
   // A stop leaves no network to count.
-  const bool stopped = x.outcome.stopped;
-  out["nodeCount"] = stopped ? Json(nullptr) : orNull(x.nodeCount);
-  out["edgeLines"] = stopped ? Json(nullptr) : orNull(x.edgeLines);
-  out["freePairs"] = stopped ? Json(nullptr) : orNull(x.freePairs);
+  const auto count = [&](const auto& n) {
+    return x.outcome.stopped || !n ? Json(nullptr) : Json(*n);
+  };
+  out["nodeCount"] = count(x.nodeCount);
+  out["edgeLines"] = count(x.edgeLines);
+  out["freePairs"] = count(x.freePairs);
   out["selected"] = Json::array();
   for (const SelectedPair& p : x.selected) {
     out["selected"].push_back({{"from", p.from},
@@ -92,12 +89,10 @@ std::string jsonReport(const Explanation& x) {
   const std::vector<Warning> warnings = findWarnings(x);
   Json counts = Json::object();
   for (const Warning& w : warnings) {
-    const auto line = w.place ? Json(w.place->line) : Json(nullptr);
-    const auto column = w.place ? Json(w.place->column) : Json(nullptr);
     const char* kind = kindName(w.kind);
     out["warnings"].push_back({{"kind", kind},
-                               {"line", line},
-                               {"column", column},
+                               {"line", w.place ? Json(w.place->line) : Json(nullptr)},
+                               {"column", w.place ? Json(w.place->column) : Json(nullptr)},
                                {"message", utf8FromBytes(w.message)},
                                {"cause", w.cause}});
     counts[kind] = counts.value(kind, 0) + 1;

@@ -71,11 +71,6 @@ std::string diagnostic(const std::string& path, const std::optional<TextPosition
                      message);
 }
 
-std::string warningLine(const Explanation& x, const Warning& w, const Style& style) {
-  return diagnostic(x.path, w.place, false, fmt::format("{} [{}]", w.message, kindName(w.kind)),
-                    style);
-}
-
 std::string stopPart(const Explanation& x, bool caused, const Style& style) {
   const StopFacts& stop = *x.stop;
   // The stop message as pexolin prints it, but in the report's LF.
@@ -199,7 +194,8 @@ std::string textReport(const Explanation& x, const std::vector<Warning>& warning
   const auto warningLines = [&](const Warning& w) -> std::string {
     const uint64_t count = ++shown[w.kind];
     if (count > cap) return {};
-    std::string out = warningLine(x, w, style);
+    std::string out = diagnostic(x.path, w.place, false,
+                                 fmt::format("{} [{}]", w.message, kindName(w.kind)), style);
     if (count == cap && ofKind[w.kind] > cap) {
       out += fmt::format("{}: and {} more {} warnings (--all-warnings lists them)\n",
                          shownPath(x.path), groupedNumber(ofKind[w.kind] - cap), kindName(w.kind));
