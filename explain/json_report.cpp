@@ -19,18 +19,19 @@ Json stopObject(const Explanation& x) {
   const StopFacts& stop = *x.stop;
   std::string location(kLocationLength, ' ');
   formatLocation(stop.stop.site, location.data());
-  Json out;
-  out["number"] = stop.stop.number;
-  out["location"] = location;
-  out["message"] = stop.message;
-  out["line"] = stop.token ? Json(stop.position.line) : Json(nullptr);
-  out["column"] = stop.token ? Json(stop.position.column) : Json(nullptr);
-  out["token"] = nullptr;
-  // Where no number was left, there is no token to show.
-  if (stop.token && stop.token->length > 0) out["token"] = utf8FromBytes(stop.token->token);
-  out["explanation"] = utf8FromBytes(stop.words);
-  out["causes"] = nullptr;
-  out["mend"] = nullptr;
+  const auto ofToken = [&](const auto& value) { return stop.token ? Json(value) : Json(nullptr); };
+  Json out = {
+      {"number", stop.stop.number},
+      {"location", location},
+      {"message", stop.message},
+      {"line", ofToken(stop.position.line)},
+      {"column", ofToken(stop.position.column)},
+      // Where no number was left, there is no token to show.
+      {"token", stop.token && stop.token->length > 0 ? Json(utf8FromBytes(stop.token->token))
+                                                     : Json(nullptr)},
+      {"explanation", utf8FromBytes(stop.words)},
+      {"causes", nullptr},
+      {"mend", nullptr}};
   if (stop.text) {
     std::optional<std::string_view> token;
     if (stop.token) token = stop.token->token;

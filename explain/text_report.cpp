@@ -21,19 +21,13 @@ namespace {
 // The longest sum written out term by term.
 constexpr size_t kSumTerms = 12;
 
-// The escapes of a coloured report, or none at all.
+// The escapes of a coloured report: the place (FILE:LINE:COLUMN:), "error",
+// "warning", the caret and the reset after each.
 struct Style {
-  const char* place = "";  // FILE:LINE:COLUMN:
-  const char* error = "";
-  const char* warning = "";
-  const char* caret = "";
-  const char* reset = "";
+  const char *place, *error, *warning, *caret, *reset;
 };
-
-Style styleFor(const TextOptions& options) {
-  if (!options.color) return {};
-  return {"\x1b[1m", "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;32m", "\x1b[0m"};
-}
+constexpr Style kPlain{"", "", "", "", ""};
+constexpr Style kColored{"\x1b[1m", "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;32m", "\x1b[0m"};
 
 // The source line with a caret line under the token, as compilers show it.
 std::string excerpt(const NumberRead& token, const Style& style) {
@@ -185,7 +179,7 @@ std::string textReport(const Explanation& x, const TextOptions& options) {
 
 std::string textReport(const Explanation& x, const std::vector<Warning>& warnings,
                        const TextOptions& options) {
-  const Style style = styleFor(options);
+  const Style& style = options.color ? kColored : kPlain;
   std::map<WarningKind, uint64_t> ofKind, shown;
   for (const Warning& w : warnings) ++ofKind[w.kind];
   const size_t cap = options.warningsPerKind == 0 ? SIZE_MAX : options.warningsPerKind;
