@@ -288,8 +288,7 @@ std::string leftOut(const Explanation& x, const std::vector<PairFacts>& pairs,
                     const std::vector<Drawn>& drawn, size_t trees) {
   if (x.stop) {
     return fmt::format(
-        "Left out: the nodes, and the {} named by the {} read whole before the stop.<br/>"
-        "pexolin-explain --dot=all draws every pair.",
+        "Left out: the nodes, and the {} named by the {} read whole before the stop.",
         counted(pairs.size(), "pair", "pairs"),
         counted(x.namedLines.size(), "edge line", "edge lines"));
   }
@@ -298,8 +297,7 @@ std::string leftOut(const Explanation& x, const std::vector<PairFacts>& pairs,
   };
   const std::string merges = counted(drawn.size(), "merge", "merges");
   return fmt::format(
-      "{}<br/>Left out: {} selected besides the merges, {} not selected.<br/>"
-      "pexolin-explain --dot=all draws every pair.",
+      "{}<br/>Left out: {} selected besides the merges, {} not selected.",
       drawn.empty() ? "Drawn: no merge, there was none."
       : trees == 1
           ? fmt::format("Drawn: the {}, as a tree from node {}.", merges, drawn[0].a)
@@ -351,7 +349,10 @@ std::string dotReport(const Explanation& x, DotPairs choice) {
             : "";
     label += row("<font color=\"red\">" + html(place + x.stop->words) + "</font>");
   }
-  if (!whole) label += row(leftOut(x, pairs, drawn, trees));
+  if (!whole) {
+    label +=
+        row(leftOut(x, pairs, drawn, trees) + "<br/>pexolin-explain --dot=all draws every pair.");
+  }
   label += legend(x, shown, dense);
 
   std::string out =
