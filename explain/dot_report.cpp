@@ -3,10 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <deque>
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -19,8 +20,6 @@ namespace pexolin {
 namespace {
 
 using Pair = std::pair<int32_t, int32_t>;
-
-Pair pairOf(int32_t a, int32_t b) { return {std::min(a, b), std::max(a, b)}; }
 
 // The most lines of one pair written out in a label, and in a tooltip,
 // which nobody reads unless they point at the pair.
@@ -42,11 +41,34 @@ struct PairFacts {
 
 enum class Kind { Merge, FreeMerge, Negative, NotSelected };
 
+// How each kind of pair is drawn and what the legend says of it, indexed by
+// Kind in the legend's order.
+struct KindRow {
+  const char* style;
+  const char* legend;
+  // Lines drawn later lie on top: the selected ones must not vanish under
+  // the rest.
+  int layer;
+};
+constexpr std::array<KindRow, 4> kKindRows{{
+    {", style=bold", "<b>bold</b>: a merge, selected because it joined two groups", 2},
+    {", style=bold, color=gray40, fontcolor=gray40",
+     "<font color=\"gray40\"><b>gray</b></font>: a free pair, named by no line: weight 0, "
+     "charged nothing",
+     2},
+    {", style=bold, color=blue, fontcolor=blue",
+     "<font color=\"blue\"><b>blue</b></font>: selected besides the merges, for a negative weight",
+     1},
+    {", style=dashed", "dashed: not selected", 0},
+}};
+
 Kind kindOf(const PairFacts& p) {
   if (p.selected == nullptr) return Kind::NotSelected;
   if (!p.selected->merged) return Kind::Negative;
   return p.selected->free ? Kind::FreeMerge : Kind::Merge;
 }
+
+const KindRow& rowOf(Kind kind) { return kKindRows[static_cast<size_t>(kind)]; }
 
 // Named pairs in the order first named, then the selected free pairs in the
 // order taken.
@@ -55,78 +77,55 @@ std::vector<PairFacts> gatherPairs(const Explanation& x) {
   for (const ChargedLine& c : x.charges) charges[c.index] = &c;
   std::vector<PairFacts> pairs;
   std::map<Pair, size_t> index;
-  const auto facts = [&](Pair nodes) -> PairFacts& {
-    const auto [found, added] = index.try_emplace(pairOf(nodes.first, nodes.second), pairs.size());
+  const auto facts = [&](int32_t a, int32_t b) -> PairFacts& {
+    const auto [found, added] = index.try_emplace({std::min(a, b), std::max(a, b)}, pairs.size());
     if (added) pairs.push_back({found->first, {}, nullptr});
     return pairs[found->second];
   };
   for (const NamedLine& line : x.namedLines) {
     const auto charge = charges.find(line.index);
-    facts({line.from, line.to})
+    facts(line.from, line.to)
         .lines.push_back(
             {line.place.line, line.weight, charge == charges.end() ? nullptr : charge->second});
   }
-  for (const SelectedPair& p : x.selected) facts({p.from, p.to}).selected = &p;
+  for (const SelectedPair& p : x.selected) facts(p.from, p.to).selected = &p;
   return pairs;
 }
 
-// "9 - 5 = 4": the two costs and the weight the run computed of them.
-std::string costs(const ChargedLine& c, int32_t weight) {
+// What the run computed of a line, its charge after `charged`: "9 - (-5) =
+// 14, charged 3" or "weight 4"; nothing before the load ended.
+std::string computed(const LineFacts& l, std::string_view charged) {
+  if (!l.weight) return {};
+  if (!l.charge) return fmt::format("weight {}", *l.weight);
+  const ChargedLine& c = *l.charge;
   const std::string unselected = c.unselectedCost < 0 ? fmt::format("({})", c.unselectedCost)
                                                       : std::to_string(c.unselectedCost);
-  return fmt::format("{} - {} = {}", c.selectedCost, unselected, weight);
+  return fmt::format("{} - {} = {}{}{}", c.selectedCost, unselected, *l.weight, charged, c.charge);
 }
 
 // A label of a pair's lines, at most `shown` of them written out.
 std::string fullLabel(const PairFacts& p, size_t shown) {
   if (p.lines.empty()) return "free, weight 0";
   if (p.lines.size() == 1) {
-    const LineFacts& l = p.lines[0];
-    if (l.charge && l.weight) {
-      return costs(*l.charge, *l.weight) + "\ncharged " + std::to_string(l.charge->charge);
-    }
-    if (l.weight) return fmt::format("weight {}", *l.weight);
-    return fmt::format("line {}", l.fileLine);
+    const std::string facts = computed(p.lines[0], "\ncharged ");
+    return facts.empty() ? fmt::format("line {}", p.lines[0].fileLine) : facts;
   }
   std::string out;
-  int64_t restCharged = 0;
-  bool charged = true;
-  for (size_t i = 0; i < p.lines.size(); ++i) {
-    const LineFacts& l = p.lines[i];
-    charged = charged && l.charge != nullptr;
-    if (i >= shown) {
-      if (l.charge) restCharged += l.charge->charge;
-      continue;
-    }
-    out += fmt::format("line {}", l.fileLine);
-    if (l.charge && l.weight) {
-      out += fmt::format(": {}, charged {}", costs(*l.charge, *l.weight), l.charge->charge);
-    } else if (l.weight) {
-      out += fmt::format(": weight {}", *l.weight);
-    }
-    out += '\n';
+  for (const LineFacts& l : std::span(p.lines).first(std::min(shown, p.lines.size()))) {
+    const std::string facts = computed(l, ", charged ");
+    out += fmt::format("line {}{}{}\n", l.fileLine, facts.empty() ? "" : ": ", facts);
   }
   if (p.lines.size() > shown) {
     out += fmt::format("and {} more lines", p.lines.size() - shown);
-    if (charged) out += fmt::format(", charged {} together", restCharged);
+    if (std::ranges::all_of(p.lines, [](const LineFacts& l) { return l.charge != nullptr; })) {
+      int64_t charge = 0;
+      for (const LineFacts& l : std::span(p.lines).subspan(shown)) charge += l.charge->charge;
+      out += fmt::format(", charged {} together", charge);
+    }
     out += '\n';
   }
   out.pop_back();
   return out;
-}
-
-// `text` as a DOT string, quotes included; a line feed becomes DOT's \n.
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '\n') {
-      out += "\\n";
-      continue;
-    }
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
 }
 
 // Bytes of any kind (a path, a message) as the text of an HTML-like label:
@@ -166,7 +165,8 @@ struct Drawn {
 
 // The merges as trees: from the lowest node of each group outwards, each
 // edge written parent first, so that dot ranks every tree from its root.
-std::vector<Drawn> asTrees(const std::vector<const PairFacts*>& merges) {
+// Counts the trees into `trees`.
+std::vector<Drawn> asTrees(const std::vector<const PairFacts*>& merges, size_t& trees) {
   std::map<int32_t, std::vector<std::pair<int32_t, size_t>>> next;
   for (size_t i = 0; i < merges.size(); ++i) {
     const auto [a, b] = merges[i]->nodes;
@@ -175,16 +175,16 @@ std::vector<Drawn> asTrees(const std::vector<const PairFacts*>& merges) {
   }
   std::vector<Drawn> drawn;
   std::set<int32_t> reached;
-  std::vector<bool> written(merges.size());
+  std::vector<char> written(merges.size());
   for (const auto& [root, unused] : next) {
     if (!reached.insert(root).second) continue;
-    std::deque<int32_t> todo{root};
-    while (!todo.empty()) {
-      const int32_t node = todo.front();
-      todo.pop_front();
+    ++trees;
+    // Breadth first: the nodes reached, each in its turn.
+    std::vector<int32_t> todo{root};
+    for (size_t k = 0; k < todo.size(); ++k) {
+      const int32_t node = todo[k];
       for (const auto& [other, i] : next[node]) {
-        if (written[i]) continue;
-        written[i] = true;
+        if (std::exchange(written[i], 1) != 0) continue;
         const bool first = reached.insert(other).second;
         if (first) todo.push_back(other);
         drawn.push_back({merges[i], node, other, first});
@@ -198,19 +198,11 @@ std::vector<Drawn> asTrees(const std::vector<const PairFacts*>& merges) {
 // the lines, and placing them takes Graphviz minutes. There the facts are
 // the tooltip that an SVG viewer shows for the line pointed at.
 std::string edgeAttributes(const PairFacts& p, bool dense) {
-  std::string out = dense ? "tooltip=" + quoted(fullLabel(p, kTooltipLines))
-                          : "label=" + quoted(fullLabel(p, kLabelLines));
-  switch (kindOf(p)) {
-    case Kind::Merge:
-      return out + ", style=bold";
-    case Kind::FreeMerge:
-      return out + ", style=bold, color=gray40, fontcolor=gray40";
-    case Kind::Negative:
-      return out + ", style=bold, color=blue, fontcolor=blue";
-    case Kind::NotSelected:
-      break;
-  }
-  return out + (dense ? ", style=dashed, color=gray60" : ", style=dashed");
+  // A label holds digits and words, for which the C escapes are DOT's.
+  std::string out = fmt::format("{}=\"{}\"{}", dense ? "tooltip" : "label",
+                                escapedBytes(fullLabel(p, dense ? kTooltipLines : kLabelLines)),
+                                rowOf(kindOf(p)).style);
+  return dense && kindOf(p) == Kind::NotSelected ? out + ", color=gray60" : out;
 }
 
 // What the drawing shows, for its label and legend.
@@ -230,63 +222,31 @@ void note(const PairFacts& p, Shown& shown) {
 }
 
 std::string legend(const Explanation& x, const Shown& shown, bool dense) {
-  std::vector<std::string> rows;
-  if (shown.kinds.contains(Kind::Merge)) {
-    rows.emplace_back("<b>bold</b>: a merge, selected because it joined two groups");
-  }
-  if (shown.kinds.contains(Kind::FreeMerge)) {
-    rows.emplace_back(
-        "<font color=\"gray40\"><b>gray</b></font>: a free pair, named by no line: weight 0, "
-        "charged nothing");
-  }
-  if (shown.kinds.contains(Kind::Negative)) {
-    rows.emplace_back(
-        "<font color=\"blue\"><b>blue</b></font>: selected besides the merges, for a negative "
-        "weight");
-  }
-  if (shown.kinds.contains(Kind::NotSelected)) {
-    rows.emplace_back(x.stop ? "dashed: named by an edge line read whole before the stop"
-                             : "dashed: not selected");
+  std::string rows;
+  const auto add = [&](bool shows, std::string_view row) {
+    if (shows) {
+      rows += fmt::format(R"(<tr><td align="left"><font point-size="11">{}</font></td></tr>)", row);
+    }
+  };
+  for (const Kind kind : shown.kinds) {
+    add(true, kind == Kind::NotSelected && x.stop
+                  ? "dashed: named by an edge line read whole before the stop"
+                  : rowOf(kind).legend);
   }
   const std::string text = dense ? "a tooltip" : "a label";
-  if (dense && !shown.kinds.empty()) {
-    rows.emplace_back("too many pairs for labels: an SVG viewer shows a line's tooltip");
-  }
-  if (shown.costs) {
-    rows.push_back(text + ": selected cost - unselected cost = weight, and the line's charge");
-  }
-  if (shown.weights) rows.push_back(text + ": the weight, selected cost - unselected cost");
-  if (shown.lines) rows.emplace_back("line N: the line of the file that names the pair");
-  if (shown.above) {
-    rows.emplace_back("dashed box: a node above the node count, outside the network");
-  }
-  if (shown.apart) {
-    rows.emplace_back("dotted frame: nodes the selection did not join to node 1");
-  }
+  add(dense && !shown.kinds.empty(),
+      "too many pairs for labels: an SVG viewer shows a line's tooltip");
+  add(shown.costs, text + ": selected cost - unselected cost = weight, and the line's charge");
+  add(shown.weights, text + ": the weight, selected cost - unselected cost");
+  add(shown.lines, "line N: the line of the file that names the pair");
+  add(shown.above, "dashed box: a node above the node count, outside the network");
+  add(shown.apart, "dotted frame: nodes the selection did not join to node 1");
   if (rows.empty()) return {};
-  std::string out = R"(<tr><td><table border="1" cellborder="0" cellspacing="0">)";
-  for (const std::string& row : rows) {
-    out += R"(<tr><td align="left"><font point-size="11">)" + row + "</font></td></tr>";
-  }
-  return out + "</table></td></tr>";
+  return R"(<tr><td><table border="1" cellborder="0" cellspacing="0">)" + rows +
+         "</table></td></tr>";
 }
 
 std::string row(const std::string& text) { return "<tr><td>" + text + "</td></tr>"; }
-
-// Lines drawn later lie on top: the selected ones must not vanish under the
-// rest.
-int layer(Kind kind) {
-  switch (kind) {
-    case Kind::NotSelected:
-      return 0;
-    case Kind::Negative:
-      return 1;
-    case Kind::Merge:
-    case Kind::FreeMerge:
-      break;
-  }
-  return 2;
-}
 
 // The nodes: node 1's group plain, the groups the selection left apart and
 // the nodes above the node count each in a frame of their own.
@@ -323,37 +283,27 @@ std::string nodePart(const Explanation& x, const std::vector<PairFacts>& pairs, 
   return out;
 }
 
-// What a drawing of the merges alone leaves out.
+// What a drawing of the merges alone, `trees` of them, leaves out.
 std::string leftOut(const Explanation& x, const std::vector<PairFacts>& pairs,
-                    const std::vector<Drawn>& drawn) {
-  std::string out;
+                    const std::vector<Drawn>& drawn, size_t trees) {
   if (x.stop) {
-    out = fmt::format("Left out: the nodes, and the {} named by the {} read whole before the stop.",
-                      counted(pairs.size(), "pair", "pairs"),
-                      counted(x.namedLines.size(), "edge line", "edge lines"));
-  } else {
-    size_t negative = 0, unselected = 0;
-    for (const PairFacts& p : pairs) {
-      negative += kindOf(p) == Kind::Negative;
-      unselected += kindOf(p) == Kind::NotSelected;
-    }
-    std::set<int32_t> reached;
-    size_t trees = 0;
-    for (const Drawn& d : drawn) {
-      reached.insert({d.a, d.b});
-      trees += d.inTree;
-    }
-    trees = reached.size() - trees;
-    out = drawn.empty() ? "Drawn: no merge, there was none."
-          : trees == 1  ? fmt::format("Drawn: the {}, as a tree from node {}.",
-                                      counted(drawn.size(), "merge", "merges"), drawn[0].a)
-                        : fmt::format("Drawn: the {}, as {} trees, each from its lowest node.",
-                                      counted(drawn.size(), "merge", "merges"), trees);
-    out += fmt::format("<br/>Left out: {} selected besides the merges, {} not selected.",
-                       counted(negative, "negative pair", "negative pairs"),
-                       counted(unselected, "pair", "pairs"));
+    return fmt::format(
+        "Left out: the nodes, and the {} named by the {} read whole before the stop.",
+        counted(pairs.size(), "pair", "pairs"),
+        counted(x.namedLines.size(), "edge line", "edge lines"));
   }
-  return out + "<br/>pexolin-explain --dot=all draws every pair.";
+  const auto ofKind = [&](Kind kind) {
+    return std::ranges::count_if(pairs, [&](const PairFacts& p) { return kindOf(p) == kind; });
+  };
+  const std::string merges = counted(drawn.size(), "merge", "merges");
+  return fmt::format(
+      "{}<br/>Left out: {} selected besides the merges, {} not selected.",
+      drawn.empty() ? "Drawn: no merge, there was none."
+      : trees == 1
+          ? fmt::format("Drawn: the {}, as a tree from node {}.", merges, drawn[0].a)
+          : fmt::format("Drawn: the {}, as {} trees, each from its lowest node.", merges, trees),
+      counted(ofKind(Kind::Negative), "negative pair", "negative pairs"),
+      counted(ofKind(Kind::NotSelected), "pair", "pairs"));
 }
 
 }  // namespace
@@ -366,19 +316,19 @@ std::string dotReport(const Explanation& x, DotPairs choice) {
   const bool dense = whole && pairs.size() > kReadablePairs;
 
   std::vector<Drawn> drawn;
+  size_t trees = 0;
   if (whole) {
     for (const PairFacts& p : pairs) drawn.push_back({&p, p.nodes.first, p.nodes.second, true});
     if (dense) {
-      std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
-        return layer(kindOf(*a.pair)) < layer(kindOf(*b.pair));
-      });
+      std::ranges::stable_sort(drawn, {},
+                               [](const Drawn& d) { return rowOf(kindOf(*d.pair)).layer; });
     }
   } else {
     std::vector<const PairFacts*> merges;
     for (const PairFacts& p : pairs) {
       if (p.selected != nullptr && p.selected->merged) merges.push_back(&p);
     }
-    drawn = asTrees(merges);
+    drawn = asTrees(merges, trees);
   }
 
   Shown shown;
@@ -399,7 +349,10 @@ std::string dotReport(const Explanation& x, DotPairs choice) {
             : "";
     label += row("<font color=\"red\">" + html(place + x.stop->words) + "</font>");
   }
-  if (!whole) label += row(leftOut(x, pairs, drawn));
+  if (!whole) {
+    label +=
+        row(leftOut(x, pairs, drawn, trees) + "<br/>pexolin-explain --dot=all draws every pair.");
+  }
   label += legend(x, shown, dense);
 
   std::string out =

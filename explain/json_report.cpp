@@ -1,11 +1,10 @@
 #include "explain/json_report.h"
 
-#include <fmt/format.h>
-
 #include <nlohmann/json.hpp>
 
 #include "explain/byte_text.h"
 #include "explain/warnings.h"
+#include "host/stop.h"
 
 namespace pexolin {
 namespace {
@@ -15,27 +14,24 @@ using Json = nlohmann::ordered_json;
 // doc/pexolin-explain.schema.json describes this version of the object.
 constexpr int kJsonVersion = 2;
 
-template <typename T>
-Json orNull(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
 Json stopObject(const Explanation& x) {
   if (!x.stop) return nullptr;
   const StopFacts& stop = *x.stop;
-  const auto site = static_cast<uint32_t>(stop.stop.site);
-  Json out;
-  out["number"] = stop.stop.number;
-  out["location"] = fmt::format("{:04X}:{:04X}", site >> 16, site & 0xFFFF);
-  out["message"] = stop.message;
-  out["line"] = stop.token ? Json(stop.position.line) : Json(nullptr);
-  out["column"] = stop.token ? Json(stop.position.column) : Json(nullptr);
-  out["token"] = nullptr;
-  // Where no number was left, there is no token to show.
-  if (stop.token && stop.token->length > 0) out["token"] = utf8FromBytes(stop.token->token);
-  out["explanation"] = utf8FromBytes(stop.words);
-  out["causes"] = nullptr;
-  out["mend"] = nullptr;
+  std::string location(kLocationLength, ' ');
+  formatLocation(stop.stop.site, location.data());
+  const auto ofToken = [&](const auto& value) { return stop.token ? Json(value) : Json(nullptr); };
+  Json out = {
+      {"number", stop.stop.number},
+      {"location", location},
+      {"message", stop.message},
+      {"line", ofToken(stop.position.line)},
+      {"column", ofToken(stop.position.column)},
+      // Where no number was left, there is no token to show.
+      {"token", stop.token && stop.token->length > 0 ? Json(utf8FromBytes(stop.token->token))
+                                                     : Json(nullptr)},
+      {"explanation", utf8FromBytes(stop.words)},
+      {"causes", nullptr},
+      {"mend", nullptr}};
   if (stop.text) {
     std::optional<std::string_view> token;
     if (stop.token) token = stop.token->token;
@@ -56,10 +52,12 @@ std::string jsonReport(const Explanation& x) {
   out["answer"] = x.outcome.stopped ? Json(nullptr) : Json(x.answer());
   out["stop"] = stopObject(x);
   // A stop leaves no network to count.
-  const bool stopped = x.outcome.stopped;
-  out["nodeCount"] = stopped ? Json(nullptr) : orNull(x.nodeCount);
-  out["edgeLines"] = stopped ? Json(nullptr) : orNull(x.edgeLines);
-  out["freePairs"] = stopped ? Json(nullptr) : orNull(x.freePairs);
+  const auto count = [&](const auto& n) {
+    return x.outcome.stopped || !n ? Json(nullptr) : Json(*n);
+  };
+  out["nodeCount"] = count(x.nodeCount);
+  out["edgeLines"] = count(x.edgeLines);
+  out["freePairs"] = count(x.freePairs);
   out["selected"] = Json::array();
   for (const SelectedPair& p : x.selected) {
     out["selected"].push_back({{"from", p.from},
@@ -92,12 +90,10 @@ std::string jsonReport(const Explanation& x) {
   const std::vector<Warning> warnings = findWarnings(x);
   Json counts = Json::object();
   for (const Warning& w : warnings) {
-    const auto line = w.place ? Json(w.place->line) : Json(nullptr);
-    const auto column = w.place ? Json(w.place->column) : Json(nullptr);
     const char* kind = kindName(w.kind);
     out["warnings"].push_back({{"kind", kind},
-                               {"line", line},
-                               {"column", column},
+                               {"line", w.place ? Json(w.place->line) : Json(nullptr)},
+                               {"column", w.place ? Json(w.place->column) : Json(nullptr)},
                                {"message", utf8FromBytes(w.message)},
                                {"cause", w.cause}});
     counts[kind] = counts.value(kind, 0) + 1;

@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -19,19 +21,13 @@ namespace {
 // The longest sum written out term by term.
 constexpr size_t kSumTerms = 12;
 
-// The escapes of a coloured report, or none at all.
+// The escapes of a coloured report: the place (FILE:LINE:COLUMN:), "error",
+// "warning", the caret and the reset after each.
 struct Style {
-  const char* place = "";  // FILE:LINE:COLUMN:
-  const char* error = "";
-  const char* warning = "";
-  const char* caret = "";
-  const char* reset = "";
+  const char *place, *error, *warning, *caret, *reset;
 };
-
-Style styleFor(const TextOptions& options) {
-  if (!options.color) return {};
-  return {"\x1b[1m", "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;32m", "\x1b[0m"};
-}
+constexpr Style kPlain{"", "", "", "", ""};
+constexpr Style kColored{"\x1b[1m", "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;32m", "\x1b[0m"};
 
 // The source line with a caret line under the token, as compilers show it.
 std::string excerpt(const NumberRead& token, const Style& style) {
@@ -47,10 +43,14 @@ std::string excerpt(const NumberRead& token, const Style& style) {
                      style.caret, '^', std::string(length - 1, '~'), style.reset);
 }
 
-// Words of a bad token's check quote the token already.
-bool namesItsToken(const std::string& words) {
-  return words.find("the token \"") != std::string::npos ||
-         words.find("the number \"") != std::string::npos;
+// `words` with the token at fault quoted, unless they quote it already, as
+// a bad token's check does.
+std::string withToken(const std::string& words, std::string_view token) {
+  if (words.find("the token \"") != std::string::npos ||
+      words.find("the number \"") != std::string::npos) {
+    return words;
+  }
+  return fmt::format("{} The token: \"{}\".", words, escapedBytes(token));
 }
 
 // One diagnostic in the form compilers give and editors and CI read.
@@ -65,54 +65,39 @@ std::string diagnostic(const std::string& path, const std::optional<TextPosition
                      message);
 }
 
-std::string warningLine(const Explanation& x, const Warning& w, const Style& style) {
-  return diagnostic(x.path, w.place, false, fmt::format("{} [{}]", w.message, kindName(w.kind)),
-                    style);
-}
-
 std::string stopPart(const Explanation& x, bool caused, const Style& style) {
   const StopFacts& stop = *x.stop;
   // The stop message as pexolin prints it, but in the report's LF.
   std::string out = stop.message + "\n";
   if (stop.text == nullptr) return out;
   std::string words = stop.words;
-  std::optional<TextPosition> place;
-  std::optional<std::string_view> bytes;
-  if (stop.token) {
+  if (stop.token && stop.token->length == 0) {
     const NumberRead& token = *stop.token;
-    place = stop.position;
-    bytes = token.token;
-    std::string where = "Here";
-    if (token.endOfFileLine) {
-      where = fmt::format("At the end of the file, after line {},", token.lineBefore);
-    } else if (token.atMark) {
-      where = "At the Ctrl-Z here";
-    }
-    if (token.length > 0) {
-      if (!namesItsToken(words)) {
-        words += fmt::format(" The token: \"{}\".", escapedBytes(token.token));
-      }
-      if (caused) words = "Because of the warning above: " + words;
-    } else if (caused) {
-      // The line the check names is not the user's mistake: the numbers ran
-      // out because of the cause.
-      words = fmt::format(
-          "{} no number was left for {}, so it read as 0, which is not {}. "
-          "The warning above is why.",
-          where, checkedWords(*stop.text, stop.line), stop.text->allowed);
-    } else {
-      words = fmt::format("{} no number was left, so it read as 0. {}", where, words);
-    }
-  } else if (caused) {
-    words = "Because of the warning above: " + words;
+    const std::string where =
+        token.endOfFileLine
+            ? fmt::format("At the end of the file, after line {},", token.lineBefore)
+        : token.atMark ? "At the Ctrl-Z here"
+                       : "Here";
+    // The line the check names is not the user's mistake: the numbers ran
+    // out because of the cause.
+    words = caused ? fmt::format(
+                         "{} no number was left for {}, so it read as 0, which is not {}. "
+                         "The warning above is why.",
+                         where, checkedWords(*stop.text, stop.line), stop.text->allowed)
+                   : fmt::format("{} no number was left, so it read as 0. {}", where, words);
+  } else {
+    if (stop.token) words = withToken(words, stop.token->token);
+    if (caused) words = "Because of the warning above: " + words;
   }
   if (!x.otherFaults.empty()) words += " pexolin stops here.";
+  const auto place = stop.token ? std::optional(stop.position) : std::nullopt;
   out += diagnostic(x.path, place, true, words, style);
   if (stop.token && !stop.token->endOfFileLine) out += excerpt(*stop.token, style);
   if (caused) return out + "Mend what the warning above says first.\n";
+  std::optional<std::string_view> bytes;
+  if (stop.token) bytes = stop.token->token;
   const Advice advice = adviceFor(*stop.text, stop.stop.number, bytes);
-  out += fmt::format("Usual causes: {}.\nTo mend: {}.\n", advice.causes, advice.mend);
-  return out;
+  return out + fmt::format("Usual causes: {}.\nTo mend: {}.\n", advice.causes, advice.mend);
 }
 
 // What pexolin would stop on next, and after that, once the stop is mended.
@@ -120,12 +105,9 @@ std::string otherFaultsPart(const Explanation& x, const Style& style) {
   if (x.otherFaults.empty()) return {};
   std::string out = "\nFurther on, pexolin would stop on these too:\n";
   for (const OtherFault& fault : x.otherFaults) {
-    std::string words = fault.words;
-    if (!namesItsToken(words)) {
-      words += fmt::format(" The token: \"{}\".", escapedBytes(fault.token.token));
-    }
-    out +=
-        diagnostic(x.path, fault.token.position, true, words, style) + excerpt(fault.token, style);
+    out += diagnostic(x.path, fault.token.position, true, withToken(fault.words, fault.token.token),
+                      style) +
+           excerpt(fault.token, style);
   }
   if (x.moreOtherFaults > 0) {
     out += fmt::format("{}: and {} more such faults.\n", shownPath(x.path), x.moreOtherFaults);
@@ -168,28 +150,24 @@ std::string answerPart(const Explanation& x) {
   }
   if (x.selected.empty()) fmt::format_to(to, "  none\n");
   fmt::format_to(to, "\nCharges, one for each edge line:\n");
-  std::vector<int32_t> terms;
   int64_t total = 0;
   for (const ChargedLine& c : x.charges) {
     fmt::format_to(to, FMT_COMPILE("  line {:>4}: {:<7} costs {:>6} / {:<6} {:<12}  charged {}\n"),
                    c.fileLine, pairName(c.from, c.to), c.selectedCost, c.unselectedCost,
                    c.selected ? "selected" : "not selected", c.charge);
-    terms.push_back(c.charge);
     total += c.charge;
   }
-  if (x.charges.empty()) fmt::format_to(to, "  none\n");
+  if (x.charges.empty()) fmt::format_to(to, "  none\nTotal: 0, no edge line to charge\n");
   out.append(lines.data(), lines.size());
-  std::string sum;
-  if (terms.size() > kSumTerms) {
-    sum = fmt::format("the sum of {} charges", terms.size());
-  } else {
-    for (const int32_t term : terms) {
-      sum += sum.empty()
-                 ? fmt::format("{}", term)
-                 : fmt::format(" {} {}", term < 0 ? '-' : '+', term < 0 ? -int64_t{term} : term);
+  if (x.charges.empty()) return out;
+  std::string sum = fmt::format("the sum of {} charges", x.charges.size());
+  if (x.charges.size() <= kSumTerms) {
+    sum = std::to_string(x.charges[0].charge);
+    for (size_t i = 1; i < x.charges.size(); ++i) {
+      const int64_t term = x.charges[i].charge;
+      sum += fmt::format(" {} {}", term < 0 ? '-' : '+', std::abs(term));
     }
   }
-  if (terms.empty()) return out + "Total: 0, no edge line to charge\n";
   return out + fmt::format("Total: {} = {}\n", sum, total);
 }
 
@@ -201,39 +179,31 @@ std::string textReport(const Explanation& x, const TextOptions& options) {
 
 std::string textReport(const Explanation& x, const std::vector<Warning>& warnings,
                        const TextOptions& options) {
-  const Style style = styleFor(options);
+  const Style& style = options.color ? kColored : kPlain;
   std::map<WarningKind, uint64_t> ofKind, shown;
   for (const Warning& w : warnings) ++ofKind[w.kind];
+  const size_t cap = options.warningsPerKind == 0 ? SIZE_MAX : options.warningsPerKind;
   // The first few of a kind, and after the last of them a line that counts
-  // the rest. The cause comes first and is always shown.
+  // the rest.
   const auto warningLines = [&](const Warning& w) -> std::string {
-    uint64_t& count = shown[w.kind];
-    const size_t cap = options.warningsPerKind;
-    if (cap != 0 && count >= cap) return {};
-    ++count;
-    std::string out = warningLine(x, w, style);
-    const uint64_t all = ofKind[w.kind];
-    if (cap != 0 && count == cap && all > cap) {
+    const uint64_t count = ++shown[w.kind];
+    if (count > cap) return {};
+    std::string out = diagnostic(x.path, w.place, false,
+                                 fmt::format("{} [{}]", w.message, kindName(w.kind)), style);
+    if (count == cap && ofKind[w.kind] > cap) {
       out += fmt::format("{}: and {} more {} warnings (--all-warnings lists them)\n",
-                         shownPath(x.path), groupedNumber(all - cap), kindName(w.kind));
+                         shownPath(x.path), groupedNumber(ofKind[w.kind] - cap), kindName(w.kind));
     }
     return out;
   };
+  // The causes come first and are always shown.
+  const auto others = std::ranges::find_if(warnings, [](const Warning& w) { return !w.cause; });
   std::string out;
-  bool caused = false;
-  for (const Warning& w : warnings) {
-    if (!w.cause) continue;
-    out += warningLines(w);
-    caused = true;
-  }
+  for (auto w = warnings.begin(); w != others; ++w) out += warningLines(*w);
+  const bool caused = others != warnings.begin();
   out += x.stop ? stopPart(x, caused, style) + otherFaultsPart(x, style) : answerPart(x);
-  bool others = false;
-  for (const Warning& w : warnings) {
-    if (w.cause) continue;
-    if (!others) out += "\n";
-    others = true;
-    out += warningLines(w);
-  }
+  if (others != warnings.end()) out += "\n";
+  for (auto w = others; w != warnings.end(); ++w) out += warningLines(*w);
   if (x.input.cut) {
     out += fmt::format(
         "{}: note: the file is longer than {} MiB: past there no line is shown, and lone LFs "
@@ -248,12 +218,8 @@ uint64_t errorCount(const Explanation& x) {
 }
 
 std::string groupedNumber(uint64_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
+  std::string out = std::to_string(n);
+  for (size_t i = out.size(); i > 3; i -= 3) out.insert(i - 3, 1, ',');
   return out;
 }
 

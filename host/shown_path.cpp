@@ -11,18 +11,38 @@ bool plainAscii(unsigned char byte) {
 }
 
 // The length of the character at the start of `bytes` when it is well-formed
-// UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF) and neither
-// a control character nor one that needs an escape in quotes; else 0.
+// UTF-8 and neither a control character nor one that needs an escape in
+// quotes; else 0.
 size_t plainCharacter(std::string_view bytes) {
+  const size_t length = utf8Length(bytes);
+  if (length == 1) return plainAscii(static_cast<unsigned char>(bytes[0])) ? 1 : 0;
+  // U+0080..U+009F are the C1 controls.
+  if (length == 2 && bytes[0] == '\xC2' && static_cast<unsigned char>(bytes[1]) < 0xA0) return 0;
+  return length;
+}
+
+// On Windows a backslash is the separator the user typed, not a byte to
+// quote: a path that is otherwise plain is shown as it is. In quotes (for
+// some other byte) it is escaped as everywhere, so that the quoted form
+// reads one way.
+#ifdef _WIN32
+constexpr bool kBackslashIsSeparator = true;
+#else
+constexpr bool kBackslashIsSeparator = false;
+#endif
+
+}  // namespace
+
+size_t utf8Length(std::string_view bytes) {
   const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.empty()) return 0;
   const unsigned char lead = at(0);
-  if (lead < 0x80) return plainAscii(lead) ? 1 : 0;
+  if (lead < 0x80) return 1;
   size_t length = 0;
   unsigned char low = 0x80;  // the range of the second byte
   unsigned char high = 0xBF;
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
-    if (lead == 0xC2) low = 0xA0;  // U+0080..U+009F are the C1 controls
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
     if (lead == 0xE0) low = 0xA0;
@@ -40,18 +60,6 @@ size_t plainCharacter(std::string_view bytes) {
   }
   return length;
 }
-
-// On Windows a backslash is the separator the user typed, not a byte to
-// quote: a path that is otherwise plain is shown as it is. In quotes (for
-// some other byte) it is escaped as everywhere, so that the quoted form
-// reads one way.
-#ifdef _WIN32
-constexpr bool kBackslashIsSeparator = true;
-#else
-constexpr bool kBackslashIsSeparator = false;
-#endif
-
-}  // namespace
 
 void appendEscaped(std::string& out, unsigned char byte) {
   switch (byte) {

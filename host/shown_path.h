@@ -25,6 +25,10 @@ std::string escapedText(std::string_view text);
 // quote; every other byte is escaped as appendEscaped does.
 std::string escapedBytes(std::string_view bytes);
 
+// The length of the well-formed UTF-8 character at the start of `bytes` (no
+// overlong form, no surrogate, nothing past U+10FFFF), or 0 for none.
+size_t utf8Length(std::string_view bytes);
+
 // Appends `byte` as a C escape: \t, \n, \r, \\, \" or \xHH.
 void appendEscaped(std::string& out, unsigned char byte);
 

@@ -61,5 +61,32 @@ TEST(ShownPath, EscapedBytesAreAsciiAndCannotCloseTheQuotes) {
   for (const auto& c : cases) EXPECT_EQ(escapedBytes(c.bytes), c.shown) << c.shown;
 }
 
+// Well formed is all that counts here: a control character is one too.
+TEST(ShownPath, Utf8LengthTakesOnlyWellFormedCharacters) {
+  const struct {
+    std::string bytes;
+    size_t length;
+  } cases[] = {
+      {"", 0},
+      {"a\xFF", 1},
+      {"\x1B", 1},
+      {"\xC3\xA9x", 2},
+      {"\xC2\x9B", 2},  // a C1 control
+      {"\xE2\x82\xAC", 3},
+      {"\xF0\x9F\x98\x80", 4},
+      {"\xF4\x8F\xBF\xBF", 4},  // U+10FFFF
+      {"\xC1\xBF", 0},          // overlong
+      {"\xE0\x9F\xBF", 0},      // overlong
+      {"\xF0\x8F\xBF\xBF", 0},  // overlong
+      {"\xED\xA0\x80", 0},      // a surrogate
+      {"\xF4\x90\x80\x80", 0},  // past U+10FFFF
+      {"\xE2\x82", 0},          // cut short
+      {"\xE2\x82x", 0},
+      {"\x80", 0},
+      {"\xF8\x88\x80\x80\x80", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8Length(c.bytes), c.length) << escapedBytes(c.bytes);
+}
+
 }  // namespace
 }  // namespace pexolin
