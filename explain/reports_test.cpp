@@ -497,5 +497,21 @@ TEST(DotReport, ThePathIsTextOfTheLabel) {
       << label;
 }
 
+// Every line of the report that names the file shows it as the batch does:
+// a name holding a line end or ESC forges no line and reaches no terminal.
+TEST(TextReport, EveryLineShowsTheNameQuoted) {
+  for (const std::string& input : {std::string("3 1\r\n1 2 x 5\r\n3 2 3 4\r\n"), repeatedPairs(25),
+                                   std::string(kThreeNodes)}) {
+    Explanation x = explainText(input);
+    x.path = "a\nb\x1b[31m.in";
+    x.input.cut = true;  // the note of a file longer than what is kept names it too
+    const std::string text = textReport(x);
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    // The name's rest, behind its line end, would start a line of its own.
+    EXPECT_EQ(("\n" + text).find("\nb\\x1B"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"a\\nb\\x1B[31m.in\""), std::string::npos) << text;
+  }
+}
+
 }  // namespace
 }  // namespace pexolin

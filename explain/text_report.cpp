@@ -208,7 +208,7 @@ std::string textReport(const Explanation& x, const std::vector<Warning>& warning
     out += fmt::format(
         "{}: note: the file is longer than {} MiB: past there no line is shown, and lone LFs "
         "are not counted\n",
-        x.path, InputCapture::kMaxKept >> 20);
+        shownPath(x.path), InputCapture::kMaxKept >> 20);
   }
   return out;
 }
