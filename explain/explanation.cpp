@@ -301,9 +301,9 @@ uint32_t fieldIndex(Field field) {
 // Each reading's first number of each field, in an array by line (0: the
 // header), so that a file of thousands of lines is taken apart in time
 // linear in its size. The numbers must outlive it, unchanged.
-class NumberIndex {
+class NumbersByLine {
  public:
-  explicit NumberIndex(const std::vector<NumberRead>& numbers) {
+  explicit NumbersByLine(const std::vector<NumberRead>& numbers) {
     for (const NumberRead& n : numbers) {
       std::vector<Slots>& lines = lines_[static_cast<size_t>(n.reading)];
       if (lines.size() <= n.line) lines.resize(n.line + 1);
@@ -329,7 +329,7 @@ uint32_t lastLine(const std::vector<NumberRead>& numbers, Reading reading) {
   return last == numbers.rend() ? 0 : last->line;
 }
 
-void gatherHeader(Explanation& x, const NumberIndex& index) {
+void gatherHeader(Explanation& x, const NumbersByLine& index) {
   const auto inField = [](const NumberRead* n) {
     constexpr Range kCount = rangeOf(Site::LoadNodeCount);
     return n && n->value >= kCount.lo && n->value <= kCount.hi;
@@ -342,7 +342,8 @@ void gatherHeader(Explanation& x, const NumberIndex& index) {
 
 // `last`: the load's last line, as far as it was read (before a failed
 // read's numbers were dropped).
-void gatherNamedLines(Explanation& x, Recorder& recorder, const NumberIndex& index, uint32_t last) {
+void gatherNamedLines(Explanation& x, Recorder& recorder, const NumbersByLine& index,
+                      uint32_t last) {
   // The last line read is whole unless the run stopped while reading it.
   const bool lastIsWhole =
       !x.outcome.stopped || !isLoadStatementSite(x.outcome.stop.site, Part::EdgeLine);
@@ -398,7 +399,7 @@ void gatherSelection(Explanation& x, const Recorder& recorder) {
   for (const Mark& e : recorder.negatives) take(e, false);
 }
 
-void gatherCharges(Explanation& x, Recorder& recorder, const NumberIndex& index) {
+void gatherCharges(Explanation& x, Recorder& recorder, const NumbersByLine& index) {
   x.charges = std::move(recorder.charges);
   for (ChargedLine& c : x.charges) {
     // A line taken from the first reading lies where the load found it.
@@ -433,7 +434,7 @@ void gatherGroups(Explanation& x, const Recorder& recorder) {
 
 // `lastRead`: each reading's last line read, a failed read's line included;
 // `lastTaken`: the last line the second reading took from the first.
-void gatherStop(Explanation& x, const NumberIndex& index, const uint32_t (&lastRead)[2],
+void gatherStop(Explanation& x, const NumbersByLine& index, const uint32_t (&lastRead)[2],
                 uint32_t lastTaken) {
   if (!x.outcome.stopped) return;
   StopFacts facts{};
@@ -675,7 +676,7 @@ Explanation Explainer::explain(FileSystem& fileSystem, std::string path, Detail 
   recorder.engineDone();
   if (detail == Detail::Report) {
     // The header's counts as read, for the rest of the file.
-    const NumberIndex early(recorder.numbers);
+    const NumbersByLine early(recorder.numbers);
     gatherHeader(x, early);
     findOtherFaults(x, capture, recorder);
   } else if (readsOn(x, recorder)) {
@@ -694,7 +695,7 @@ Explanation Explainer::explain(FileSystem& fileSystem, std::string path, Detail 
                                 lastLine(x.numbers, Reading::Charge)};
   const uint32_t lastLoadLine = lastRead[0];
   dropFailedStatement(x);
-  const NumberIndex index(x.numbers);
+  const NumbersByLine index(x.numbers);
   x.nodeCount.reset();
   x.edgeLines.reset();
   gatherHeader(x, index);
