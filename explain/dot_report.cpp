@@ -117,7 +117,8 @@ std::string fullLabel(const PairFacts& p, size_t shown) {
   }
   if (p.lines.size() > shown) {
     out += fmt::format("and {} more lines", p.lines.size() - shown);
-    if (std::ranges::all_of(p.lines, [](const LineFacts& l) { return l.charge != nullptr; })) {
+    if (std::all_of(p.lines.begin(), p.lines.end(),
+                    [](const LineFacts& l) { return l.charge != nullptr; })) {
       int64_t charge = 0;
       for (const LineFacts& l : std::span(p.lines).subspan(shown)) charge += l.charge->charge;
       out += fmt::format(", charged {} together", charge);
@@ -293,7 +294,8 @@ std::string leftOut(const Explanation& x, const std::vector<PairFacts>& pairs,
         counted(x.namedLines.size(), "edge line", "edge lines"));
   }
   const auto ofKind = [&](Kind kind) {
-    return std::ranges::count_if(pairs, [&](const PairFacts& p) { return kindOf(p) == kind; });
+    return std::count_if(pairs.begin(), pairs.end(),
+                         [&](const PairFacts& p) { return kindOf(p) == kind; });
   };
   const std::string merges = counted(drawn.size(), "merge", "merges");
   return fmt::format(
@@ -320,8 +322,9 @@ std::string dotReport(const Explanation& x, DotPairs choice) {
   if (whole) {
     for (const PairFacts& p : pairs) drawn.push_back({&p, p.nodes.first, p.nodes.second, true});
     if (dense) {
-      std::ranges::stable_sort(drawn, {},
-                               [](const Drawn& d) { return rowOf(kindOf(*d.pair)).layer; });
+      std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
+        return rowOf(kindOf(*a.pair)).layer < rowOf(kindOf(*b.pair)).layer;
+      });
     }
   } else {
     std::vector<const PairFacts*> merges;

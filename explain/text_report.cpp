@@ -197,7 +197,8 @@ std::string textReport(const Explanation& x, const std::vector<Warning>& warning
     return out;
   };
   // The causes come first and are always shown.
-  const auto others = std::ranges::find_if(warnings, [](const Warning& w) { return !w.cause; });
+  const auto others =
+      std::find_if(warnings.begin(), warnings.end(), [](const Warning& w) { return !w.cause; });
   std::string out;
   for (auto w = warnings.begin(); w != others; ++w) out += warningLines(*w);
   const bool caused = others != warnings.begin();
