@@ -49,6 +49,13 @@ std::string set(CommandLine& line, const char*) {
   return {};
 }
 
+// The row of an option that asks for `action` (help, version...).
+template <Action action>
+std::string act(CommandLine& line, const char*) {
+  line.action = action;
+  return {};
+}
+
 // One row per option, in the order --help and the manual page list them.
 const OptionRow<CommandLine> kRows[] = {
     {{"jobs", 'j', Takes::Argument, "N",
@@ -61,7 +68,8 @@ const OptionRow<CommandLine> kRows[] = {
     {{"check", 'c', Takes::Nothing, nullptr,
       "compare each NAME.in with NAME.out beside it and\nprint ok or FAIL, then a summary line"},
      set<&Options::check>},
-    {{"quiet", 'q', Takes::Nothing, nullptr, "with --check: print only the FAIL lines and the\nsummary"},
+    {{"quiet", 'q', Takes::Nothing, nullptr,
+      "with --check: print only the FAIL lines and the\nsummary"},
      set<&Options::quiet>},
     {{"files-from", 'f', Takes::Argument, "LIST",
       "also solve the paths in LIST, one a line (LF or\nCR LF), after the FILEs (- for "
@@ -70,7 +78,8 @@ const OptionRow<CommandLine> kRows[] = {
        line.options.lists.emplace_back(list);
        return {};
      }},
-    {{"null", '0', Takes::Nothing, nullptr, "the paths in each LIST end in NUL, not a line end\n(find -print0)"},
+    {{"null", '0', Takes::Nothing, nullptr,
+      "the paths in each LIST end in NUL, not a line end\n(find -print0)"},
      set<&Options::nulSeparated>},
     {{"shard", 0, Takes::Argument, "K/N",
       "solve only files K, K + N, K + 2N, ... of all the\npaths given, counting from 0 (0 <= K < "
@@ -115,28 +124,20 @@ const OptionRow<CommandLine> kRows[] = {
        line.options.walk.allFiles = true;
        return {};
      }},
-    {{"progress", 0, Takes::Nothing, nullptr, "show progress on standard error even when it is no\nterminal"},
+    {{"progress", 0, Takes::Nothing, nullptr,
+      "show progress on standard error even when it is no\nterminal"},
      [](CommandLine& line, const char*) -> std::string {
        line.options.progress = Options::Progress::On;
        return {};
      }},
-    {{"no-progress", 0, Takes::Nothing, nullptr, "never show progress (the default off a terminal)"},
+    {{"no-progress", 0, Takes::Nothing, nullptr,
+      "never show progress (the default off a terminal)"},
      [](CommandLine& line, const char*) -> std::string {
        line.options.progress = Options::Progress::Off;
        return {};
      }},
-    {{"help", 'h', Takes::Nothing, nullptr, "print this help"},
-     [](CommandLine& line, const char*) -> std::string {
-       line.action = Action::Help;
-       return {};
-     },
-     true},
-    {{"version", 'V', Takes::Nothing, nullptr, "print the version"},
-     [](CommandLine& line, const char*) -> std::string {
-       line.action = Action::Version;
-       return {};
-     },
-     true},
+    {{"help", 'h', Takes::Nothing, nullptr, "print this help"}, act<Action::Help>, true},
+    {{"version", 'V', Takes::Nothing, nullptr, "print the version"}, act<Action::Version>, true},
 };
 
 CommandLine usageError(std::string error) {
@@ -203,8 +204,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
       [](const std::string& option) { return "unknown option '" + escapedText(option) + "'"; },
       [](const std::string& option) { return escapedText(option) + " needs an argument"; }};
   CommandLine line;
-  std::string error =
-      parseOptions(argc, argv, kRows, kErrors, line, line.options.files);
+  std::string error = parseOptions(argc, argv, kRows, kErrors, line, line.options.files);
   if (!error.empty()) return usageError(std::move(error));
   // Help and version win over everything after them.
   if (line.action != Action::Run) return line;

@@ -21,8 +21,8 @@ std::string optionList(std::span<const OptionSpelling> spellings, bool alignLong
   constexpr size_t kHelpColumn = 25;
   std::string text;
   for (const OptionSpelling& spelling : spellings) {
-    std::string tag = (alignLongNames && spelling.shortName == 0 ? "      " : "  ") +
-                      optionTag(spelling);
+    std::string tag =
+        (alignLongNames && spelling.shortName == 0 ? "      " : "  ") + optionTag(spelling);
     tag.resize(std::max(tag.size() + 1, kHelpColumn), ' ');
     text += tag;
     for (const char c : spelling.help) {
@@ -57,8 +57,7 @@ OptionReader::OptionReader(int argc, char** argv, std::span<const OptionSpelling
 
 int OptionReader::next() {
   argument_ = nullptr;
-  const int code =
-      getopt_long(argc_, argv_, shortOptions_.c_str(), longOptions_.data(), nullptr);
+  const int code = getopt_long(argc_, argv_, shortOptions_.c_str(), longOptions_.data(), nullptr);
   if (code == -1) return -1;
   if (const auto row = std::ranges::find(codes_, code); row != codes_.end()) {
     argument_ = optarg;
@@ -79,9 +78,7 @@ int OptionReader::next() {
   return -1;
 }
 
-std::vector<std::string> OptionReader::operands() const {
-  return {argv_ + optind, argv_ + argc_};
-}
+std::vector<std::string> OptionReader::operands() const { return {argv_ + optind, argv_ + argc_}; }
 
 void reportUsageError(const char* program, const std::string& problem, const char* usage) {
   static_cast<void>(std::fprintf(stderr, "%s: %s\n%s", program, problem.c_str(), usage));
