@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "explain/exit_status.h"
 #include "explain/text_report.h"
 #include "host/file_names.h"
@@ -69,16 +71,19 @@ const OptionRow<CommandLine> kRows[] = {
     {{"version", 0, Takes::Nothing, nullptr, "the version"}, act<Action::Version>, true},
 };
 
+CommandLine usageError(std::string error) {
+  return {.action = Action::UsageError, .error = std::move(error)};
+}
+
 // --stop's words: a number and a location, or a whole message.
 CommandLine withStop(CommandLine line) {
   const std::vector<std::string>& words = line.operands;
   if (line.json || line.dot) return usageError("--stop takes no --json or --dot");
-  if (words.size() == 2) line.stop = parseStop(words[0], words[1]);
-  if (words.size() == 1) line.stop = parseStopMessage(words[0]);
   if (words.empty() || words.size() > 2) {
     return usageError(
         "--stop takes a number and a location (201 0001:000C), or a whole stop message");
   }
+  line.stop = words.size() == 2 ? parseStop(words[0], words[1]) : parseStopMessage(words[0]);
   if (!line.stop) {
     return usageError(
         "--stop: \"" + escapedText(words[0] + (words.size() == 2 ? " " + words[1] : "")) +
@@ -89,13 +94,6 @@ CommandLine withStop(CommandLine line) {
 
 }  // namespace
 
-CommandLine usageError(std::string error) {
-  CommandLine line;
-  line.action = Action::UsageError;
-  line.error = std::move(error);
-  return line;
-}
-
 const char kUsage[] =
     "usage: pexolin-explain [--json | --dot[=all]] [--all-warnings] [--color=WHEN] [FILE...]\n"
     "       pexolin-explain --stop NNN SSSS:OOOO\n"
@@ -103,35 +101,33 @@ const char kUsage[] =
     "       pexolin-explain --help | --version\n";
 
 std::string helpText() {
-  std::string text = std::string(kUsage) +
-                     "\n"
+  std::string text = kUsage + std::string("\n") +
                      "Runs pexolin on each FILE (default: 8-pexo~1.in; - reads standard input to\n"
                      "its end, 256 MiB at most, and explains it as a file named <stdin>) without\n"
                      "writing any file and says why it stopped, or what its answer is made of,\n"
                      "file by file in the order given, then a summary line (\"lf.in: 1 error,\n"
                      "3 warnings\"). A user break ends it by the break (SIGINT).\n"
-                     "\n";
-  text += optionList(spellingsOf<CommandLine>(kRows), false);
-  text += "\nExit status:\n";
+                     "\n" +
+                     optionList(spellingsOf<CommandLine>(kRows), false) + "\nExit status:\n";
   for (const ExitStatusText& status : kExitStatuses) {
-    std::string number = status.status < 0 ? "N" : std::to_string(status.status);
-    number.resize(5, ' ');
-    text += "  " + number + status.when + "\n";
+    text += fmt::format("  {:<5}{}\n", status.status < 0 ? "N" : std::to_string(status.status),
+                        status.when);
   }
   return text;
 }
 
-CommandLine parseCommandLine(int argc, char** argv) {
+CommandLine parseCommandLine(CommandLineWords& words) {
+  if (!words.unmatched().empty()) {
+    return usageError("no file matches " + shownPath(words.unmatched()));
+  }
   static constexpr OptionErrors kErrors = {
       [](const std::string& option) { return "unknown option " + shownPath(option); },
       [](const std::string& option) { return shownPath(option) + " needs an argument"; }};
   CommandLine line;
-  if (std::string error = parseOptions(argc, argv, kRows, kErrors, line, line.operands);
-      !error.empty()) {
-    return usageError(std::move(error));
-  }
+  std::string error = parseOptions(words.argc(), words.argv(), kRows, kErrors, line, line.operands);
+  if (!error.empty()) return usageError(std::move(error));
   // --lsp alone: the language server takes over standard input and output.
-  if (line.action == Action::Lsp && argc != 2) {
+  if (line.action == Action::Lsp && words.argc() != 2) {
     return usageError("--lsp takes no other option and no FILE");
   }
   if (line.action == Action::Stop) return withStop(std::move(line));

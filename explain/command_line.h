@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/command_line.h"
 #include "host/stop.h"
 
 namespace pexolin::explain_program {
@@ -20,17 +21,16 @@ struct CommandLine {
   bool dotAll = false;       // --dot=all
   bool allWarnings = false;  // --all-warnings
   std::string color = "auto";
-  std::vector<std::string> operands;  // the FILEs (8-pexo~1.in for none), or --stop's words
-  std::optional<Stopped> stop;        // with Action::Stop: the stop the words give
-  std::string error;                  // with UsageError: what was wrong
+  std::vector<std::string> operands{};  // the FILEs (8-pexo~1.in for none), or --stop's words
+  std::optional<Stopped> stop{};        // with Action::Stop: the stop the words give
+  std::string error;                    // with UsageError: what was wrong
 };
 
-// Parses argv (argv[0] is the program): the options, in one pass, until
-// help, version or --lsp, which win over what follows; then the checks
-// between options (--json with --dot, ...) and --stop's words.
-CommandLine parseCommandLine(int argc, char** argv);
-// A command line that is the usage error `error`.
-CommandLine usageError(std::string error);
+// Parses the words (the program's name first; a pattern that matched no
+// file is a usage error): the options, in one pass, until help, version or
+// --lsp, which win over what follows; then the checks between options
+// (--json with --dot, ...) and --stop's words.
+CommandLine parseCommandLine(CommandLineWords& words);
 
 // The short usage, and the whole help (usage first), each ending in LF.
 extern const char kUsage[];
