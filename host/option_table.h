@@ -40,8 +40,9 @@ std::string optionTag(const OptionSpelling& spelling);
 
 // The --help lines of the options, in order: two spaces and the tag (six
 // spaces before a tag without a short name when `alignLongNames`, so that
-// the long names line up), then the words from column 25, each of their
-// lines there too.
+// the long names line up), then the words from the 26th column, or one
+// space past a longer tag; each further line of the words starts in the
+// 26th column too.
 std::string optionList(std::span<const OptionSpelling> spellings, bool alignLongNames);
 
 // A program's words for what getopt finds wrong, given the option as
