@@ -68,7 +68,10 @@ int OptionReader::next() {
   // of letters, names itself in optopt. A long option that takes nothing but
   // was given a value leaves its row's value there.
   const std::string word = argv_[optind - 1];
-  if (code == ':') {
+  // BSD's getopt (mingw's) says ':' too for a long option given a value it
+  // does not take: that is no missing argument.
+  const bool valueGiven = word.starts_with("--") && word.find('=') != std::string::npos;
+  if (code == ':' && !valueGiven) {
     error_ = errors_.missingArgument(word);
   } else if (optopt != 0 && optopt < 256 && std::ranges::find(codes_, optopt) == codes_.end()) {
     error_ = errors_.unknown(std::string("-") + static_cast<char>(optopt));
