@@ -8,9 +8,7 @@
 #endif
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -21,6 +19,7 @@
 #include "batch/progress.h"
 #include "batch/solve_file.h"
 #include "explain/explain.h"
+#include "host/output_error.h"
 #include "host/shown_path.h"
 
 namespace pexolin::batch {
@@ -126,15 +125,6 @@ void hintAtCommonStop(const StopTally& tally, size_t files, bool warnings) {
   static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s\n", hint.c_str()));
 }
 
-void reportOutputError(int error) {
-  // A reader that went away (`| head`) is the usual end of a pipeline, not an
-  // error to report.
-  if (error != EPIPE) {
-    static_cast<void>(std::fprintf(stderr, "pexolin-batch: cannot write standard output: %s\n",
-                                   std::strerror(error)));
-  }
-}
-
 }  // namespace
 
 int defaultJobs() {
@@ -179,7 +169,7 @@ int runBatch(const Options& options, const FileList& files, const std::atomic<bo
     case PoolEnd::Finished:
       break;
     case PoolEnd::Abandoned:
-      reportOutputError(output.error());
+      reportOutputError("pexolin-batch", output.error());
       return kOutputStatus;
     case PoolEnd::Cancelled:
       return kBreakStatus;
@@ -194,7 +184,7 @@ int runBatch(const Options& options, const FileList& files, const std::atomic<bo
       return kLostWorkerStatus;
   }
   if (!written) {
-    reportOutputError(output.error());
+    reportOutputError("pexolin-batch", output.error());
     return kOutputStatus;
   }
   hintAtCommonStop(lines.tally(), files.size(), options.warnings || options.strict);

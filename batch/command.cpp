@@ -13,6 +13,7 @@
 #include "batch/progress.h"
 #include "batch/record_answer.h"
 #include "frame/program.h"
+#include "host/option_table.h"
 #include "host/shown_path.h"
 
 namespace pexolin::batch {
@@ -29,7 +30,7 @@ int runBatchCommand(int argc, char** argv, const std::atomic<bool>* cancel) {
       std::puts("pexolin-batch " PEXOLIN_VERSION);
       return kGoodStatus;
     case Action::UsageError:
-      static_cast<void>(std::fprintf(stderr, "pexolin-batch: %s\n%s", line.error.c_str(), kUsage));
+      reportUsageError("pexolin-batch", line.error, kUsage);
       return kUsageStatus;
     case Action::Run:
       break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/file_walk.h"
+#include "host/option_table.h"
 
 namespace pexolin::batch {
 
@@ -44,19 +45,9 @@ struct CommandLine {
   std::vector<std::string> endings;  // while parsing: the --ext endings so far
 };
 
-// How an option is written, and its words in --help.
-struct OptionSpelling {
-  char shortName;        // 0 for none
-  const char* longName;  // without the "--"
-  const char* argument;  // its argument's name, or nullptr for none
-  std::string help;      // LF where --help breaks the line
-};
-
 // Every option of the command line, in the order --help lists them (one
 // row of the table in options.cpp each).
 std::vector<OptionSpelling> optionSpellings();
-// "-j, --jobs N", as --help and the manual page show an option.
-std::string optionTag(const OptionSpelling& spelling);
 
 // Parses argv (argv[0] is the program). Options may come before, between and
 // after the files; "--" ends them. Help and version win over everything

@@ -112,6 +112,25 @@ TEST(Options, UsageErrorsSayWhatWasWrong) {
   }
 }
 
+// An unknown option is named as it was written, escaped: a short letter on
+// its own, a long option with the value it was given.
+TEST(Options, UnknownOptionsAreNamedAsWritten) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"-\x1b", "a.in"}, "unknown option '-\\x1B'"},
+      {{"--json=x", "a.in"}, "unknown option '--json=x'"},
+      {{"--check=1", "a.in"}, "unknown option '--check=1'"},
+      {{"-xh"}, "unknown option '-x'"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = parse(c.args);
+    EXPECT_EQ(line.action, Action::UsageError) << c.error;
+    EXPECT_EQ(line.error, c.error);
+  }
+}
+
 // The help states the limits the code keeps to.
 TEST(Options, HelpStatesTheLimits) {
   const std::string help = kHelp;

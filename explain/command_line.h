@@ -1,10 +1,14 @@
 // pexolin-explain's command line: one table of its options, which parses
-// argv and gives --help.
+// argv and gives --help, and the checks between the options.
 #ifndef PEXOLIN_EXPLAIN_COMMAND_LINE_H_
 #define PEXOLIN_EXPLAIN_COMMAND_LINE_H_
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "host/command_line.h"
+#include "host/stop.h"
 
 namespace pexolin::explain_program {
 
@@ -15,31 +19,18 @@ struct CommandLine {
   bool json = false;
   bool dot = false;
   bool dotAll = false;       // --dot=all
-  bool stop = false;         // --stop: the operands are a stop message
   bool allWarnings = false;  // --all-warnings
   std::string color = "auto";
-  std::vector<std::string> operands;  // the FILEs, or --stop's words
-  std::string error;                  // with UsageError: what was wrong
+  std::vector<std::string> operands{};  // the FILEs (8-pexo~1.in for none), or --stop's words
+  std::optional<Stopped> stop{};        // with Action::Stop: the stop the words give
+  std::string error;                    // with UsageError: what was wrong
 };
 
-// How an option is written, and its words in --help.
-struct OptionSpelling {
-  char shortName;        // 0 for none
-  const char* longName;  // without the "--"
-  const char* argument;  // what follows it, or nullptr
-  bool optional;         // the argument is optional, given as --name=VALUE
-  std::string help;      // LF where --help breaks the line
-};
-
-// Parses argv (argv[0] is the program): the options, in one pass, until
-// help or version, which win over what follows. The checks between options
-// (--json with --dot, ...) are the caller's.
-CommandLine parseCommandLine(int argc, char** argv);
-
-// Every option, in the order --help lists them; one row each.
-std::vector<OptionSpelling> optionSpellings();
-// "--color[=WHEN]", "-h, --help", as --help and the manual page show them.
-std::string optionTag(const OptionSpelling& spelling);
+// Parses the words (the program's name first; a pattern that matched no
+// file is a usage error): the options, in one pass, until help, version or
+// --lsp, which win over what follows; then the checks between options
+// (--json with --dot, ...) and --stop's words.
+CommandLine parseCommandLine(CommandLineWords& words);
 
 // The short usage, and the whole help (usage first), each ending in LF.
 extern const char kUsage[];

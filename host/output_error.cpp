@@ -5,6 +5,8 @@
 #endif
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace pexolin {
 
@@ -17,6 +19,20 @@ int outputError(int error) {
   }
 #endif
   return error;
+}
+
+int writeStandardOutput(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
+    return 0;
+  }
+  return outputError(errno);
+}
+
+void reportOutputError(const char* program, int error) {
+  if (error != EPIPE) {
+    static_cast<void>(std::fprintf(stderr, "%s: cannot write standard output: %s\n", program,
+                                   std::strerror(error)));
+  }
 }
 
 }  // namespace pexolin
