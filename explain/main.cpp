@@ -60,8 +60,9 @@ int readStandardInput(std::string& bytes) {
     bytes.append(block, n);
     if (bytes.size() > kMaxStandardInput) {
       static_cast<void>(std::fprintf(stderr,
-                                     "pexolin-explain: standard input holds more than 256 MiB, "
-                                     "the most - reads: give the file's path instead\n"));
+                                     "pexolin-explain: standard input holds more than %zu MiB, "
+                                     "the most - reads: give the file's path instead\n",
+                                     kMaxStandardInput >> 20));
       return kDataStatus;
     }
   }
