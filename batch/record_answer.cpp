@@ -38,11 +38,12 @@ constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
 struct HeldTemporary {
   std::atomic<bool> claimed{false};
   std::atomic<uint32_t> sequence{0};
-  char path[4096];
+  char path[4096] = {};
 };
 // One for each worker, as many as --jobs allows; a record that finds none
-// free (or whose path is longer) goes without.
-std::array<HeldTemporary, kMaxJobs> held;
+// free (or whose path is longer) goes without. Zeros from the start, not
+// set by a constructor at start-up, which would touch its 4 MiB at every run.
+constinit std::array<HeldTemporary, kMaxJobs> held;
 // Set by a break: from then on no worker thread creates a temporary file,
 // and the break waits for the creates under way (`creating`) before it
 // removes the files, so that none is made behind its back.
