@@ -196,6 +196,14 @@ constexpr const CheckSite* findCheckSite(Site site) {
 // into constexpr values, so a check costs what a literal range costs.
 constexpr Range rangeOf(Site site) { return findCheckSite(site)->range; }
 
+// The row that checks a value of `field` as `reading` reads it, or nullptr.
+constexpr const CheckSite* valueCheckOf(Reading reading, Field field) {
+  for (const CheckSite& c : kCheckSites) {
+    if (c.reading == reading && c.check == Check::Value && c.field == field) return &c;
+  }
+  return nullptr;
+}
+
 }  // namespace pexolin
 
 #endif  // PEXOLIN_HOST_CHECK_SITES_H_

@@ -91,5 +91,27 @@ TEST(CheckSites, TheReadingsSitesLieInTheirSegments) {
   }
 }
 
+// Each field is checked once as each reading reads it, at the site that
+// names it; the nodes' second checks, once the line is read, are another kind.
+TEST(CheckSites, EachFieldHasOneCheckAsItIsRead) {
+  const struct {
+    Reading reading;
+    Field field;
+    Site site;
+  } cases[] = {
+      {Reading::Load, Field::NodeCount, Site::LoadNodeCount},
+      {Reading::Load, Field::EdgeCount, Site::LoadEdgeCount},
+      {Reading::Load, Field::From, Site::LoadFrom},
+      {Reading::Load, Field::UnselectedCost, Site::LoadUnselectedCost},
+      {Reading::Charge, Field::To, Site::ChargeTo},
+      {Reading::Charge, Field::SelectedCost, Site::ChargeSelectedCost},
+  };
+  for (const auto& c : cases) {
+    const CheckSite* check = valueCheckOf(c.reading, c.field);
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->site, c.site);
+  }
+}
+
 }  // namespace
 }  // namespace pexolin

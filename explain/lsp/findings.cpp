@@ -72,16 +72,8 @@ std::string stopMessage(const StopFacts& stop) {
   return stop.words.empty() ? stop.message : stop.message + " " + stop.words;
 }
 
-// The row that checks `field` of the load as it is read.
-const CheckSite* valueCheck(Field field) {
-  for (const CheckSite& c : kCheckSites) {
-    if (c.reading == Reading::Load && c.check == Check::Value && c.field == field) return &c;
-  }
-  return nullptr;
-}
-
 std::string numberWords(const Explanation& x, const NumberRead& n) {
-  const CheckSite* check = valueCheck(n.field);
+  const CheckSite* check = valueCheckOf(Reading::Load, n.field);
   const SiteText* text = check != nullptr ? siteText(check->site) : nullptr;
   if (text == nullptr) return fmt::format("{}", n.value);
   std::string words =
