@@ -153,19 +153,14 @@ FaultToken faultOf(const CheckSite& c) {
   return FaultToken::None;
 }
 
-// The range a value of `field` passes when `reading` reads it.
-Range readRange(Reading reading, Field field) {
-  for (const CheckSite& c : kCheckSites) {
-    if (c.reading == reading && c.check == Check::Value && c.field == field) return c.range;
-  }
-  return {0, 0};
-}
-
 // The values that pass at `c`: a count taken as a bound passes up to the
 // bound's top, from the bottom of its own range as read.
 Range passingRange(const CheckSite& c) {
   if (c.check != Check::Bound) return c.range;
-  const Range read = readRange(c.reading, c.field);
+  const Range read =
+      std::ranges::find_if(kCheckSites, [&](const CheckSite& value) {
+        return value.reading == c.reading && value.check == Check::Value && value.field == c.field;
+      })->range;
   return {read.lo, std::min(read.hi, c.range.hi)};
 }
 
@@ -201,26 +196,34 @@ SiteText textOf(const Words& words) {
           fill(words.mend, passing)};
 }
 
-const std::vector<SiteText>& texts() {
-  static const std::vector<SiteText> all = [] {
-    std::vector<SiteText> out;
-    for (const Words& words : kWords) out.push_back(textOf(words));
-    return out;
-  }();
-  return all;
+// Whether a stop with `number` on `token` is on a token with the form of a
+// number (a sign, then decimal digits or "$" and hexadecimal ones), which
+// the reader can refuse only for its size.
+bool tooLarge(uint8_t number, std::optional<std::string_view> token) {
+  if (number != kBadNumber || !token) return false;
+  std::string_view digits = *token;
+  if (digits.starts_with('+') || digits.starts_with('-')) digits.remove_prefix(1);
+  const bool hex = digits.starts_with('$');
+  if (hex) digits.remove_prefix(1);
+  return !digits.empty() && std::ranges::all_of(digits, [hex](unsigned char c) {
+    return hex ? std::isxdigit(c) != 0 : std::isdigit(c) != 0;
+  });
 }
 
 }  // namespace
 
 const SiteText* siteText(Site site) {
-  for (const SiteText& text : texts()) {
-    if (text.site == site) return &text;
-  }
-  return nullptr;
+  static const std::vector<SiteText> all = [] {
+    std::vector<SiteText> out;
+    std::ranges::transform(kWords, std::back_inserter(out), textOf);
+    return out;
+  }();
+  const auto text = std::ranges::find(all, site, &SiteText::site);
+  return text == all.end() ? nullptr : &*text;
 }
 
 Advice adviceFor(const SiteText& text, uint8_t number, std::optional<std::string_view> token) {
-  if (number == kBadNumber && token && isTooLarge(*token)) {
+  if (tooLarge(number, token)) {
     static const std::string mend = fill("write nodes {nodes} and costs within {cost}", {});
     return {"a number beyond 32 bits, or a count or cost with too many digits", mend.c_str()};
   }
@@ -236,17 +239,6 @@ std::string errorNumberText(uint8_t number) {
   return fmt::format("this host's error {}: {}", number, std::strerror(number));
 }
 
-bool isTooLarge(std::string_view token) {
-  if (!token.empty() && (token[0] == '+' || token[0] == '-')) token.remove_prefix(1);
-  const bool hex = !token.empty() && token[0] == '$';
-  if (hex) token.remove_prefix(1);
-  if (token.empty()) return false;
-  return std::all_of(token.begin(), token.end(), [hex](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return hex ? std::isxdigit(byte) != 0 : std::isdigit(byte) != 0;
-  });
-}
-
 std::string checkedWords(const SiteText& text, uint32_t line) {
   return fmt::format(fmt::runtime(text.checked), fmt::arg("line", line));
 }
@@ -255,7 +247,7 @@ std::string stopWords(const SiteText& text, uint8_t number, uint32_t line,
                       std::optional<int32_t> value, std::optional<std::string> token) {
   std::string checked = checkedWords(text, line);
   checked[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(checked[0])));
-  if (number == kBadNumber && token && isTooLarge(*token)) {
+  if (tooLarge(number, token)) {
     return fmt::format(
         "{}: the number \"{}\" is too large: pexolin takes numbers of 32 bits, "
         "and nine decimal digits at most are always safe.",
