@@ -92,13 +92,6 @@ void lfLineEnds(const Explanation& x, std::vector<Warning>& out) {
       lone == 1 ? "" : ", the first here", mend);
 }
 
-// Where a number that found no token lies: behind a final line end, at the
-// end of the last line, which an editor shows.
-TextPosition placeOf(const NumberRead& n) {
-  if (!n.endOfFileLine) return n.position;
-  return {n.lineBefore, static_cast<uint32_t>(n.lineBeforeLength + 1)};
-}
-
 // Numbers of the load that found no token: at a mark, or at the end; the
 // end only where no other warning has said why they ran out (`explained`).
 void earlyEnd(const Explanation& x, bool explained, std::vector<Warning>& out) {
@@ -118,11 +111,16 @@ void earlyEnd(const Explanation& x, bool explained, std::vector<Warning>& out) {
         mark.count, mark.count == 1 ? "" : "s", filterCommand(x, "tr -d '\\032'"));
   }
   if (end.first == nullptr || explained) return;
-  add(out, WarningKind::EarlyEnd, placeOf(*end.first),
+  // Behind a final line end, the place is the end of the last line, which an
+  // editor shows.
+  const NumberRead& last = *end.first;
+  const bool behind = last.endOfFileLine;
+  add(out, WarningKind::EarlyEnd,
+      behind ? TextPosition{last.lineBefore, static_cast<uint32_t>(last.lineBeforeLength + 1)}
+             : last.position,
       "The file ends {} before all counted numbers were read: {} missing number{} read as 0{}. "
       "Give the header's counts and as many edge lines as it counts, four numbers each.",
-      end.first->endOfFileLine ? fmt::format("after line {}", end.first->lineBefore)
-                               : std::string("on this line"),
+      behind ? fmt::format("after line {}", last.lineBefore) : std::string("on this line"),
       end.count, end.count == 1 ? "" : "s",
       x.input.loadBytes == 0 ? " (an empty file reads as 0 nodes and gives NU)" : "");
 }
@@ -160,19 +158,18 @@ void trailingData(const Explanation& x, std::vector<Warning>& out) {
 // into, and those read as hexadecimal numbers.
 void oddTokens(const Explanation& x, std::vector<Warning>& out) {
   for (const NumberRead& n : x.numbers) {
-    const std::string_view token = n.token;
-    if (n.reading != Reading::Load || token.empty()) continue;
+    if (n.reading != Reading::Load) continue;
     if (n.cut) {
       add(out, WarningKind::LongToken, n.position,
           "A run of more than {} non-blank bytes on this line is cut after \"{}\": its rest is "
           "read as the next number. Put blanks between numbers.",
-          kMaxTokenLength, escapedBytes(token));
+          kMaxTokenLength, escapedBytes(n.token));
     }
-    const bool sign = token[0] == '+' || token[0] == '-';
-    if (token.find('$') != (sign ? 1u : 0u) || !converts(token)) continue;
+    // A number holds a "$" only where it starts the hexadecimal digits.
+    if (n.token.find('$') == std::string::npos || !converts(n.token)) continue;
     add(out, WarningKind::HexNumber, n.position,
         "\"{}\" is read as hexadecimal, as {}; a \"$\" starts a hexadecimal number.",
-        escapedBytes(token), n.value);
+        escapedBytes(n.token), n.value);
   }
 }
 
@@ -280,15 +277,14 @@ void shortLines(const Explanation& x, std::vector<Warning>& out) {
 void utf16(const Explanation& x, std::vector<Warning>& out) {
   const auto form = utf16Form(x.input.head);
   if (!form) return;
-  const char* const encoding = form->marked ? "UTF-16" : form->bigEndian ? "UTF-16BE" : "UTF-16LE";
+  const std::string iconv = fmt::format("iconv -f {} -t UTF-8", form->marked      ? "UTF-16"
+                                                                : form->bigEndian ? "UTF-16BE"
+                                                                                  : "UTF-16LE");
   add(out, WarningKind::Utf16, TextPosition{1, 1},
       "The file is UTF-16 text: pexolin reads plain ASCII bytes, takes the zero bytes between "
       "them for blanks and a byte-order mark for a bad token, and ends no line at an LF. Convert "
-      "the file: {}",
-      fromStandardInput(x)
-          ? filterCommand(x, fmt::format("iconv -f {} -t UTF-8 | sed '{}'", encoding, kCrLfScript))
-          : fmt::format("iconv -f {} -t UTF-8 {} | sed '{}' > fixed.in", encoding,
-                        shellWord(x.path), kCrLfScript));
+      "the file: {} | sed '{}' > fixed.in",
+      fromStandardInput(x) ? "... | " + iconv : iconv + " " + shellWord(x.path), kCrLfScript);
 }
 
 bool hasEmptyToken(const Explanation& x) {
