@@ -287,10 +287,6 @@ void utf16(const Explanation& x, std::vector<Warning>& out) {
       fromStandardInput(x) ? "... | " + iconv : iconv + " " + shellWord(x.path), kCrLfScript);
 }
 
-bool hasEmptyToken(const Explanation& x) {
-  return x.stop && x.stop->token && x.stop->token->length == 0;
-}
-
 // Whether `w` explains the stop of `x`: the one warning a user must act on
 // first. Among several, the first that does.
 bool explainsStop(const Explanation& x, const Warning& w) {
@@ -299,13 +295,14 @@ bool explainsStop(const Explanation& x, const Warning& w) {
   const Explains explains = infoOf(w.kind).explains;
   if (explains == Explains::SecondReadingStop) return secondReading;
   if (secondReading) return false;
+  const bool emptyToken = stop.token && stop.token->length == 0;
   switch (explains) {
     case Explains::StopInHead:
-      return hasEmptyToken(x) || (stop.token && stop.token->offset < InputCapture::kHead);
+      return emptyToken || (stop.token && stop.token->offset < InputCapture::kHead);
     case Explains::StopAfterIt:
       return stop.token && stop.token->line != 0 && w.place && w.place->line <= stop.position.line;
     case Explains::MissingNumber:
-      return hasEmptyToken(x);
+      return emptyToken;
     case Explains::None:
     case Explains::SecondReadingStop:
       break;
