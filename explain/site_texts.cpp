@@ -11,6 +11,7 @@
 
 #include "host/host_errors.h"
 #include "host/shown_path.h"
+#include "textio/number_reader.h"
 
 namespace pexolin {
 namespace {
@@ -18,15 +19,11 @@ namespace {
 // Texts may name, in braces: {line}, the edge line's index; {lo} and {hi},
 // the ends of the values that pass at the site; {nodes}, the range of a
 // node; {cost}, the range of a cost; {maxNodes} and {maxEdges}, the sizes of
-// the node and edge tables.
-constexpr char kNoInputCause[] =
-    "none on any input: the load refuses everything that would fail here";
-constexpr char kNoInputMend[] = "none in the input; this would be a fault of pexolin itself";
-constexpr char kChangedCause[] = "the file changed between the two readings of one run";
+// the node and edge tables; {maxToken}, the longest token.
 constexpr char kChangedMend[] = "leave the input file alone while pexolin runs";
 constexpr char kNumbersOnly[] =
     "write numbers only: decimal (7, -3, +5) or hexadecimal after \"$\" ($1f, -$10), "
-    "at most 32 bytes each, separated by blanks";
+    "at most {maxToken} bytes each, separated by blanks";
 constexpr char kBadTokenCause[] =
     "a word, a stray sign or dot, a byte-order mark, a byte above 127, or a failed read";
 constexpr char kDeviceCause[] = "a failure of the device or the file system";
@@ -51,13 +48,14 @@ struct Words {
 
 // A table check that no input reaches: the load has refused it first.
 constexpr Words unreachable(Site site, const char* checked) {
-  return {site, checked, kNoInputCause, kNoInputMend};
+  return {site, checked, "none on any input: the load refuses everything that would fail here",
+          "none in the input; this would be a fault of pexolin itself"};
 }
 
 // A check of the second reading, which the first has already passed on the
 // same bytes.
 constexpr Words secondReading(Site site, const char* checked) {
-  return {site, checked, kChangedCause, kChangedMend};
+  return {site, checked, "the file changed between the two readings of one run", kChangedMend};
 }
 
 const Words kWords[] = {
@@ -173,25 +171,22 @@ std::string fill(const char* pattern, Range passing) {
                      fmt::arg("nodes", rangeWords(rangeOf(Site::LoadMarkFrom))),
                      fmt::arg("cost", rangeWords(rangeOf(Site::LoadSelectedCost))),
                      fmt::arg("maxNodes", rangeOf(Site::CompletionNode).hi),
-                     fmt::arg("maxEdges", rangeOf(Site::LoadSlot).hi), fmt::arg("line", "{line}"));
+                     fmt::arg("maxEdges", rangeOf(Site::LoadSlot).hi),
+                     fmt::arg("maxToken", kMaxTokenLength), fmt::arg("line", "{line}"));
 }
 
 SiteText textOf(const Words& words) {
   const CheckSite& c = *findCheckSite(words.site);
   const Range passing = passingRange(c);
-  std::string allowed;
-  if (words.allowed != nullptr) {
-    allowed = fill(words.allowed, passing);
-  } else if (c.check == Check::Statement) {
-    allowed = "numbers";
-  } else if (c.check != Check::FileStatus) {
-    allowed = rangeWords(passing);
+  const char* allowed = words.allowed;
+  if (allowed == nullptr && c.check != Check::FileStatus) {
+    allowed = c.check == Check::Statement ? "numbers" : "{lo}..{hi}";
   }
   return {words.site,
           c.reading,
           faultOf(c),
           fill(words.checked, passing),
-          std::move(allowed),
+          allowed == nullptr ? "" : fill(allowed, passing),
           fill(words.causes, passing),
           fill(words.mend, passing)};
 }
