@@ -134,15 +134,12 @@ void trailingData(const Explanation& x, std::vector<Warning>& out) {
   uint32_t count = 0;
   std::optional<TextPosition> first;
   for (size_t start = 0; start < rest.size();) {
-    size_t end = rest.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = rest.size();
-    if (looksLikeEdgeLine(rest.substr(start, end - start))) {
-      if (!first) first = lines.position(static_cast<uint8_t>(rest[start]));
-      ++count;
+    const size_t end = std::min(rest.find_first_of("\r\n", start), rest.size());
+    if (looksLikeEdgeLine(rest.substr(start, end - start)) && ++count == 1) {
+      for (const char c : rest.substr(0, start)) lines.take(static_cast<uint8_t>(c));
+      first = lines.position(static_cast<uint8_t>(rest[start]));
     }
-    const size_t next = std::min(rest.size(), end + (rest.substr(end, 2) == "\r\n" ? 2 : 1));
-    for (size_t i = start; i < next; ++i) lines.take(static_cast<uint8_t>(rest[i]));
-    start = next;
+    start = std::min(rest.size(), end + (rest.substr(end, 2) == "\r\n" ? 2 : 1));
   }
   if (count == 0) return;
   add(out, WarningKind::TrailingData, first,
