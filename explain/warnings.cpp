@@ -165,7 +165,7 @@ void oddTokens(const Explanation& x, std::vector<Warning>& out) {
     // A number holds a "$" only where it starts the hexadecimal digits.
     if (n.token.find('$') == std::string::npos || !converts(n.token)) continue;
     add(out, WarningKind::HexNumber, n.position,
-        "\"{}\" is read as hexadecimal, as {}; a \"$\" starts a hexadecimal number.",
+        R"("{}" is read as hexadecimal, as {}; a "$" starts a hexadecimal number.)",
         escapedBytes(n.token), n.value);
   }
 }
