@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/file_names.h"
 #include "host/host_errors.h"
 #include "host/shown_path.h"
 #include "textio/number_reader.h"
@@ -19,7 +20,8 @@ namespace {
 // Texts may name, in braces: {line}, the edge line's index; {lo} and {hi},
 // the ends of the values that pass at the site; {nodes}, the range of a
 // node; {cost}, the range of a cost; {maxNodes} and {maxEdges}, the sizes of
-// the node and edge tables; {maxToken}, the longest token.
+// the node and edge tables; {maxToken}, the longest token; {result}, the
+// result file's name.
 constexpr char kChangedMend[] = "leave the input file alone while pexolin runs";
 constexpr char kNumbersOnly[] =
     "write numbers only: decimal (7, -3, +5) or hexadecimal after \"$\" ($1f, -$10), "
@@ -127,10 +129,10 @@ const Words kWords[] = {
                   "the first node of edge line {line} (in the second reading, once the line "
                   "is read)"),
     {Site::ChargeClose, "closing the input file the second time", kDeviceCause, kDeviceMend},
-    {Site::ResultCreate, "creating the result file pexolin.out",
-     "a read-only pexolin.out or current directory, or a full disk",
-     "make the current directory and pexolin.out writable"},
-    {Site::ResultClose, "writing and closing the result file pexolin.out",
+    {Site::ResultCreate, "creating the result file {result}",
+     "a read-only {result} or current directory, or a full disk",
+     "make the current directory and {result} writable"},
+    {Site::ResultClose, "writing and closing the result file {result}",
      "a full disk, a disk quota or a file-size limit", "free some disk space or raise the limit"},
 };
 
@@ -172,7 +174,8 @@ std::string fill(const char* pattern, Range passing) {
                      fmt::arg("cost", rangeWords(rangeOf(Site::LoadSelectedCost))),
                      fmt::arg("maxNodes", rangeOf(Site::CompletionNode).hi),
                      fmt::arg("maxEdges", rangeOf(Site::LoadSlot).hi),
-                     fmt::arg("maxToken", kMaxTokenLength), fmt::arg("line", "{line}"));
+                     fmt::arg("maxToken", kMaxTokenLength), fmt::arg("result", kResultFileName),
+                     fmt::arg("line", "{line}"));
 }
 
 SiteText textOf(const Words& words) {
