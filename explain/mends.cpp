@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "explain/text_lines.h"
 #include "explain/warnings.h"
 
 namespace pexolin {
@@ -10,13 +11,14 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Every LF without a CR just before it made CR LF.
+// Every lone LF, as the lf-line-ends warning counts them, made CR LF.
 std::string withCrLf(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) out += '\r';
-    out += bytes[i];
+  LineCursor lines;
+  for (const char c : bytes) {
+    if (lines.take(static_cast<uint8_t>(c))) out += '\r';
+    out += c;
   }
   return out;
 }
