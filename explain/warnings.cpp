@@ -244,18 +244,17 @@ void readTwice(const Explanation& x, std::vector<Warning>& out) {
 // skipLine ends lines: a line that holds too few numbers takes the rest from
 // the next one, and the rest of that one is skipped.
 void shortLines(const Explanation& x, std::vector<Warning>& out) {
-  for (auto start = x.numbers.begin(); start != x.numbers.end();) {
-    const NumberRead& first = *start;
-    const auto group = start;
-    start = std::find_if(group, x.numbers.end(), [&](const NumberRead& n) {
+  for (auto group = x.numbers.begin(), next = group; group != x.numbers.end(); group = next) {
+    const NumberRead& first = *group;
+    next = std::find_if(group, x.numbers.end(), [&](const NumberRead& n) {
       return n.reading != first.reading || n.line != first.line;
     });
     if (first.reading != Reading::Load || first.length == 0) continue;
     // The first number read from a line after the statement's first.
-    const auto borrowed = std::find_if(group + 1, start, [&](const NumberRead& n) {
+    const auto borrowed = std::find_if(group + 1, next, [&](const NumberRead& n) {
       return n.length != 0 && n.readerLine != first.readerLine;
     });
-    if (borrowed == start) continue;
+    if (borrowed == next) continue;
     const auto held = static_cast<size_t>(borrowed - group);
     const bool header = first.line == 0;
     const size_t wanted = header ? kHeaderNumbers : kEdgeLineNumbers;
