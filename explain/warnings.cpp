@@ -152,27 +152,32 @@ void trailingData(const Explanation& x, std::vector<Warning>& out) {
 }
 
 // Tokens of the load that a run of more than kMaxTokenLength bytes was cut
-// into, and those read as hexadecimal numbers.
-void oddTokens(const Explanation& x, std::vector<Warning>& out) {
+// into.
+void longTokens(const Explanation& x, std::vector<Warning>& out) {
   for (const NumberRead& n : x.numbers) {
-    if (n.reading != Reading::Load) continue;
-    if (n.cut) {
-      add(out, WarningKind::LongToken, n.position,
-          "A run of more than {} non-blank bytes on this line is cut after \"{}\": its rest is "
-          "read as the next number. Put blanks between numbers.",
-          kMaxTokenLength, escapedBytes(n.token));
-    }
+    if (n.reading != Reading::Load || !n.cut) continue;
+    add(out, WarningKind::LongToken, n.position,
+        "A run of more than {} non-blank bytes on this line is cut after \"{}\": its rest is read "
+        "as the next number. Put blanks between numbers.",
+        kMaxTokenLength, escapedBytes(n.token));
+  }
+}
+
+void hexNumbers(const Explanation& x, std::vector<Warning>& out) {
+  for (const NumberRead& n : x.numbers) {
     // A number holds a "$" only where it starts the hexadecimal digits.
-    if (n.token.find('$') == std::string::npos || !converts(n.token)) continue;
+    const bool hex = n.token.find('$') != std::string::npos && converts(n.token);
+    if (n.reading != Reading::Load || !hex) continue;
     add(out, WarningKind::HexNumber, n.position,
         R"("{}" is read as hexadecimal, as {}; a "$" starts a hexadecimal number.)",
         escapedBytes(n.token), n.value);
   }
 }
 
-// Self-loops, repeated pairs and nodes above the count, line by line: the
-// caller puts them kind by kind.
+// Self-loops, repeated pairs and nodes above the count, each kind in file
+// order.
 void edgeLines(const Explanation& x, std::vector<Warning>& out) {
+  std::vector<Warning> repeats, above;
   // Each pair's first line, as 1 + its place in namedLines (0: none yet),
   // at pair.first * (kMaxNodes + 1) + pair.second: named lines hold nodes
   // 1..kMaxNodes only, and a file has up to kMaxEdges of them.
@@ -192,18 +197,22 @@ void edgeLines(const Explanation& x, std::vector<Warning>& out) {
     if (first == 0) {
       first = static_cast<uint16_t>(&line - x.namedLines.data() + 1);
     } else {
-      add(out, WarningKind::RepeatedPair, line.place,
+      add(repeats, WarningKind::RepeatedPair, line.place,
           "This edge line repeats the pair {}-{} of line {}: all lines of one pair are charged "
           "by the pair's one selection.",
           pair.first, pair.second, x.namedLines[first - 1u].place.line);
     }
     const int32_t highest = std::max(line.from, line.to);
     if (x.nodeCount && highest > *x.nodeCount) {
-      add(out, WarningKind::NodeAboveCount, line.place,
+      add(above, WarningKind::NodeAboveCount, line.place,
           "Edge line {} names node {}, above the node count {}: such nodes are not part of the "
           "network. The node count may be too low.",
           line.index, highest, *x.nodeCount);
     }
+  }
+  for (auto* kind : {&repeats, &above}) {
+    out.insert(out.end(), std::make_move_iterator(kind->begin()),
+               std::make_move_iterator(kind->end()));
   }
 }
 
@@ -334,6 +343,8 @@ const WarningKindInfo& infoOf(WarningKind kind) {
 }
 
 std::vector<Warning> findWarnings(const Explanation& x) {
+  // Each finder adds its kinds in file order, and they are called in the
+  // order of the kinds.
   std::vector<Warning> out;
   readTwice(x, out);
   utf16(x, out);
@@ -351,11 +362,10 @@ std::vector<Warning> findWarnings(const Explanation& x) {
   });
   earlyEnd(x, explained, out);
   trailingData(x, out);
-  oddTokens(x, out);
+  longTokens(x, out);
+  hexNumbers(x, out);
   edgeLines(x, out);
   notConnected(x, out);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Warning& a, const Warning& b) { return a.kind < b.kind; });
   if (x.stop) {
     const auto cause =
         std::find_if(out.begin(), out.end(), [&](const Warning& w) { return explainsStop(x, w); });
