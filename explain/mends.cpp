@@ -3,54 +3,50 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "explain/text_lines.h"
 #include "explain/warnings.h"
 
 namespace pexolin {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-constexpr char32_t kByteOrderMark = 0xFEFF;
 
-// Every LF without a CR just before it made CR LF.
+// Every lone LF, as the lf-line-ends warning counts them, made CR LF.
 std::string withCrLf(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) out += '\r';
-    out += bytes[i];
+  LineCursor lines;
+  for (const char c : bytes) {
+    if (lines.take(static_cast<uint8_t>(c))) out += '\r';
+    out += c;
   }
   return out;
 }
 
+// Appends `c` as UTF-8: a lead byte that counts the bytes in its top bits,
+// then six bits of `c` a byte.
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    return;
+  }
+  const int tail = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+  out += static_cast<char>((0xFF00u >> (tail + 1)) | (c >> (6 * tail)));
+  for (int shift = 6 * (tail - 1); shift >= 0; shift -= 6) {
+    out += static_cast<char>(0x80 | ((c >> shift) & 0x3F));
   }
 }
 
 // UTF-16 text as UTF-8 (ASCII stays one byte a character), without its
 // byte-order mark; a lone surrogate or a last odd byte becomes U+FFFD.
-std::string utf8FromUtf16(std::string_view bytes, bool bigEndian) {
+std::string utf8FromUtf16(std::string_view bytes, Utf16Form form) {
   const auto unit = [&](size_t i) -> char32_t {
     const auto b0 = static_cast<uint8_t>(bytes[i]), b1 = static_cast<uint8_t>(bytes[i + 1]);
-    return bigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0;
+    return form.bigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0;
   };
   std::string out;
   out.reserve(bytes.size() / 2);
-  size_t i = 0;
-  if (bytes.size() >= 2 && unit(0) == kByteOrderMark) i = 2;
+  size_t i = form.marked ? 2 : 0;
   for (; i + 1 < bytes.size(); i += 2) {
     const char32_t c = unit(i);
     if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
@@ -91,7 +87,7 @@ std::optional<std::string> mendedBytes(std::string_view bytes, std::string_view 
   if (kind != kindName(WarningKind::Utf16)) return std::nullopt;
   const auto form = utf16Form(bytes);
   if (!form) return std::nullopt;
-  return withCrLf(utf8FromUtf16(bytes, form->bigEndian));
+  return withCrLf(utf8FromUtf16(bytes, *form));
 }
 
 }  // namespace pexolin

@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/file_names.h"
 #include "host/host_errors.h"
 #include "host/shown_path.h"
+#include "textio/number_reader.h"
 
 namespace pexolin {
 namespace {
@@ -18,15 +20,12 @@ namespace {
 // Texts may name, in braces: {line}, the edge line's index; {lo} and {hi},
 // the ends of the values that pass at the site; {nodes}, the range of a
 // node; {cost}, the range of a cost; {maxNodes} and {maxEdges}, the sizes of
-// the node and edge tables.
-constexpr char kNoInputCause[] =
-    "none on any input: the load refuses everything that would fail here";
-constexpr char kNoInputMend[] = "none in the input; this would be a fault of pexolin itself";
-constexpr char kChangedCause[] = "the file changed between the two readings of one run";
+// the node and edge tables; {maxToken}, the longest token; {result}, the
+// result file's name.
 constexpr char kChangedMend[] = "leave the input file alone while pexolin runs";
 constexpr char kNumbersOnly[] =
     "write numbers only: decimal (7, -3, +5) or hexadecimal after \"$\" ($1f, -$10), "
-    "at most 32 bytes each, separated by blanks";
+    "at most {maxToken} bytes each, separated by blanks";
 constexpr char kBadTokenCause[] =
     "a word, a stray sign or dot, a byte-order mark, a byte above 127, or a failed read";
 constexpr char kDeviceCause[] = "a failure of the device or the file system";
@@ -51,13 +50,14 @@ struct Words {
 
 // A table check that no input reaches: the load has refused it first.
 constexpr Words unreachable(Site site, const char* checked) {
-  return {site, checked, kNoInputCause, kNoInputMend};
+  return {site, checked, "none on any input: the load refuses everything that would fail here",
+          "none in the input; this would be a fault of pexolin itself"};
 }
 
 // A check of the second reading, which the first has already passed on the
 // same bytes.
 constexpr Words secondReading(Site site, const char* checked) {
-  return {site, checked, kChangedCause, kChangedMend};
+  return {site, checked, "the file changed between the two readings of one run", kChangedMend};
 }
 
 const Words kWords[] = {
@@ -129,10 +129,10 @@ const Words kWords[] = {
                   "the first node of edge line {line} (in the second reading, once the line "
                   "is read)"),
     {Site::ChargeClose, "closing the input file the second time", kDeviceCause, kDeviceMend},
-    {Site::ResultCreate, "creating the result file pexolin.out",
-     "a read-only pexolin.out or current directory, or a full disk",
-     "make the current directory and pexolin.out writable"},
-    {Site::ResultClose, "writing and closing the result file pexolin.out",
+    {Site::ResultCreate, "creating the result file {result}",
+     "a read-only {result} or current directory, or a full disk",
+     "make the current directory and {result} writable"},
+    {Site::ResultClose, "writing and closing the result file {result}",
      "a full disk, a disk quota or a file-size limit", "free some disk space or raise the limit"},
 };
 
@@ -153,19 +153,11 @@ FaultToken faultOf(const CheckSite& c) {
   return FaultToken::None;
 }
 
-// The range a value of `field` passes when `reading` reads it.
-Range readRange(Reading reading, Field field) {
-  for (const CheckSite& c : kCheckSites) {
-    if (c.reading == reading && c.check == Check::Value && c.field == field) return c.range;
-  }
-  return {0, 0};
-}
-
 // The values that pass at `c`: a count taken as a bound passes up to the
 // bound's top, from the bottom of its own range as read.
 Range passingRange(const CheckSite& c) {
   if (c.check != Check::Bound) return c.range;
-  const Range read = readRange(c.reading, c.field);
+  const Range read = valueCheckOf(c.reading, c.field)->range;
   return {read.lo, std::min(read.hi, c.range.hi)};
 }
 
@@ -178,49 +170,56 @@ std::string fill(const char* pattern, Range passing) {
                      fmt::arg("nodes", rangeWords(rangeOf(Site::LoadMarkFrom))),
                      fmt::arg("cost", rangeWords(rangeOf(Site::LoadSelectedCost))),
                      fmt::arg("maxNodes", rangeOf(Site::CompletionNode).hi),
-                     fmt::arg("maxEdges", rangeOf(Site::LoadSlot).hi), fmt::arg("line", "{line}"));
+                     fmt::arg("maxEdges", rangeOf(Site::LoadSlot).hi),
+                     fmt::arg("maxToken", kMaxTokenLength), fmt::arg("result", kResultFileName),
+                     fmt::arg("line", "{line}"));
 }
 
 SiteText textOf(const Words& words) {
   const CheckSite& c = *findCheckSite(words.site);
   const Range passing = passingRange(c);
-  std::string allowed;
-  if (words.allowed != nullptr) {
-    allowed = fill(words.allowed, passing);
-  } else if (c.check == Check::Statement) {
-    allowed = "numbers";
-  } else if (c.check != Check::FileStatus) {
-    allowed = rangeWords(passing);
+  const char* allowed = words.allowed;
+  if (allowed == nullptr && c.check != Check::FileStatus) {
+    allowed = c.check == Check::Statement ? "numbers" : "{lo}..{hi}";
   }
   return {words.site,
           c.reading,
           faultOf(c),
           fill(words.checked, passing),
-          std::move(allowed),
+          allowed == nullptr ? "" : fill(allowed, passing),
           fill(words.causes, passing),
           fill(words.mend, passing)};
 }
 
-const std::vector<SiteText>& texts() {
-  static const std::vector<SiteText> all = [] {
-    std::vector<SiteText> out;
-    for (const Words& words : kWords) out.push_back(textOf(words));
-    return out;
-  }();
-  return all;
+// Whether a stop with `number` on `token` is on a token with the form of a
+// number (a sign, then decimal digits or "$" and hexadecimal ones), which
+// the reader can refuse only for its size.
+bool tooLarge(uint8_t number, std::optional<std::string_view> token) {
+  if (number != kBadNumber || !token) return false;
+  std::string_view digits = *token;
+  if (digits.starts_with('+') || digits.starts_with('-')) digits.remove_prefix(1);
+  const bool hex = digits.starts_with('$');
+  if (hex) digits.remove_prefix(1);
+  return !digits.empty() && std::all_of(digits.begin(), digits.end(), [hex](unsigned char c) {
+    return hex ? std::isxdigit(c) != 0 : std::isdigit(c) != 0;
+  });
 }
 
 }  // namespace
 
 const SiteText* siteText(Site site) {
-  for (const SiteText& text : texts()) {
-    if (text.site == site) return &text;
-  }
-  return nullptr;
+  static const std::vector<SiteText> all = [] {
+    std::vector<SiteText> out;
+    std::transform(std::begin(kWords), std::end(kWords), std::back_inserter(out), textOf);
+    return out;
+  }();
+  const auto text =
+      std::find_if(all.begin(), all.end(), [site](const SiteText& t) { return t.site == site; });
+  return text == all.end() ? nullptr : &*text;
 }
 
 Advice adviceFor(const SiteText& text, uint8_t number, std::optional<std::string_view> token) {
-  if (number == kBadNumber && token && isTooLarge(*token)) {
+  if (tooLarge(number, token)) {
     static const std::string mend = fill("write nodes {nodes} and costs within {cost}", {});
     return {"a number beyond 32 bits, or a count or cost with too many digits", mend.c_str()};
   }
@@ -236,17 +235,6 @@ std::string errorNumberText(uint8_t number) {
   return fmt::format("this host's error {}: {}", number, std::strerror(number));
 }
 
-bool isTooLarge(std::string_view token) {
-  if (!token.empty() && (token[0] == '+' || token[0] == '-')) token.remove_prefix(1);
-  const bool hex = !token.empty() && token[0] == '$';
-  if (hex) token.remove_prefix(1);
-  if (token.empty()) return false;
-  return std::all_of(token.begin(), token.end(), [hex](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return hex ? std::isxdigit(byte) != 0 : std::isdigit(byte) != 0;
-  });
-}
-
 std::string checkedWords(const SiteText& text, uint32_t line) {
   return fmt::format(fmt::runtime(text.checked), fmt::arg("line", line));
 }
@@ -255,7 +243,7 @@ std::string stopWords(const SiteText& text, uint8_t number, uint32_t line,
                       std::optional<int32_t> value, std::optional<std::string> token) {
   std::string checked = checkedWords(text, line);
   checked[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(checked[0])));
-  if (number == kBadNumber && token && isTooLarge(*token)) {
+  if (tooLarge(number, token)) {
     return fmt::format(
         "{}: the number \"{}\" is too large: pexolin takes numbers of 32 bits, "
         "and nine decimal digits at most are always safe.",

@@ -51,10 +51,6 @@ struct Advice {
 Advice adviceFor(const SiteText& text, uint8_t number,
                  std::optional<std::string_view> token = std::nullopt);
 
-// A token with the form of a number (a sign, then decimal digits or "$" and
-// hexadecimal ones), which the reader can refuse only for its size.
-bool isTooLarge(std::string_view token);
-
 // What `text` checks, for edge line `line`, starting in lower case.
 std::string checkedWords(const SiteText& text, uint32_t line);
 

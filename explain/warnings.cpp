@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "explain/byte_text.h"
 #include "explain/mends.h"
 #include "host/shown_path.h"
 #include "network/network_state.h"
@@ -17,8 +16,15 @@ namespace pexolin {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-// An edge line holds four numbers.
-constexpr size_t kEdgeLineNumbers = 4;
+// The sed script that ends every line in CR LF.
+constexpr char kCrLfScript[] = "s/\\r*$/\\r/";
+
+// Adds a warning of `kind` at `place`, its message `format` filled in.
+template <typename... Args>
+void add(std::vector<Warning>& out, WarningKind kind, std::optional<TextPosition> place,
+         fmt::format_string<Args...> format, Args&&... args) {
+  out.push_back({kind, place, fmt::format(format, std::forward<Args>(args)...), false});
+}
 
 // `path` as one word for a POSIX shell, which the suggested command takes
 // for a file name even when the name starts with "-".
@@ -51,92 +57,75 @@ bool converts(std::string_view token) {
                                         static_cast<uint32_t>(token.size()), &value);
 }
 
-bool isBlank(char c) {
-  const auto byte = static_cast<uint8_t>(c);
-  return byte <= kLastBlank && byte != kEndOfFileMark;
-}
-
-// The first `count` blank-separated words of `line`.
-std::vector<std::string_view> firstWords(std::string_view line, size_t count) {
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (words.size() < count) {
-    while (i < line.size() && isBlank(line[i])) ++i;
-    if (i == line.size()) break;
-    const size_t start = i;
-    while (i < line.size() && !isBlank(line[i])) ++i;
-    words.push_back(line.substr(start, i - start));
+// Whether `line` starts with as many blank-separated words as an edge line
+// has numbers, each of which reads as a number.
+bool looksLikeEdgeLine(std::string_view line) {
+  const auto blank = [](char c) { return isBlank(static_cast<uint8_t>(c)); };
+  auto at = line.begin();
+  for (uint32_t k = 0; k < kEdgeLineNumbers; ++k) {
+    const auto start = std::find_if_not(at, line.end(), blank);
+    at = std::find_if(start, line.end(), blank);
+    if (!converts(line.substr(static_cast<size_t>(start - line.begin()),
+                              static_cast<size_t>(at - start)))) {
+      return false;
+    }
   }
-  return words;
+  return true;
 }
 
 void byteOrderMark(const Explanation& x, std::vector<Warning>& out) {
   if (!x.input.head.starts_with(kByteOrderMark)) return;
-  out.push_back({WarningKind::ByteOrderMark, TextPosition{1, 1},
-                 fmt::format("The file starts with a UTF-8 byte-order mark (bytes EF BB BF): it "
-                             "makes the first token invalid. Remove it: {}",
-                             sedCommand(x, R"(1s/^\xEF\xBB\xBF//)")),
-                 false});
+  add(out, WarningKind::ByteOrderMark, TextPosition{1, 1},
+      "The file starts with a UTF-8 byte-order mark (bytes EF BB BF): it makes the first token "
+      "invalid. Remove it: {}",
+      sedCommand(x, R"(1s/^\xEF\xBB\xBF//)"));
 }
 
 void lfLineEnds(const Explanation& x, std::vector<Warning>& out) {
   const uint64_t lone = x.input.loneLineFeeds;
   if (lone == 0 || !x.input.firstLoneLineFeed) return;
   const std::string mend =
-      fromStandardInput(x) ? "Save the input with CR LF line ends: " + sedCommand(x, "s/\\r*$/\\r/")
+      fromStandardInput(x) ? "Save the input with CR LF line ends: " + sedCommand(x, kCrLfScript)
                            : fmt::format("Convert the file: {} (or unix2dos {})",
-                                         sedCommand(x, "s/\\r*$/\\r/"), shellWord(x.path));
-  out.push_back(
-      {WarningKind::LfLineEnds, x.input.firstLoneLineFeed,
-       fmt::format("{} in LF alone{}: pexolin takes no lone LF as a line end and "
-                   "reads such lines as one long line. {}",
-                   lone == 1 ? std::string("This line ends") : fmt::format("{} lines end", lone),
-                   lone == 1 ? "" : ", the first here", mend),
-       false});
+                                         sedCommand(x, kCrLfScript), shellWord(x.path));
+  add(out, WarningKind::LfLineEnds, x.input.firstLoneLineFeed,
+      "{} in LF alone{}: pexolin takes no lone LF as a line end and reads such lines as one long "
+      "line. {}",
+      lone == 1 ? std::string("This line ends") : fmt::format("{} lines end", lone),
+      lone == 1 ? "" : ", the first here", mend);
 }
 
-// Where a number that found no token lies: behind a final line end, at the
-// end of the last line, which an editor shows.
-TextPosition placeOf(const NumberRead& n) {
-  if (!n.endOfFileLine) return n.position;
-  return {n.lineBefore, static_cast<uint32_t>(n.lineBeforeLength + 1)};
-}
-
-// Numbers of the load that found no token: at a mark, or at the end.
-void earlyEnd(const Explanation& x, std::vector<Warning>& out) {
-  uint32_t atMark = 0, atEnd = 0;
-  const NumberRead *mark = nullptr, *end = nullptr;
+// Numbers of the load that found no token: at a mark, or at the end; the
+// end only where no other warning has said why they ran out (`explained`).
+void earlyEnd(const Explanation& x, bool explained, std::vector<Warning>& out) {
+  struct Missing {
+    uint32_t count = 0;
+    const NumberRead* first = nullptr;
+  } mark, end;
   for (const NumberRead& n : x.numbers) {
-    if (n.reading != Reading::Load || n.length != 0) continue;
-    if (n.atMark) {
-      ++atMark;
-      if (mark == nullptr) mark = &n;
-    } else if (n.atEnd) {
-      ++atEnd;
-      if (end == nullptr) end = &n;
-    }
+    if (n.reading != Reading::Load || n.length != 0 || !(n.atMark || n.atEnd)) continue;
+    Missing& missing = n.atMark ? mark : end;
+    if (missing.count++ == 0) missing.first = &n;
   }
-  if (mark != nullptr) {
-    out.push_back({WarningKind::EndMark, mark->position,
-                   fmt::format("A Ctrl-Z (byte 26) on this line ends the file for pexolin "
-                               "before all counted numbers were read: {} number{} read as 0. "
-                               "Remove it: {}",
-                               atMark, atMark == 1 ? "" : "s", filterCommand(x, "tr -d '\\032'")),
-                   false});
+  if (mark.first != nullptr) {
+    add(out, WarningKind::EndMark, mark.first->position,
+        "A Ctrl-Z (byte 26) on this line ends the file for pexolin before all counted numbers "
+        "were read: {} number{} read as 0. Remove it: {}",
+        mark.count, mark.count == 1 ? "" : "s", filterCommand(x, "tr -d '\\032'"));
   }
-  if (end != nullptr) {
-    out.push_back(
-        {WarningKind::EarlyEnd, placeOf(*end),
-         fmt::format(
-             "The file ends {} before all counted numbers were read: {} "
-             "missing number{} read as 0{}. Give the header's counts and as many edge "
-             "lines as it counts, four numbers each.",
-             end->endOfFileLine ? fmt::format("after line {}", end->lineBefore)
-                                : std::string("on this line"),
-             atEnd, atEnd == 1 ? "" : "s",
-             x.input.loadBytes == 0 ? " (an empty file reads as 0 nodes and gives NU)" : ""),
-         false});
-  }
+  if (end.first == nullptr || explained) return;
+  // Behind a final line end, the place is the end of the last line, which an
+  // editor shows.
+  const NumberRead& last = *end.first;
+  const bool behind = last.endOfFileLine;
+  add(out, WarningKind::EarlyEnd,
+      behind ? TextPosition{last.lineBefore, static_cast<uint32_t>(last.lineBeforeLength + 1)}
+             : last.position,
+      "The file ends {} before all counted numbers were read: {} missing number{} read as 0{}. "
+      "Give the header's counts and as many edge lines as it counts, four numbers each.",
+      behind ? fmt::format("after line {}", last.lineBefore) : std::string("on this line"),
+      end.count, end.count == 1 ? "" : "s",
+      x.input.loadBytes == 0 ? " (an empty file reads as 0 nodes and gives NU)" : "");
 }
 
 // Lines after the load's end that would read as edge lines.
@@ -148,28 +137,21 @@ void trailingData(const Explanation& x, std::vector<Warning>& out) {
   uint32_t count = 0;
   std::optional<TextPosition> first;
   for (size_t start = 0; start < rest.size();) {
-    size_t end = rest.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = rest.size();
-    const auto words = firstWords(rest.substr(start, end - start), kEdgeLineNumbers);
-    if (words.size() == kEdgeLineNumbers && std::all_of(words.begin(), words.end(), converts)) {
-      if (!first) first = lines.position(static_cast<uint8_t>(rest[start]));
-      ++count;
+    const size_t end = std::min(rest.find_first_of("\r\n", start), rest.size());
+    if (looksLikeEdgeLine(rest.substr(start, end - start)) && ++count == 1) {
+      for (const char c : rest.substr(0, start)) lines.take(static_cast<uint8_t>(c));
+      first = lines.position(static_cast<uint8_t>(rest[start]));
     }
-    const size_t next = std::min(rest.size(), end + (rest.substr(end, 2) == "\r\n" ? 2 : 1));
-    for (size_t i = start; i < next; ++i) lines.take(static_cast<uint8_t>(rest[i]));
-    start = next;
+    start = std::min(rest.size(), end + (rest.substr(end, 2) == "\r\n" ? 2 : 1));
   }
   if (count == 0) return;
-  out.push_back(
-      {WarningKind::TrailingData, first,
-       fmt::format("{}{} line{} from here on, after the last counted edge line, look{} "
-                   "like edge lines, but pexolin never reads {}: the header counts {} "
-                   "edge line{}; with these it would be {}.",
-                   // pexolin reads no further than its last block: nor can explain.
-                   x.input.afterLoadWhole ? "" : "At least ", count, count == 1 ? "" : "s",
-                   count == 1 ? "s" : "", count == 1 ? "it" : "them", *x.edgeLines,
-                   *x.edgeLines == 1 ? "" : "s", *x.edgeLines + count),
-       false});
+  add(out, WarningKind::TrailingData, first,
+      "{}{} line{} from here on, after the last counted edge line, look{} like edge lines, but "
+      "pexolin never reads {}: the header counts {} edge line{}; with these it would be {}.",
+      // pexolin reads no further than its last block: nor can explain.
+      x.input.afterLoadWhole ? "" : "At least ", count, count == 1 ? "" : "s",
+      count == 1 ? "s" : "", count == 1 ? "it" : "them", *x.edgeLines, *x.edgeLines == 1 ? "" : "s",
+      *x.edgeLines + count);
 }
 
 // Tokens of the load that a run of more than kMaxTokenLength bytes was cut
@@ -177,31 +159,28 @@ void trailingData(const Explanation& x, std::vector<Warning>& out) {
 void longTokens(const Explanation& x, std::vector<Warning>& out) {
   for (const NumberRead& n : x.numbers) {
     if (n.reading != Reading::Load || !n.cut) continue;
-    out.push_back({WarningKind::LongToken, n.position,
-                   fmt::format("A run of more than {} non-blank bytes on this line is cut "
-                               "after \"{}\": its rest is read as the next number. Put blanks "
-                               "between numbers.",
-                               kMaxTokenLength, escapedBytes(n.token)),
-                   false});
+    add(out, WarningKind::LongToken, n.position,
+        "A run of more than {} non-blank bytes on this line is cut after \"{}\": its rest is read "
+        "as the next number. Put blanks between numbers.",
+        kMaxTokenLength, escapedBytes(n.token));
   }
 }
 
 void hexNumbers(const Explanation& x, std::vector<Warning>& out) {
   for (const NumberRead& n : x.numbers) {
-    const std::string_view token = n.token;
-    if (n.reading != Reading::Load || token.empty()) continue;
-    const bool sign = token[0] == '+' || token[0] == '-';
-    if (token.find('$') != (sign ? 1u : 0u) || !converts(token)) continue;
-    out.push_back({WarningKind::HexNumber, n.position,
-                   fmt::format("\"{}\" is read as hexadecimal, as {}; a \"$\" starts a "
-                               "hexadecimal number.",
-                               escapedBytes(token), n.value),
-                   false});
+    // A number holds a "$" only where it starts the hexadecimal digits.
+    const bool hex = n.token.find('$') != std::string::npos && converts(n.token);
+    if (n.reading != Reading::Load || !hex) continue;
+    add(out, WarningKind::HexNumber, n.position,
+        R"("{}" is read as hexadecimal, as {}; a "$" starts a hexadecimal number.)",
+        escapedBytes(n.token), n.value);
   }
 }
 
+// Self-loops, repeated pairs and nodes above the count, each kind in file
+// order.
 void edgeLines(const Explanation& x, std::vector<Warning>& out) {
-  std::vector<Warning> loops, repeats, above;
+  std::vector<Warning> repeats, above;
   // Each pair's first line, as 1 + its place in namedLines (0: none yet),
   // at pair.first * (kMaxNodes + 1) + pair.second: named lines hold nodes
   // 1..kMaxNodes only, and a file has up to kMaxEdges of them.
@@ -210,11 +189,10 @@ void edgeLines(const Explanation& x, std::vector<Warning>& out) {
   std::vector<uint16_t> firstLine(kRow * kRow);
   for (const NamedLine& line : x.namedLines) {
     if (line.from == line.to) {
-      loops.push_back({WarningKind::SelfLoop, line.place,
-                       fmt::format("Edge line {} names node {} twice: a node paired with "
-                                   "itself joins nothing, and takes an edge slot all the same.",
-                                   line.index, line.from),
-                       false});
+      add(out, WarningKind::SelfLoop, line.place,
+          "Edge line {} names node {} twice: a node paired with itself joins nothing, and takes "
+          "an edge slot all the same.",
+          line.index, line.from);
     }
     const auto pair = std::minmax(line.from, line.to);
     uint16_t& first =
@@ -222,25 +200,20 @@ void edgeLines(const Explanation& x, std::vector<Warning>& out) {
     if (first == 0) {
       first = static_cast<uint16_t>(&line - x.namedLines.data() + 1);
     } else {
-      const NamedLine& earlier = x.namedLines[first - 1u];
-      repeats.push_back(
-          {WarningKind::RepeatedPair, line.place,
-           fmt::format("This edge line repeats the pair {}-{} of line {}: all lines of one "
-                       "pair are charged by the pair's one selection.",
-                       pair.first, pair.second, earlier.place.line),
-           false});
+      add(repeats, WarningKind::RepeatedPair, line.place,
+          "This edge line repeats the pair {}-{} of line {}: all lines of one pair are charged "
+          "by the pair's one selection.",
+          pair.first, pair.second, x.namedLines[first - 1u].place.line);
     }
     const int32_t highest = std::max(line.from, line.to);
     if (x.nodeCount && highest > *x.nodeCount) {
-      above.push_back({WarningKind::NodeAboveCount, line.place,
-                       fmt::format("Edge line {} names node {}, above the node count {}: such "
-                                   "nodes are not part of the network. The node count may be "
-                                   "too low.",
-                                   line.index, highest, *x.nodeCount),
-                       false});
+      add(above, WarningKind::NodeAboveCount, line.place,
+          "Edge line {} names node {}, above the node count {}: such nodes are not part of the "
+          "network. The node count may be too low.",
+          line.index, highest, *x.nodeCount);
     }
   }
-  for (auto* kind : {&loops, &repeats, &above}) {
+  for (auto* kind : {&repeats, &above}) {
     out.insert(out.end(), std::make_move_iterator(kind->begin()),
                std::make_move_iterator(kind->end()));
   }
@@ -252,12 +225,10 @@ void notConnected(const Explanation& x, std::vector<Warning>& out) {
   for (const auto& group : x.groups) {
     groups += fmt::format("{}{{{}}}", groups.empty() ? "" : " ", fmt::join(group, ", "));
   }
-  out.push_back({WarningKind::NotConnected, std::nullopt,
-                 fmt::format("The selected pairs do not connect all nodes 1..{}: {} groups "
-                             "remain, {}. Merges with nodes above the node count ended the "
-                             "selection early.",
-                             *x.nodeCount, x.groups.size(), groups),
-                 false});
+  add(out, WarningKind::NotConnected, std::nullopt,
+      "The selected pairs do not connect all nodes 1..{}: {} groups remain, {}. Merges with nodes "
+      "above the node count ended the selection early.",
+      *x.nodeCount, x.groups.size(), groups);
 }
 
 // pexolin charges from its second reading, so a second reading that did not
@@ -265,88 +236,61 @@ void notConnected(const Explanation& x, std::vector<Warning>& out) {
 void readTwice(const Explanation& x, std::vector<Warning>& out) {
   if (!x.loadEnd || !x.input.chargeEnd || !x.input.changed) return;
   if (*x.input.chargeEnd == 0 && *x.loadEnd > 0) {
-    out.push_back({WarningKind::NotReadTwice, std::nullopt,
-                   fmt::format("The input could not be read twice: pexolin reads it once to "
-                               "select the pairs and again to charge the lines, and the second "
-                               "reading found nothing (a pipe or a FIFO gives its bytes only "
-                               "once), so every edge line was charged 0 and the answer is not "
-                               "this file's. Save the input to a plain file and give that: "
-                               "cat > saved.in, then pexolin-explain saved.in"),
-                   false});
+    add(out, WarningKind::NotReadTwice, std::nullopt,
+        "The input could not be read twice: pexolin reads it once to select the pairs and again "
+        "to charge the lines, and the second reading found nothing (a pipe or a FIFO gives its "
+        "bytes only once), so every edge line was charged 0 and the answer is not this file's. "
+        "Save the input to a plain file and give that: cat > saved.in, then pexolin-explain "
+        "saved.in");
     return;
   }
-  out.push_back({WarningKind::ChangedBetweenReadings, std::nullopt,
-                 "The file changed between pexolin's two readings: the pairs were selected "
-                 "from the first and the lines charged from the second, so the answer is "
-                 "neither one's. Leave the file alone while pexolin runs.",
-                 false});
+  add(out, WarningKind::ChangedBetweenReadings, std::nullopt,
+      "The file changed between pexolin's two readings: the pairs were selected from the first "
+      "and the lines charged from the second, so the answer is neither one's. Leave the file "
+      "alone while pexolin runs.");
 }
 
 // Statements of the load whose numbers came from more than one line, as
 // skipLine ends lines: a line that holds too few numbers takes the rest from
 // the next one, and the rest of that one is skipped.
 void shortLines(const Explanation& x, std::vector<Warning>& out) {
-  for (size_t k = 0; k < x.numbers.size();) {
-    const NumberRead& first = x.numbers[k];
-    size_t end = k;
-    while (end < x.numbers.size() && x.numbers[end].reading == first.reading &&
-           x.numbers[end].line == first.line) {
-      ++end;
-    }
-    const size_t start = k;
-    k = end;
+  for (auto group = x.numbers.begin(), next = group; group != x.numbers.end(); group = next) {
+    const NumberRead& first = *group;
+    next = std::find_if(group, x.numbers.end(), [&](const NumberRead& n) {
+      return n.reading != first.reading || n.line != first.line;
+    });
     if (first.reading != Reading::Load || first.length == 0) continue;
-    size_t borrowed = start + 1;
-    while (borrowed < end && (x.numbers[borrowed].length == 0 ||
-                              x.numbers[borrowed].readerLine == first.readerLine)) {
-      ++borrowed;
-    }
-    if (borrowed == end || x.numbers[borrowed].length == 0) continue;
-    const size_t held = borrowed - start;
-    const NumberRead& next = x.numbers[borrowed];
-    const std::string what =
-        first.line == 0 ? std::string("The header line") : std::string("This edge line");
-    const size_t wanted = first.line == 0 ? 2 : kEdgeLineNumbers;
-    out.push_back({WarningKind::ShortLine, first.position,
-                   fmt::format("{} holds {} number{}, not {}: pexolin reads the {} missing from "
-                               "the next line (\"{}\" on line {}) and skips the rest of that "
-                               "line. Give {} {} numbers.",
-                               what, held, held == 1 ? "" : "s", wanted, wanted - held,
-                               escapedBytes(next.token), next.position.line,
-                               first.line == 0 ? "the header line" : "every edge line", wanted),
-                   false});
+    // The first number read from a line after the statement's first.
+    const auto borrowed = std::find_if(group + 1, next, [&](const NumberRead& n) {
+      return n.length != 0 && n.readerLine != first.readerLine;
+    });
+    if (borrowed == next) continue;
+    const auto held = static_cast<size_t>(borrowed - group);
+    const bool header = first.line == 0;
+    const size_t wanted = header ? kHeaderNumbers : kEdgeLineNumbers;
+    add(out, WarningKind::ShortLine, first.position,
+        "{} holds {} number{}, not {}: pexolin reads the {} missing from the next line (\"{}\" on "
+        "line {}) and skips the rest of that line. Give {} {} numbers.",
+        header ? "The header line" : "This edge line", held, held == 1 ? "" : "s", wanted,
+        wanted - held, escapedBytes(borrowed->token), borrowed->position.line,
+        header ? "the header line" : "every edge line", wanted);
   }
 }
 
 // UTF-16 text: two bytes a character, of which one is 0 for plain ASCII.
 // pexolin takes the zero bytes for blanks, and a byte-order mark for a bad
 // token; a text editor shows none of it.
-std::optional<std::string> utf16Encoding(std::string_view head) {
-  const auto form = utf16Form(head);
-  if (!form) return std::nullopt;
-  if (form->marked) return "UTF-16";
-  return form->bigEndian ? "UTF-16BE" : "UTF-16LE";
-}
-
 void utf16(const Explanation& x, std::vector<Warning>& out) {
-  const auto encoding = utf16Encoding(x.input.head);
-  if (!encoding) return;
-  out.push_back({WarningKind::Utf16, TextPosition{1, 1},
-                 fmt::format("The file is UTF-16 text: pexolin reads plain ASCII bytes, takes "
-                             "the zero bytes between them for blanks and a byte-order mark for "
-                             "a bad token, and ends no line at an LF. Convert the file: {}",
-                             fromStandardInput(x)
-                                 ? filterCommand(x, fmt::format("iconv -f {} -t UTF-8 | sed "
-                                                                "'s/\\r*$/\\r/'",
-                                                                *encoding))
-                                 : fmt::format("iconv -f {} -t UTF-8 {} | sed 's/\\r*$/\\r/' > "
-                                               "fixed.in",
-                                               *encoding, shellWord(x.path))),
-                 false});
-}
-
-bool hasEmptyToken(const Explanation& x) {
-  return x.stop && x.stop->token && x.stop->token->length == 0;
+  const auto form = utf16Form(x.input.head);
+  if (!form) return;
+  const std::string iconv = fmt::format("iconv -f {} -t UTF-8", form->marked      ? "UTF-16"
+                                                                : form->bigEndian ? "UTF-16BE"
+                                                                                  : "UTF-16LE");
+  add(out, WarningKind::Utf16, TextPosition{1, 1},
+      "The file is UTF-16 text: pexolin reads plain ASCII bytes, takes the zero bytes between "
+      "them for blanks and a byte-order mark for a bad token, and ends no line at an LF. Convert "
+      "the file: {} | sed '{}' > fixed.in",
+      fromStandardInput(x) ? "... | " + iconv : iconv + " " + shellWord(x.path), kCrLfScript);
 }
 
 // Whether `w` explains the stop of `x`: the one warning a user must act on
@@ -357,13 +301,14 @@ bool explainsStop(const Explanation& x, const Warning& w) {
   const Explains explains = infoOf(w.kind).explains;
   if (explains == Explains::SecondReadingStop) return secondReading;
   if (secondReading) return false;
+  const bool emptyToken = stop.token && stop.token->length == 0;
   switch (explains) {
     case Explains::StopInHead:
-      return hasEmptyToken(x) || (stop.token && stop.token->offset < InputCapture::kHead);
+      return emptyToken || (stop.token && stop.token->offset < InputCapture::kHead);
     case Explains::StopAfterIt:
       return stop.token && stop.token->line != 0 && w.place && w.place->line <= stop.position.line;
     case Explains::MissingNumber:
-      return hasEmptyToken(x);
+      return emptyToken;
     case Explains::None:
     case Explains::SecondReadingStop:
       break;
@@ -399,13 +344,16 @@ const WarningKindInfo& infoOf(WarningKind kind) {
 }
 
 std::vector<Warning> findWarnings(const Explanation& x) {
+  // Each finder adds its kinds in file order, and they are called in the
+  // order of the kinds.
   std::vector<Warning> out;
   readTwice(x, out);
   utf16(x, out);
-  const bool isUtf16 = !out.empty() && out.back().kind == WarningKind::Utf16;
   // The conversion of UTF-16 text mends its line ends and its mark too.
-  if (!isUtf16) lfLineEnds(x, out);
-  if (!isUtf16) byteOrderMark(x, out);
+  if (out.empty() || out.back().kind != WarningKind::Utf16) {
+    lfLineEnds(x, out);
+    byteOrderMark(x, out);
+  }
   shortLines(x, out);
   // Numbers that ran out because of a line end pexolin does not see, or of
   // a short line, need no word of their own, and no advice to add lines.
@@ -413,11 +361,7 @@ std::vector<Warning> findWarnings(const Explanation& x) {
     return w.kind == WarningKind::Utf16 || w.kind == WarningKind::LfLineEnds ||
            w.kind == WarningKind::ShortLine;
   });
-  std::vector<Warning> ends;
-  earlyEnd(x, ends);
-  for (Warning& w : ends) {
-    if (!explained || w.kind != WarningKind::EarlyEnd) out.push_back(std::move(w));
-  }
+  earlyEnd(x, explained, out);
   trailingData(x, out);
   longTokens(x, out);
   hexNumbers(x, out);

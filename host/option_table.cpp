@@ -59,7 +59,7 @@ int OptionReader::next() {
   argument_ = nullptr;
   const int code = getopt_long(argc_, argv_, shortOptions_.c_str(), longOptions_.data(), nullptr);
   if (code == -1) return -1;
-  if (const auto row = std::ranges::find(codes_, code); row != codes_.end()) {
+  if (const auto row = std::find(codes_.begin(), codes_.end(), code); row != codes_.end()) {
     argument_ = optarg;
     return static_cast<int>(row - codes_.begin());
   }
@@ -73,7 +73,8 @@ int OptionReader::next() {
   const bool valueGiven = word.starts_with("--") && word.find('=') != std::string::npos;
   if (code == ':' && !valueGiven) {
     error_ = errors_.missingArgument(word);
-  } else if (optopt != 0 && optopt < 256 && std::ranges::find(codes_, optopt) == codes_.end()) {
+  } else if (optopt != 0 && optopt < 256 &&
+             std::find(codes_.begin(), codes_.end(), optopt) == codes_.end()) {
     error_ = errors_.unknown(std::string("-") + static_cast<char>(optopt));
   } else {
     error_ = errors_.unknown(word);

@@ -46,7 +46,7 @@ int32_t NumberReader::readNumberGenerally() {
   tokenLength_ = 0;
   for (;;) {
     uint32_t p = position_;
-    while (p < length_ && buffer_[p] <= kLastBlank && buffer_[p] != kEndOfFileMark) ++p;
+    while (p < length_ && isBlank(buffer_[p])) ++p;
     position_ = p;
     tokenStart_ = offset();
     if (p < length_) {

@@ -18,6 +18,10 @@ inline constexpr uint8_t kEndOfFileMark = 26;
 // Every byte up to this one is blank, but for the end-of-file mark.
 inline constexpr uint8_t kLastBlank = 32;
 
+// Whether `byte` parts tokens, as every byte up to kLastBlank does but the
+// end-of-file mark.
+inline constexpr bool isBlank(uint8_t byte) { return byte <= kLastBlank && byte != kEndOfFileMark; }
+
 namespace bytes {
 
 inline constexpr uint64_t kOnes = 0x0101'0101'0101'0101u;
