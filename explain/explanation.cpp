@@ -481,12 +481,7 @@ void gatherStop(Explanation& x, const NumbersByLine& index, const uint32_t (&las
   std::optional<int32_t> value;
   std::optional<std::string> bytes;
   if (facts.token) {
-    // Behind a final line end lies no line of the file: the place is the end
-    // of the last line, where an editor puts it.
-    facts.position = facts.token->endOfFileLine
-                         ? TextPosition{facts.token->lineBefore,
-                                        static_cast<uint32_t>(facts.token->lineBeforeLength + 1)}
-                         : facts.token->position;
+    facts.position = facts.token->shownPosition();
     value = facts.token->value;
     bytes = facts.token->token;
   }

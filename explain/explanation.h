@@ -41,6 +41,13 @@ struct NumberRead {
   uint64_t lineBeforeLength = 0;
   bool cut = false;                // a longer run of non-blank bytes was cut after this token
   std::optional<Excerpt> excerpt;  // its line, for the tokens a report may show
+
+  // Where an editor shows it: behind a final line end lies no line of the
+  // file, so there, at the end of the last line.
+  TextPosition shownPosition() const {
+    if (!endOfFileLine) return position;
+    return {lineBefore, static_cast<uint32_t>(lineBeforeLength + 1)};
+  }
 };
 
 // An edge line the load read whole, with its nodes in 1..kMaxNodes.

@@ -114,13 +114,9 @@ void earlyEnd(const Explanation& x, bool explained, std::vector<Warning>& out) {
         mark.count, mark.count == 1 ? "" : "s", filterCommand(x, "tr -d '\\032'"));
   }
   if (end.first == nullptr || explained) return;
-  // Behind a final line end, the place is the end of the last line, which an
-  // editor shows.
   const NumberRead& last = *end.first;
   const bool behind = last.endOfFileLine;
-  add(out, WarningKind::EarlyEnd,
-      behind ? TextPosition{last.lineBefore, static_cast<uint32_t>(last.lineBeforeLength + 1)}
-             : last.position,
+  add(out, WarningKind::EarlyEnd, last.shownPosition(),
       "The file ends {} before all counted numbers were read: {} missing number{} read as 0{}. "
       "Give the header's counts and as many edge lines as it counts, four numbers each.",
       behind ? fmt::format("after line {}", last.lineBefore) : std::string("on this line"),
