@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,28 @@ TEST(InputCapture, LoneLineFeedsAreCountedUpToAMark) {
     const LoneLineFeeds lone = loneLineFeeds(bytesOf(c.text), c.end);
     EXPECT_EQ(lone.count, c.count);
     EXPECT_EQ(lone.first, c.first);
+  }
+}
+
+// The count, made without a branch, against the line cursor's own rule,
+// byte by byte, on random bytes full of CRs, LFs and marks.
+TEST(InputCapture, LoneLineFeedsAreTheLineCursorsOwn) {
+  std::mt19937 random(7);
+  const uint8_t kinds[] = {'\r', '\n', '\n', 'x', ' ', kEndOfFileMark};
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<uint8_t> bytes(random() % 200);
+    for (uint8_t& b : bytes) b = random() % 40 == 0 ? kinds[5] : kinds[random() % 5];
+    const uint64_t end = random() % (bytes.size() + 2);
+    LineCursor cursor;
+    LoneLineFeeds expected;
+    for (uint64_t at = 0; at < std::min<uint64_t>(end, bytes.size()); ++at) {
+      if (bytes[at] == kEndOfFileMark) break;
+      const TextPosition place = cursor.position(bytes[at]);
+      if (cursor.take(bytes[at]) && expected.count++ == 0) expected.first = place;
+    }
+    const LoneLineFeeds lone = loneLineFeeds(bytes, end);
+    EXPECT_EQ(lone.count, expected.count) << round;
+    EXPECT_EQ(lone.first, expected.first) << round;
   }
 }
 
