@@ -14,6 +14,7 @@
 #include "batch/record_answer.h"
 #include "frame/program.h"
 #include "host/option_table.h"
+#include "host/output_error.h"
 #include "host/shown_path.h"
 
 namespace pexolin::batch {
@@ -24,10 +25,14 @@ int runBatchCommand(int argc, char** argv, const std::atomic<bool>* cancel) {
   const CommandLine line = parseCommandLine(argc, argv);
   switch (line.action) {
     case Action::Help:
-      static_cast<void>(std::fputs(kHelp.c_str(), stdout));
-      return kGoodStatus;
     case Action::Version:
-      std::puts("pexolin-batch " PEXOLIN_VERSION);
+      // A help that could not be written is no success.
+      if (const int error = writeStandardOutput(
+              line.action == Action::Help ? kHelp : "pexolin-batch " PEXOLIN_VERSION "\n");
+          error != 0) {
+        reportOutputError("pexolin-batch", error);
+        return kOutputStatus;
+      }
       return kGoodStatus;
     case Action::UsageError:
       reportUsageError("pexolin-batch", line.error, kUsage);

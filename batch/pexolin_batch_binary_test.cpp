@@ -669,6 +669,12 @@ TEST(PexolinBatchBinary, AnOutputThatCannotBeWrittenEndsWith74) {
     EXPECT_EQ(batch.status, 74) << c.name;
     EXPECT_EQ(batch.errors, c.errors) << c.name;
   }
+  // A help or a version that could not be written is no success either.
+  for (const char* option : {"--help", "--version"}) {
+    const BatchRun batch = runBatch(dir, {option}, cases[0].output);
+    EXPECT_EQ(batch.status, 74) << option;
+    EXPECT_EQ(batch.errors, cases[0].errors) << option;
+  }
 }
 
 TEST(PexolinBatchBinary, AnUnreadableFileStopsAsInPexolin) {
