@@ -464,17 +464,10 @@ void gatherStop(Explanation& x, const NumbersByLine& index, const uint32_t (&las
       // Nothing is read after a bad token: it is the last one told.
       if (facts.stop.number == kBadNumber && last != nullptr && last->length != 0) token = last;
       break;
-    case FaultToken::NodeCount:
-      token = index.find(reading, Field::NodeCount, 0);
-      break;
-    case FaultToken::EdgeCount:
-      token = index.find(reading, Field::EdgeCount, 0);
-      break;
-    case FaultToken::From:
-      token = index.find(reading, Field::From, facts.line);
-      break;
-    case FaultToken::To:
-      token = index.find(reading, Field::To, facts.line);
+    case FaultToken::Field:
+      // A header count, or a node of the line the check is about.
+      token =
+          index.find(reading, facts.text->field, facts.text->field < Field::From ? 0 : facts.line);
       break;
   }
   if (token != nullptr) facts.token = *token;

@@ -146,9 +146,8 @@ FaultToken faultOf(const CheckSite& c) {
     case Check::Value:
       return FaultToken::Checked;
     case Check::LineValue:
-      return c.field == Field::From ? FaultToken::From : FaultToken::To;
     case Check::Bound:
-      return c.field == Field::NodeCount ? FaultToken::NodeCount : FaultToken::EdgeCount;
+      return FaultToken::Field;
   }
   return FaultToken::None;
 }
@@ -185,6 +184,7 @@ SiteText textOf(const Words& words) {
   return {words.site,
           c.reading,
           faultOf(c),
+          c.field,
           fill(words.checked, passing),
           allowed == nullptr ? "" : fill(allowed, passing),
           fill(words.causes, passing),

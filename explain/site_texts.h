@@ -16,13 +16,11 @@ namespace pexolin {
 
 // The token a stop is about.
 enum class FaultToken : uint8_t {
-  None,       // a file operation or a table check: no token is at fault
-  Checked,    // the number the check has just read
-  BadToken,   // on 106, the first token of the statement that is no number
-  NodeCount,  // the header's node count of the site's reading
-  EdgeCount,  // the header's edge count of the site's reading
-  From,       // the first node of the edge line the check is about
-  To,         // its second node
+  None,      // a file operation or a table check: no token is at fault
+  Checked,   // the number the check has just read
+  BadToken,  // on 106, the first token of the statement that is no number
+  Field,     // the number of the site's field: a header count taken as a bound, or a
+             // node of the edge line the check is about, once the line is read
 };
 
 // The reading, the token and the values that pass come from the site's row
@@ -31,6 +29,7 @@ struct SiteText {
   Site site;
   Reading reading;  // the reading whose tokens the fault names
   FaultToken fault;
+  Field field;          // with FaultToken::Field
   std::string checked;  // what is checked; "{line}" stands for the edge line's index
   std::string allowed;  // the values that pass, empty for a file operation
   std::string causes;   // what usually makes the check fail
