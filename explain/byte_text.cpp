@@ -15,12 +15,23 @@ std::string utf8FromBytes(std::string_view bytes) {
       i += length;
       continue;
     }
-    // A Latin-1 character from U+0080 to U+00FF takes two bytes.
-    const auto byte = static_cast<uint8_t>(bytes[i++]);
-    text += static_cast<char>(0xC0 | byte >> 6);
-    text += static_cast<char>(0x80 | (byte & 0x3F));
+    appendUtf8(text, static_cast<uint8_t>(bytes[i++]));  // as Latin-1
   }
   return text;
+}
+
+// A lead byte that counts the bytes in its top bits, then six bits of `c`
+// a byte.
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+    return;
+  }
+  const int tail = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+  out += static_cast<char>((0xFF00u >> (tail + 1)) | (c >> (6 * tail)));
+  for (int shift = 6 * (tail - 1); shift >= 0; shift -= 6) {
+    out += static_cast<char>(0x80 | ((c >> shift) & 0x3F));
+  }
 }
 
 std::string caretAlignedBytes(std::string_view bytes) {

@@ -14,6 +14,9 @@ namespace pexolin {
 // other byte becomes the character of its Latin-1 value (0xE9 becomes "é").
 std::string utf8FromBytes(std::string_view bytes);
 
+// Appends the code point `c` (no surrogate) as UTF-8.
+void appendUtf8(std::string& out, char32_t c);
+
 // One printable ASCII character for every byte, so that a caret line below
 // it lines up: a tab becomes a blank, any other byte outside 32..126 a "?".
 std::string caretAlignedBytes(std::string_view bytes);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "explain/byte_text.h"
 #include "explain/text_lines.h"
 #include "explain/warnings.h"
 
@@ -21,20 +22,6 @@ std::string withCrLf(std::string_view bytes) {
     out += c;
   }
   return out;
-}
-
-// Appends `c` as UTF-8: a lead byte that counts the bytes in its top bits,
-// then six bits of `c` a byte.
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-    return;
-  }
-  const int tail = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
-  out += static_cast<char>((0xFF00u >> (tail + 1)) | (c >> (6 * tail)));
-  for (int shift = 6 * (tail - 1); shift >= 0; shift -= 6) {
-    out += static_cast<char>(0x80 | ((c >> shift) & 0x3F));
-  }
 }
 
 // UTF-16 text as UTF-8 (ASCII stays one byte a character), without its
