@@ -42,17 +42,10 @@ bool parseShard(const char* text, size_t* shard, size_t* shards) {
   return true;
 }
 
-// The row of an option that only sets `flag`.
+// The row of an option that only sets `flag` of the options.
 template <bool Options::*flag>
-std::string set(CommandLine& line, const char*) {
+std::string setOption(CommandLine& line, const char*) {
   line.options.*flag = true;
-  return {};
-}
-
-// The row of an option that asks for `action` (help, version...).
-template <Action action>
-std::string act(CommandLine& line, const char*) {
-  line.action = action;
   return {};
 }
 
@@ -67,10 +60,10 @@ const OptionRow<CommandLine> kRows[] = {
      }},
     {{"check", 'c', Takes::Nothing, nullptr,
       "compare each NAME.in with NAME.out beside it and\nprint ok or FAIL, then a summary line"},
-     set<&Options::check>},
+     setOption<&Options::check>},
     {{"quiet", 'q', Takes::Nothing, nullptr,
       "with --check: print only the FAIL lines and the\nsummary"},
-     set<&Options::quiet>},
+     setOption<&Options::quiet>},
     {{"files-from", 'f', Takes::Argument, "LIST",
       "also solve the paths in LIST, one a line (LF or\nCR LF), after the FILEs (- for "
       "standard input)"},
@@ -80,7 +73,7 @@ const OptionRow<CommandLine> kRows[] = {
      }},
     {{"null", '0', Takes::Nothing, nullptr,
       "the paths in each LIST end in NUL, not a line end\n(find -print0)"},
-     set<&Options::nulSeparated>},
+     setOption<&Options::nulSeparated>},
     {{"shard", 0, Takes::Argument, "K/N",
       "solve only files K, K + N, K + 2N, ... of all the\npaths given, counting from 0 (0 <= K < "
       "N), for one\ntask of N in an array job"},
@@ -91,21 +84,21 @@ const OptionRow<CommandLine> kRows[] = {
     {{"warnings", 0, Takes::Nothing, nullptr,
       "add a column: the kinds of warnings pexolin-explain\ngives for the file, by commas, or - "
       "for none"},
-     set<&Options::warnings>},
+     setOption<&Options::warnings>},
     {{"strict", 0, Takes::Nothing, nullptr,
       "count a file with a warning as failed (FAIL warned\nwith --check); adds the column of "
       "--warnings"},
-     set<&Options::strict>},
+     setOption<&Options::strict>},
     {{"record", 0, Takes::Nothing, nullptr,
       "write each NAME.out that --check reads: what pexolin\nwould write, CR LF included, "
       "through a temporary file\nNAME.out.partial-PID-N and a rename; an existing\none is kept"},
-     set<&Options::record>},
+     setOption<&Options::record>},
     {{"overwrite", 0, Takes::Nothing, nullptr, "with --record: replace existing answer files"},
-     set<&Options::overwrite>},
+     setOption<&Options::overwrite>},
     {{"json", 0, Takes::Nothing, nullptr,
       "one JSON object per file, one a line, instead of\nthe tab lines (no summary line with "
       "--check)"},
-     set<&Options::json>},
+     setOption<&Options::json>},
     {{"ext", 0, Takes::Argument, "EXT",
       "a directory gives the files ending in EXT (any case)\ninstead of .in; may be given more "
       "than once"},

@@ -14,20 +14,6 @@
 namespace pexolin::explain_program {
 namespace {
 
-// The row of an option that only sets `flag`.
-template <bool CommandLine::*flag>
-std::string set(CommandLine& line, const char*) {
-  line.*flag = true;
-  return {};
-}
-
-// The row of an option that asks for `action` (help, version...).
-template <Action action>
-std::string act(CommandLine& line, const char*) {
-  line.action = action;
-  return {};
-}
-
 // One row per option, in the order --help and the manual page list them.
 const OptionRow<CommandLine> kRows[] = {
     {{"json", 0, Takes::Nothing, nullptr,

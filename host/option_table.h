@@ -97,6 +97,20 @@ struct OptionRow {
 };
 
 // The rows' spellings, in the rows' order.
+// The apply functions of the common rows: one that asks for `action` (help,
+// version...), and one that only sets the line's `flag`. `Line` is deduced
+// from the row they are put in.
+template <auto action, class Line>
+std::string act(Line& line, const char* /*argument*/) {
+  line.action = action;
+  return {};
+}
+template <auto flag, class Line>
+std::string set(Line& line, const char* /*argument*/) {
+  line.*flag = true;
+  return {};
+}
+
 template <class Line>
 std::vector<OptionSpelling> spellingsOf(std::span<const OptionRow<Line>> rows) {
   std::vector<OptionSpelling> spellings;
