@@ -28,8 +28,9 @@
 namespace pexolin::explain_program {
 namespace {
 
-// The most of standard input that - takes, as the page takes no larger file.
-constexpr size_t kMaxStandardInput = size_t{256} << 20;
+// The most of standard input that - takes: as much as a reading keeps, which
+// is as much as the page takes.
+constexpr size_t kMaxStandardInput = InputCapture::kMaxKept;
 
 constexpr char kProgram[] = "pexolin-explain";
 
